@@ -1,0 +1,32 @@
+// Calendar dates: weekdays, month lengths, stepping, page starts, captions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A calendar date; day 0 marks a blank date or an empty box.
+struct DateRec {
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t year = 0;
+};
+
+namespace dates {
+
+// Weekday of a date, 1 = Sunday to 7 = Saturday (proleptic Gregorian).
+int16_t GetDow(int16_t month, int16_t day, int16_t year);
+// Days in the month `offset` (-1, 0, +1) months from month/year; February
+// has 29 days in every year divisible by 4.
+int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset);
+// `count` days after `date` (before it when negative); result may alias date.
+void CalcDate(DateRec date, int16_t count, DateRec& result);
+// First date of the page ("Monthly", "Specified", "Day") or week ("Week")
+// that shows `date`, by FirstDOW_i and DaysPerWeek_i.
+void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result);
+// Caption: "Month" gives "January 1994"; any other format a full date in
+// the order of DateOrder_a.
+std::string DateStr(const std::string& format, DateRec date);
+// Position (1..7) of weekday `dow` in the calendar week starting at FirstDOW_i.
+int16_t WeekPos(int16_t dow);
+
+}  // namespace dates

@@ -1,0 +1,33 @@
+// The period grid: which dates a page shows, which boxes get data, which
+// are shaded, the page title and where the next page starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kalvento/dates.h"
+
+constexpr int MaxCells = 56;  // 8 week rows of 7 cells
+
+// One box of the page grid.
+struct CellRec {
+  DateRec Date;
+  bool Active = false;  // in the run's range on a shown weekday: gets data
+  bool Shade = false;   // drawn shaded
+};
+
+// Cells 1..56 ([0] unused), row-major, 7 per week row.
+using CellAry = CellRec[MaxCells + 1];
+
+namespace grid {
+
+// Fills CellStatus for the box-grid page ("Monthly", "Specified", "Day")
+// starting at `pageDate`; sets rows (monthly), the title and the next date.
+// `next` may be the same variable as `pageDate`.
+void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool fit,
+               int16_t columns, int16_t& rows, std::string& title, DateRec& next);
+// The same for a weekly page; true when some day is shown unshaded.
+bool WeekVars(DateRec pageDate, DateRec endDate, int16_t columns, int16_t rows,
+              std::string& title, DateRec& next);
+
+}  // namespace grid

@@ -1,0 +1,30 @@
+// The language table (day and month names, date order, range word) and the
+// forward scan of the holiday table.
+#pragma once
+
+#include <string>
+
+#include "kalvento/dates.h"
+#include "paradox/px.h"
+
+using String15 = std::string;     // at most 15 characters
+using DowArray = String15[8];     // weekday names, [1] = Sunday
+using MoyArray = String15[13];    // month names, [1] = January
+
+// A holiday; Date.day 0 means none is held.
+struct HolidayR {
+  DateRec Date;
+  std::string Name;
+};
+
+namespace language {
+
+// Reads records 1..33 of the open language table from column `column`
+// into DOW, MOY_r, MON_r, DateOrder_a and To_a.
+void ReadLanguage(paradox::TableHandle table, const std::string& column);
+// Reads the current record of the holiday table into `holiday`.
+void ReadHoliday(HolidayR& holiday);
+// Advances the holiday scan to the first holiday on or after `date`.
+void GetNextHoliday(const DateRec& date, HolidayR& holiday);
+
+}  // namespace language

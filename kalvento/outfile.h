@@ -1,0 +1,26 @@
+// Output text files and devices (calendar files, output file, printer port)
+// with every write checked: a failure ends the run with its failure code.
+#pragma once
+
+#include <string>
+
+// An output text file or device, opened by name.
+struct OutFile {
+  std::string Name;
+  int Fd = -1;
+  bool Device = false;  // a character device such as a printer port
+  std::string Buf;      // bytes not yet written
+};
+
+namespace outfile {
+
+// Creates (truncates) the file or opens the device `f.Name` for writing.
+void Create(OutFile& f);
+// Appends `text`, and CR LF when `endLine`.
+void Write(OutFile& f, const std::string& text, bool endLine);
+// Writes what is buffered and closes the file; a closed file is left alone.
+void Close(OutFile& f);
+// True while the file is open.
+bool IsOpen(const OutFile& f);
+
+}  // namespace outfile

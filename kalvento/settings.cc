@@ -1,0 +1,77 @@
+#include "kalvento/settings.h"
+
+namespace settings {
+
+std::string CallType_a, PrivDir_a, Monitor_a, PxErrMsg_a;
+std::string Title_a, DateAlign_a;
+bool WithMonth_l, Display_l, BlankLine_l, Holiday_l, SingleBorder_l;
+std::string Dest_a;
+std::string BoldOn_a, BoldOff_a, WeekBold_a, ExpandOn_a, ExpandOff_a;
+int16_t FirstDOW_i, DaysPerWeek_i;
+int16_t TopMargin, BotMargin, LeftMargin, RightMargin;
+int16_t PageChars_i, TitleChars_i, PageLines_i;
+int16_t WeeksPerPage_i, ColsPerDay_i;
+bool Net_l;
+std::string Language_a, SDir_a, Input_a, Overflow_a, Setup_a, OutputFile_a, Port_a;
+std::string Field2_a[MaxTables + 1], Field3_a[MaxTables + 1];
+int16_t PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i, BottomMargin_i;
+bool BeginDate_l, EndDate_l;
+int32_t DataTables_i;
+FormatAry FormatData_r;
+std::string Indent_a[MaxTables + 1];
+paradox::TableHandle DataTbl[MaxTables + 1];
+paradox::RecordHandle DataRec[MaxTables + 1];
+int32_t CurrDataRec_i[MaxTables + 1];
+int32_t TotalDataRecs_i[MaxTables + 1];
+paradox::TableHandle OverFlowTbl;
+paradox::RecordHandle OverFlowRec;
+int16_t OverflowNo_i;
+paradox::TableHandle HolidayTbl;
+paradox::RecordHandle HolidayRec;
+HolidayR NextHoliday;
+DowArray DOW;
+MoyArray MOY_r, MON_r;
+std::string DateOrder_a, To_a;
+CellAry CellStatus;
+OutFile Calendar_f, CalendarP_f, Calendar2_f;
+
+namespace {
+template <typename T, size_t N>
+void Clear(T (&a)[N]) {
+  for (auto& x : a) x = T{};
+}
+}  // namespace
+
+void Reset() {
+  CallType_a = PrivDir_a = Monitor_a = PxErrMsg_a = "";
+  Title_a = DateAlign_a = Dest_a = "";
+  WithMonth_l = Display_l = BlankLine_l = Holiday_l = SingleBorder_l = false;
+  BoldOn_a = BoldOff_a = WeekBold_a = ExpandOn_a = ExpandOff_a = "";
+  FirstDOW_i = DaysPerWeek_i = 0;
+  TopMargin = BotMargin = LeftMargin = RightMargin = 0;
+  PageChars_i = TitleChars_i = PageLines_i = WeeksPerPage_i = ColsPerDay_i = 0;
+  Net_l = false;
+  Language_a = SDir_a = Input_a = Overflow_a = Setup_a = OutputFile_a = Port_a = "";
+  Clear(Field2_a);
+  Clear(Field3_a);
+  PrintChars_i = BoxWidth_i = Margin_i = TopLines_i = BoxLines_i = BottomMargin_i = 0;
+  BeginDate_l = EndDate_l = false;
+  DataTables_i = 0;
+  for (auto& row : FormatData_r) Clear(row);
+  Clear(Indent_a);
+  Clear(DataTbl);
+  Clear(DataRec);
+  Clear(CurrDataRec_i);
+  Clear(TotalDataRecs_i);
+  OverFlowTbl = OverFlowRec = HolidayTbl = HolidayRec = 0;
+  OverflowNo_i = 0;
+  NextHoliday = HolidayR{};
+  Clear(DOW);
+  Clear(MOY_r);
+  Clear(MON_r);
+  DateOrder_a = To_a = "";
+  Clear(CellStatus);
+  Calendar_f = CalendarP_f = Calendar2_f = OutFile{};
+}
+
+}  // namespace settings

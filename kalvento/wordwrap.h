@@ -1,0 +1,44 @@
+// Wrapping entries into the lines of a day box and moving what does not fit
+// to the overflow table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kalvento/dates.h"
+
+constexpr int MaxLines = 255;  // lines of a box
+constexpr char LineFeed_a = '\n';
+
+// Status of a box line: "", "N" first line, "W" continuation, "O" overflow.
+using StatusType = std::string;
+
+// One text line of a box.
+struct DayRec {
+  std::string text;
+  StatusType status;
+};
+
+// The lines of one box, used from index 1 ([0] unused).
+using DayAryPtr = std::vector<DayRec>;
+// Plain line arrays of a renderer, used from index 1.
+using TextAryPtr = std::vector<std::string>;
+
+namespace wordwrap {
+
+// Places one entry (kind "H" holiday, "N" data) in `lines` from `line` on,
+// in boxes of `width` characters and `lastLine` lines, and advances `line`.
+void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastLine,
+              const std::string& previous, const std::string& text, DayAryPtr& lines,
+              int16_t& line, const std::string& indent);
+// Stores one piece of an entry at `line` and advances it.
+void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
+                  const std::string& piece, int16_t& line, int16_t& width,
+                  DayAryPtr& lines);
+// Removes the last entry from the box and sets the overflow marker.
+void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines);
+// Appends one record (date, running number, text) to the overflow table.
+void WriteOverFlow(const DateRec& date, const std::string& text);
+
+}  // namespace wordwrap

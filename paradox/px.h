@@ -1,0 +1,123 @@
+// Table access in the manner of the Paradox Engine, over pxlib.
+//
+// Every operation returns a result code from the engine's message table
+// (0 on success) and never prints. A table name has no extension: "name"
+// opens name.db, matched case-insensitively in its directory. Handles are
+// small positive numbers; a field's position (from 1) is its handle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace paradox {
+
+using TableHandle = int16_t;
+using RecordHandle = int16_t;
+using FieldHandle = int16_t;
+using TDate = int32_t;
+using PXCode = int16_t;
+
+// Result codes the layer produces.
+constexpr PXCode PXSUCCESS = 0;
+constexpr PXCode PXERR_TABLECORRUPT = 6;
+constexpr PXCode PXERR_TYPEMISMATCH = 30;
+constexpr PXCode PXERR_OUTOFRANGE = 31;
+constexpr PXCode PXERR_INVALIDARG = 33;
+constexpr PXCode PXERR_OUTOFMEM = 40;
+constexpr PXCode PXERR_OUTOFDISK = 41;
+constexpr PXCode PXERR_NOMORETBLS = 72;
+constexpr PXCode PXERR_INVALIDDATE = 73;
+constexpr PXCode PXERR_INVALIDFLDNAME = 74;
+constexpr PXCode PXERR_INVALIDFLDHANDLE = 75;
+constexpr PXCode PXERR_INVALIDTBLHANDLE = 76;
+constexpr PXCode PXERR_ENGINENOTINIT = 78;
+constexpr PXCode PXERR_ALREADYINIT = 82;
+constexpr PXCode PXERR_ENDOFTABLE = 101;
+constexpr PXCode PXERR_NOMORERECHDLS = 103;
+constexpr PXCode PXERR_INVALIDRECHANDLE = 104;
+constexpr PXCode PXERR_TABLEEMPTY = 105;
+constexpr PXCode PXERR_INVALIDFILENAME = 108;
+constexpr PXCode PXERR_TABLEWRITEPRO = 22;
+constexpr PXCode PXERR_TABLENOTFOUND = 120;
+
+// Sort orders accepted by PXSetDefaults (ignored by this layer).
+constexpr char SortOrderAscii = 'a';
+constexpr char SortOrderIntl = 'i';
+constexpr char SortOrderNorDan = 'n';
+constexpr char SortOrderSwedFin = 's';
+constexpr int PXDEFAULT = 0;
+
+// Engine start-up settings; accepted and ignored.
+PXCode PXSetDefaults(int swapSize, int maxTables, int maxRecBufs, int maxLocks,
+                     int maxFiles, char sortTable);
+// Starts the engine; a second PXInit without PXExit answers 82.
+PXCode PXInit();
+// Stops the engine, closing every open table.
+PXCode PXExit();
+
+// Opens table `name` (directory prefix included, no extension).
+PXCode PXTblOpen(const std::string& name, TableHandle& table, int indexId,
+                 bool saveEveryChange);
+// Closes a table and every record buffer opened on it.
+PXCode PXTblClose(TableHandle table);
+// Number of records of an open table.
+PXCode PXTblNRecs(TableHandle table, int32_t& count);
+// Field count of an open table.
+PXCode PXRecNFlds(TableHandle table, int& count);
+
+// One field of a table to be created: name and Paradox type text
+// ("A40", "D", "S", "N", "$").
+struct FieldDef {
+  std::string name;
+  std::string type;
+};
+// Creates (replaces) table `name` with the given fields and no records.
+PXCode PXTblCreate(const std::string& name, const std::vector<FieldDef>& fields);
+
+// Opens a record buffer for the table; all fields blank.
+PXCode PXRecBufOpen(TableHandle table, RecordHandle& record);
+// Moves to the first / last record; 105 on an empty table.
+PXCode PXRecFirst(TableHandle table);
+PXCode PXRecLast(TableHandle table);
+// Moves to the next record; 101 past the last one.
+PXCode PXRecNext(TableHandle table);
+// Copies the current record into the buffer.
+PXCode PXRecGet(TableHandle table, RecordHandle record);
+// Blanks every field of the buffer.
+PXCode PXRecBufEmpty(RecordHandle record);
+// Appends the buffer as a new last record; it is on disk when this returns.
+PXCode PXRecAppend(TableHandle table, RecordHandle record);
+
+// Field handle of a field name, compared case-insensitively; 74 if absent.
+PXCode PXFldHandle(TableHandle table, const std::string& name, FieldHandle& field);
+// Type text of a field: "A" and the length, "N", "$", "S", "D".
+PXCode PXFldType(TableHandle table, FieldHandle field, std::string& type);
+// Name of a field as stored in the table.
+PXCode PXFldName(TableHandle table, FieldHandle field, std::string& name);
+
+// Field access on a record buffer. Reading a field as the wrong type is 30;
+// a handle outside the table's fields is 75. Blank fields read as the
+// blank markers below (empty text for alphanumeric fields).
+PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value);
+PXCode PXPutAlpha(RecordHandle record, FieldHandle field, const std::string& value);
+PXCode PXGetShort(RecordHandle record, FieldHandle field, int16_t& value);
+PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value);
+PXCode PXGetDoub(RecordHandle record, FieldHandle field, double& value);
+PXCode PXPutDoub(RecordHandle record, FieldHandle field, double value);
+PXCode PXGetDate(RecordHandle record, FieldHandle field, TDate& value);
+PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value);
+
+// Paradox day numbers (1 January of year 1 is day 1); 73 for a date that
+// does not exist or lies outside years 1 to 9999.
+PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date);
+PXCode PXDateDecode(TDate date, int16_t& month, int16_t& day, int16_t& year);
+
+// Blank markers: short -32768, date INT32_MIN, double with all bits set.
+bool IsBlankShort(int16_t value);
+bool IsBlankDouble(double value);
+bool IsBlankDate(TDate value);
+// The blank double (all 64 bits set).
+double BlankDouble();
+
+}  // namespace paradox

@@ -1,0 +1,97 @@
+#include "tests/testutil.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace testutil {
+
+std::string TempDir() {
+  std::string tmpl = "/tmp/kvtest.XXXXXX";
+  char* dir = mkdtemp(tmpl.data());
+  if (!dir) ADD_FAILURE() << "mkdtemp failed";
+  return tmpl + "/";
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream f(path, std::ios::binary);
+  f << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSec) {
+  RunResult r;
+  std::string dir = TempDir();
+  std::string outPath = dir + "stdout", errPath = dir + "stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    setsid();  // no controlling terminal
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << argv[0] << " did not finish within " << timeoutSec << " s";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  return r;
+}
+
+std::string KalventoBin() { return KALVENTO_BIN; }
+std::string KvtableBin() { return KVTABLE_BIN; }
+std::string SourceDir() { return SOURCE_DIR; }
+
+void MakeTable(const std::string& path, const std::string& csv) {
+  std::string csvPath = path + ".csv";
+  WriteFile(csvPath, csv);
+  RunResult r = Run({KvtableBin(), "make", path + ".db", csvPath});
+  ASSERT_EQ(r.status, 0) << "kvtable make " << path << ": " << r.err;
+}
+
+std::string DumpTable(const std::string& path) {
+  RunResult r = Run({KvtableBin(), "dump", path + ".db"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+}  // namespace testutil

@@ -1,0 +1,2 @@
+// Table tool (being built).
+int main() { return 0; }

@@ -1,0 +1,22 @@
+// Aligning, letter-spacing and cutting text to a width (code-page-437
+// bytes; every result is at most 255 characters).
+#pragma once
+
+#include <string>
+
+namespace format {
+
+// Aligns `text` in `width` columns by `mode` ("Center", "Left", "Right";
+// any other mode aligns left) with `fill` (a blank when empty), letter-spaced
+// when `spaced` and the spaced form fits. Never longer than width.
+std::string AlignString(const std::string& mode, const std::string& text, int width,
+                        const std::string& fill, bool spaced);
+// Margin fill, text centred in width - 2 * margin, margin fill.
+std::string PadString(const std::string& text, int width, int margin,
+                      const std::string& fill, bool spaced);
+// `text` cut to at most `length` characters.
+std::string Chop(const std::string& text, int length);
+// Cuts `s` to 255 characters, the limit of every text.
+std::string Cut255(std::string s);
+
+}  // namespace format
