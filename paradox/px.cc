@@ -1,0 +1,2 @@
+// Table layer over pxlib (being built).
+#include "paradox/px.h"
