@@ -1,0 +1,61 @@
+#include "kalvento/outfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "units/eng_vmt.h"
+
+namespace outfile {
+
+namespace {
+
+constexpr size_t FlushAt = 64 * 1024;
+
+// Writes the buffer out; a device gets every line at once so that a printer
+// failure stops the run at the line it happened.
+void Flush(OutFile& f) {
+  size_t done = 0;
+  while (done < f.Buf.size()) {
+    ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) eng_vmt::FailErrno(n < 0 ? errno : ENOSPC, f.Device);
+    done += static_cast<size_t>(n);
+  }
+  f.Buf.clear();
+}
+
+}  // namespace
+
+void Create(OutFile& f) {
+  int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // A missing directory is "path not found", as on DOS.
+    if (errno == ENOENT) eng_vmt::Fail(3);
+    eng_vmt::FailErrno(errno, false);
+  }
+  struct stat st;
+  f.Fd = fd;
+  f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  f.Buf.clear();
+}
+
+void Write(OutFile& f, const std::string& text, bool endLine) {
+  f.Buf += text;
+  if (endLine) f.Buf += "\r\n";
+  if (f.Device || f.Buf.size() >= FlushAt) Flush(f);
+}
+
+void Close(OutFile& f) {
+  if (f.Fd < 0) return;
+  Flush(f);
+  int fd = f.Fd;
+  f.Fd = -1;
+  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailErrno(errno, f.Device);
+}
+
+bool IsOpen(const OutFile& f) { return f.Fd >= 0; }
+
+}  // namespace outfile

@@ -1,0 +1,278 @@
+#include "units/eng_vmt.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "kalvento/outfile.h"
+#include "kalvento/settings.h"
+
+namespace eng_vmt {
+
+int ExitCode = 0;
+
+namespace {
+
+// The engine's message table.
+const std::map<int, const char*>& EngineMessages() {
+  static const std::map<int, const char*> m = {
+      {0, "No error"},
+      {1, "Drive not ready"},
+      {2, "Directory not found"},
+      {3, "File is busy"},
+      {4, "File is locked"},
+      {5, "Could not find file"},
+      {6, "Table is corrupted"},
+      {7, "Primary index is corrupted"},
+      {8, "Primary index is out of date"},
+      {9, "Record is locked"},
+      {10, "Sharing violation"},
+      {11, "Sharing violation"},
+      {12, "No access to directory"},
+      {13, "Sort for index different from table"},
+      {14, "Single user but directory is shared"},
+      {15, "Multiple Paradox net files found"},
+      {16, "Directory is in use by Paradox 3.5"},
+      {21, "Insufficient password rights"},
+      {22, "Table is write-protected"},
+      {30, "Data type mismatch"},
+      {31, "Argument is out of range"},
+      {33, "Invalid argument"},
+      {40, "Not enough memory to complete operation"},
+      {41, "Not enough disk space to complete operation"},
+      {50, "Another user deleted record"},
+      {51, "Operation N/A for Blob open mode"},
+      {52, "Blob already open"},
+      {53, "Invalid offset into Blob"},
+      {54, "Invalid size for Blob"},
+      {55, "Another user modified Blob"},
+      {56, "Blob file corrupted"},
+      {57, "Cannot index on a Blob"},
+      {59, "Invalid Blob handle"},
+      {60, "Cannot search on a Blob field"},
+      {70, "No more file handles available"},
+      {72, "No more table handles available"},
+      {73, "Invalid date given"},
+      {74, "Invalid field name"},
+      {75, "Invalid field handle"},
+      {76, "Invalid table handle"},
+      {78, "Engine not initialized"},
+      {79, "Previous fatal error; cannot proceed"},
+      {81, "Table structures are different"},
+      {82, "Engine already initialized"},
+      {83, "Unable to perform operation on open table"},
+      {86, "No more temporary names available"},
+      {89, "Record was not found"},
+      {92, "Table cannot be upgraded"},
+      {93, "Feature not available for tables older than Paradox 4.0"},
+      {94, "Table is indexed"},
+      {95, "Table is not indexed"},
+      {96, "Secondary index is out of date"},
+      {97, "Key violation"},
+      {98, "Could not login on network"},
+      {99, "Table name is invalid"},
+      {101, "End of table"},
+      {102, "Start of table"},
+      {103, "No more record handles available"},
+      {104, "Invalid record handle"},
+      {105, "Operation on empty table"},
+      {106, "Invalid lock code"},
+      {107, "Engine not initialized with PXNetInit"},
+      {108, "Invalid file name"},
+      {109, "Invalid unlock"},
+      {110, "Invalid lock handle"},
+      {111, "Too many locks on table"},
+      {112, "Invalid sort order table"},
+      {113, "Invalid net type"},
+      {114, "Invalid directory name"},
+      {115, "Too many passwords specified"},
+      {116, "Invalid password"},
+      {117, "Buffer is too small for result"},
+      {118, "Table is busy"},
+      {119, "Table is locked"},
+      {120, "Table was not found"},
+      {121, "Secondary index was not found"},
+      {122, "Secondary index is corrupted"},
+      {124, "Disk is write protected"},
+      {125, "Record too big for index"},
+      {126, "General System error"},
+      {127, "Not enough stack space to complete operation"},
+      {128, "Table is full"},
+      {129, "Not enough swap buffer space to complete operation"},
+      {130, "Table is SQL replica"},
+      {136, "Can't modify table opened on non-maintained secondary index"},
+  };
+  return m;
+}
+
+// The run-time failures that have a message of their own.
+const std::map<int, const char*>& RuntimeMessages() {
+  static const std::map<int, const char*> m = {
+      {101, "Disk full"},
+      {106, "Invalid numeric format"},
+      {150, "Disk is write-protected"},
+      {152, "Drive not ready"},
+      {156, "Disk seek error"},
+      {157, "Unknown media type"},
+      {158, "Sector not found"},
+      {159, "Sector not found"},
+      {160, "Printer not ready"},
+      {161, "Device read fault"},
+      {162, "Hardware failure"},
+      {200, "Division by zero"},
+      {201, "Range check"},
+      {202, "Stack space overflow"},
+      {203, "Heap overflow"},
+      {204, "Invalid pointer operation"},
+      {205, "Floating point overflow - data too large"},
+      {206, "Floating point underflow - data too small"},
+      {207, "Invalid floating point operation"},
+  };
+  return m;
+}
+
+paradox::FieldHandle FieldByName(const std::string& field, paradox::TableHandle table) {
+  paradox::FieldHandle handle = 0;
+  PX(paradox::PXFldHandle(table, field, handle));
+  return handle;
+}
+
+int Compare(const DateRec& a, const DateRec& b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.month != b.month) return a.month < b.month ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+void Fail(int code) { throw Failure{code}; }
+
+int RuntimeCode(int err, bool device) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 5;
+    case ENOMEM: return 203;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
+    case EROFS: return 150;
+    case ENXIO:
+    case ENODEV: return 152;
+    case ESPIPE: return 156;
+    default: return device ? 160 : 101;
+  }
+}
+
+[[noreturn]] void FailErrno(int err, bool device) { Fail(RuntimeCode(err, device)); }
+
+std::string RuntimeErrorText(int code) {
+  auto it = RuntimeMessages().find(code);
+  return it == RuntimeMessages().end() ? "" : it->second;
+}
+
+void InitEngine(const std::string& sortOrder) {
+  static const std::map<std::string, char> orders = {
+      {"ascii", paradox::SortOrderAscii},
+      {"intl", paradox::SortOrderIntl},
+      {"nordan", paradox::SortOrderNorDan},
+      {"swedfin", paradox::SortOrderSwedFin}};
+  auto it = orders.find(sortOrder);
+  if (it != orders.end()) {
+    PX(paradox::PXSetDefaults(paradox::PXDEFAULT, 10, 15, paradox::PXDEFAULT,
+                              paradox::PXDEFAULT, it->second));
+  }
+  PX(paradox::PXInit());
+}
+
+void PX(paradox::PXCode code) {
+  if (code == 0) {
+    settings::PxErrMsg_a.clear();
+    return;
+  }
+  settings::PxErrMsg_a = EngineErrorText(code);
+  throw Failure{0};
+}
+
+std::string EngineErrorText(int code) {
+  auto it = EngineMessages().find(code);
+  if (it != EngineMessages().end()) return it->second;
+  if (code >= 200 && code <= 250) return "Engine Internal error no: " + std::to_string(code);
+  return "Undefined Engine errorcode";
+}
+
+std::string GetAlpha(const std::string& field, paradox::TableHandle table,
+                     paradox::RecordHandle record) {
+  std::string value;
+  PX(paradox::PXGetAlpha(record, FieldByName(field, table), value));
+  return value;
+}
+
+int16_t GetShort(const std::string& field, paradox::TableHandle table,
+                 paradox::RecordHandle record) {
+  int16_t value = 0;
+  PX(paradox::PXGetShort(record, FieldByName(field, table), value));
+  return value;
+}
+
+void GetDate(const std::string& field, paradox::FieldHandle position,
+             paradox::TableHandle table, paradox::RecordHandle record, DateRec& date) {
+  paradox::FieldHandle handle = field.empty() ? position : FieldByName(field, table);
+  paradox::TDate value = 0;
+  PX(paradox::PXGetDate(record, handle, value));
+  if (paradox::IsBlankDate(value)) {
+    date.day = 0;
+    return;
+  }
+  PX(paradox::PXDateDecode(value, date.month, date.day, date.year));
+}
+
+bool DateEqualAfter(const DateRec& a, const DateRec& b) { return Compare(a, b) <= 0; }
+bool DateAfter(const DateRec& a, const DateRec& b) { return Compare(a, b) < 0; }
+bool DateEqual(const DateRec& a, const DateRec& b) { return Compare(a, b) == 0; }
+
+namespace {
+
+// Writes the one-line error file; a failure to do so is itself a run-time
+// failure without a message, reported on the console.
+int WriteErrorFile(const std::string& line) {
+  std::string path = settings::PrivDir_a + ErrorFile_a;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return RuntimeCode(errno, false);
+  std::string text = line + "\r\n";
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int err = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) return RuntimeCode(err ? err : EIO, false);
+  return 0;
+}
+
+[[noreturn]] void ConsoleReportAndExit(int code) {
+  std::fprintf(stderr, "Runtime error %d\n", code);
+  std::exit(code);
+}
+
+}  // namespace
+
+void ExitRoutine() {
+  int code = ExitCode;
+  std::string message = RuntimeErrorText(code);
+  if (message.empty()) message = settings::PxErrMsg_a;
+  if (message.empty()) {
+    if (code == 0) std::exit(0);
+    ConsoleReportAndExit(code);
+  }
+  std::string line = code != 0 ? std::to_string(code) + " " + message : message;
+  int failed = WriteErrorFile(line);
+  if (failed != 0) ConsoleReportAndExit(failed);
+  ExitCode = 0;
+  std::exit(0);
+}
+
+}  // namespace eng_vmt
