@@ -1,0 +1,90 @@
+#include "kalvento/daybox.h"
+
+#include <algorithm>
+
+#include "kalvento/language.h"
+#include "kalvento/progress.h"
+#include "kalvento/retrieve.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace daybox {
+
+namespace {
+
+constexpr char Shade_c = '\xB1';  // the shade character
+
+// Places the day's holiday, when one falls on `date`, as the first entry.
+void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
+                  DayAryPtr& entries, int16_t& line, std::string& previous) {
+  HolidayR& holiday = settings::NextHoliday;
+  language::GetNextHoliday(date, holiday);
+  if (holiday.Date.day == 0 || !eng_vmt::DateEqual(holiday.Date, date)) return;
+  if (!holiday.Name.empty()) {
+    wordwrap::WordWrap(cell, "H", width, lines, previous, holiday.Name, entries, line, "");
+  } else {
+    // The room of an empty text and its blank line.
+    line = static_cast<int16_t>(line + (settings::BlankLine_l ? 2 : 1));
+  }
+  previous = holiday.Name;
+}
+
+// Places every entry of every data table for `date`, table by table.
+void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
+               DayAryPtr& entries, int16_t& line, std::string& previous) {
+  const int tables = std::min<int32_t>(settings::DataTables_i, MaxTables);
+  for (int16_t t = 1; t <= tables; ++t) {
+    std::string text;
+    while (retrieve::RetrieveData(date, t, text)) {
+      wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
+                         settings::Indent_a[t]);
+      previous = text;
+    }
+  }
+}
+
+}  // namespace
+
+void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
+                TextAryPtr& rowLines) {
+  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  const int rows = std::max<int>(lines, 0);
+  if (static_cast<int>(entries.size()) <= rows || static_cast<int>(rowLines.size()) <= rows) {
+    eng_vmt::Fail(eng_vmt::RangeCheck);
+  }
+  const CellRec& box = settings::CellStatus[cell];
+  for (int i = 1; i <= rows; ++i) entries[i] = DayRec{};
+  std::string previous;
+  int16_t line = 1;
+  if (settings::Holiday_l) PlaceHoliday(cell, box.Date, width, lines, entries, line, previous);
+
+  const int16_t start = line;
+  if (box.Active) {
+    if (settings::Display_l) progress::DisplayDate(box.Date);
+    PlaceData(cell, box.Date, width, lines, entries, line, previous);
+  }
+  // Only the holiday took room: its blank line is not kept, and the lines
+  // under it get the box's fill.
+  const bool holidayOnly = settings::Holiday_l && line == start && line > 1;
+  if (holidayOnly && settings::BlankLine_l) line--;
+  const std::string blanks(std::max<int>(width, 0), ' ');
+  const std::string shade(std::max<int>(width, 0), Shade_c);
+  std::string fill = blanks;
+  int shownBelow = rows + 1;  // lines above this one show their text
+  if (!box.Active) {
+    shownBelow = line;
+    if (box.Shade) fill = shade;
+  } else if (holidayOnly) {
+    shownBelow = line;
+    fill = shade;
+  }
+  for (int i = 1; i <= rows; ++i) {
+    const std::string& text = entries[i].text;
+    rowLines[i] += i < shownBelow && !text.empty()
+                       ? format::AlignString("Left", text, width, "", false)
+                       : fill;
+  }
+}
+
+}  // namespace daybox

@@ -1,0 +1,88 @@
+#include "kalvento/retrieve.h"
+
+#include "kalvento/numformat.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace retrieve {
+
+namespace {
+
+using eng_vmt::PX;
+
+// The display text of column `f` of the record in `record` by format `fmt`.
+// A column of a type other than alphanumeric, short, number or currency
+// (a date column, say) gives an empty piece.
+std::string Piece(paradox::RecordHandle record, int f, const FormatRec& fmt) {
+  const paradox::FieldHandle field = static_cast<paradox::FieldHandle>(f + 1);
+  const char type = fmt.FieldType_a.empty() ? '\0' : fmt.FieldType_a[0];
+  if (type == 'A') {
+    std::string value;
+    PX(paradox::PXGetAlpha(record, field, value));
+    return fmt.Lead_a == "0" ? value + fmt.Trail_a : fmt.Lead_a + value + fmt.Trail_a;
+  }
+  if (type == 'S') {
+    int16_t value = 0;
+    PX(paradox::PXGetShort(record, field, value));
+    return numformat::FormatNumber(value, paradox::IsBlankShort(value), fmt);
+  }
+  if (type == 'N' || type == '$') {
+    double value = 0;
+    PX(paradox::PXGetDoub(record, field, value));
+    return numformat::FormatNumber(value, paradox::IsBlankDouble(value), fmt);
+  }
+  return "";
+}
+
+// Moves table `t` to its next record and reads it into its buffer, unless
+// the record just used was the last; counts the record as used.
+void Advance(int16_t t) {
+  settings::CurrDataRec_i[t]++;
+  if (settings::CurrDataRec_i[t] > settings::TotalDataRecs_i[t]) return;
+  PX(paradox::PXRecNext(settings::DataTbl[t]));
+  PX(paradox::PXRecGet(settings::DataTbl[t], settings::DataRec[t]));
+}
+
+// True when table `t` has no record left.
+bool UsedUp(int16_t t) { return settings::CurrDataRec_i[t] > settings::TotalDataRecs_i[t]; }
+
+}  // namespace
+
+bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+  if (t < 1 || t > MaxTables) eng_vmt::Fail(eng_vmt::RangeCheck);
+  if (UsedUp(t)) return false;
+  DateRec held;
+  for (;;) {
+    // A blank date reads as 0/0/0, earlier than every day: the record is
+    // passed over like any record of a day not shown.
+    held = DateRec{};
+    eng_vmt::GetDate("", 1, settings::DataTbl[t], settings::DataRec[t], held);
+    if (eng_vmt::DateEqualAfter(date, held)) break;
+    Advance(t);
+    if (UsedUp(t)) return false;
+  }
+  if (!eng_vmt::DateEqual(held, date)) return false;
+  text.clear();
+  for (int f = 1; f <= MaxFields; ++f) {
+    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
+    RetrieveField(text, settings::DataRec[t], t, f);
+  }
+  Advance(t);
+  return true;
+}
+
+void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
+  const FormatRec& fmt = settings::FormatData_r[t][f];
+  const std::string piece = Piece(record, f, fmt);
+  if (text.empty()) {
+    text = piece;
+  } else if (fmt.Lead_a == "0") {
+    text += piece;
+  } else {
+    text += " " + piece;
+  }
+  text = format::Cut255(std::move(text));
+}
+
+}  // namespace retrieve

@@ -1,0 +1,146 @@
+#include "kalvento/wordwrap.h"
+
+#include <algorithm>
+
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace wordwrap {
+
+namespace {
+
+using eng_vmt::PX;
+
+const std::string Marker_a = "*OVERFLOW*";
+
+// `text` centred in `width` with blanks.
+std::string Centred(const std::string& text, int width) {
+  return format::AlignString("Center", text, width, "", false);
+}
+
+// The date of grid cell `cell`, whose entries overflow records carry.
+const DateRec& CellDate(int16_t cell) {
+  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  return settings::CellStatus[cell].Date;
+}
+
+// Puts the marker on the last line of the box.
+void SetMarker(int16_t width, int16_t lastLine, DayAryPtr& lines) {
+  lines[lastLine].text = Centred(Marker_a, width);
+  lines[lastLine].status = "O";
+}
+
+// The next piece of `rest` for a line of `w` characters, and whether it is
+// a line-feed break.
+std::string NextPiece(const std::string& rest, int w, bool& lineFeedBreak) {
+  const size_t lf = rest.find(LineFeed_a);
+  lineFeedBreak = lf != std::string::npos && static_cast<int>(lf) < w;
+  if (lineFeedBreak) return lf == 0 ? " " : rest.substr(0, lf);
+  const size_t cut = static_cast<size_t>(std::max(w, 0));
+  std::string piece = rest.substr(0, cut);
+  if (rest.size() <= cut || rest[cut] == ' ' || rest[cut] == LineFeed_a) return piece;
+  const size_t blank = piece.rfind(' ');
+  if (blank != std::string::npos) piece.resize(blank);
+  return piece;
+}
+
+// How many characters of `rest` a stored piece of `length` characters uses
+// up: the piece, on a line-feed break a directly following line feed, then
+// every following blank.
+size_t Consumed(const std::string& rest, size_t length, bool lineFeedBreak) {
+  size_t c = length;
+  if (lineFeedBreak && c < rest.size() && rest[c] == LineFeed_a) c++;
+  while (c < rest.size() && rest[c] == ' ') c++;
+  return c;
+}
+
+}  // namespace
+
+void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastLine,
+              const std::string& previous, const std::string& text, DayAryPtr& lines,
+              int16_t& line, const std::string& indent) {
+  if (text.empty()) return;
+  if (line < 1 || static_cast<int>(lines.size()) <= std::max<int>(lastLine, 0)) {
+    eng_vmt::Fail(eng_vmt::RangeCheck);
+  }
+  const DateRec& date = CellDate(cell);
+  const std::string entry = format::Cut255(text);
+  // A box without text lines shows nothing: every entry is overflow.
+  if (lastLine < 1 || lines[lastLine].status == "O") {
+    WriteOverFlow(date, entry);
+    return;
+  }
+  int16_t l = line;
+  int16_t w = width;
+  if (l == lastLine || (settings::BlankLine_l && l == lastLine + 1)) {
+    SetMarker(width, lastLine, lines);
+    WriteOverFlow(date, entry);
+    l++;
+  } else if (l > lastLine) {
+    WrapOverflow(width, lastLine, lines);
+    // An empty previous text (a holiday without a name) took room but has
+    // nothing to keep.
+    if (!previous.empty()) WriteOverFlow(date, previous);
+    WriteOverFlow(date, entry);
+  } else {
+    const int16_t first = l;
+    std::string rest = entry;
+    while ((static_cast<int>(rest.size()) > w || rest.find(LineFeed_a) != std::string::npos) &&
+           l <= lastLine) {
+      bool lineFeedBreak = false;
+      const std::string piece = NextPiece(rest, w, lineFeedBreak);
+      WordWrapLine(first, kind, indent, piece, l, w, lines);
+      rest.erase(0, Consumed(rest, piece.size(), lineFeedBreak));
+    }
+    if (!rest.empty() && static_cast<int>(rest.size()) <= w && l <= lastLine) {
+      WordWrapLine(first, kind, indent, rest, l, w, lines);
+      rest.clear();
+    }
+    if (!rest.empty()) {
+      WrapOverflow(width, lastLine, lines);
+      WriteOverFlow(date, entry);
+    }
+  }
+  line = settings::BlankLine_l ? l + 1 : l;
+}
+
+void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
+                  const std::string& piece, int16_t& line, int16_t& width,
+                  DayAryPtr& lines) {
+  DayRec& rec = lines[line];
+  const bool holiday = kind == "H";
+  if (line == firstLine) {
+    rec.text = holiday ? Centred(piece, width) : piece;
+    if (!holiday) width = static_cast<int16_t>(width - indent.size());
+    rec.status = "N";
+  } else {
+    rec.text = holiday ? Centred(piece, width) : format::Cut255(indent + piece);
+    rec.status = "W";
+  }
+  line++;
+}
+
+void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
+  if (lastLine < 1) return;
+  int16_t start = lastLine;
+  while (start > 1 && lines[start].status != "N") start--;
+  for (int16_t i = start; i <= lastLine; ++i) lines[i] = DayRec{"", "O"};
+  SetMarker(width, lastLine, lines);
+}
+
+void WriteOverFlow(const DateRec& date, const std::string& text) {
+  std::string value = format::Cut255(text);
+  std::replace(value.begin(), value.end(), LineFeed_a, ' ');
+  if (settings::OverflowNo_i == INT16_MAX) eng_vmt::Fail(eng_vmt::RangeCheck);
+  settings::OverflowNo_i++;
+  paradox::TDate encoded = 0;
+  PX(paradox::PXRecBufEmpty(settings::OverFlowRec));
+  PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
+  PX(paradox::PXPutDate(settings::OverFlowRec, 1, encoded));
+  PX(paradox::PXPutShort(settings::OverFlowRec, 2, settings::OverflowNo_i));
+  PX(paradox::PXPutAlpha(settings::OverFlowRec, 3, value));
+  PX(paradox::PXRecAppend(settings::OverFlowTbl, settings::OverFlowRec));
+}
+
+}  // namespace wordwrap

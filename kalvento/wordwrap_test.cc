@@ -1,0 +1,145 @@
+#include "kalvento/wordwrap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/celltest.h"
+#include "kalvento/settings.h"
+#include "paradox/px.h"
+#include "units/eng_vmt.h"
+
+namespace {
+
+using celltest::OverflowFixture;
+using celltest::OverflowRecord;
+using celltest::Day1;
+
+// One entry handed to WordWrap.
+struct Entry {
+  std::string text;
+  StatusType kind = "N";
+};
+
+// A box of width 10 filled entry by entry, and what it must hold afterwards.
+struct WrapCase {
+  const char* name;
+  std::vector<Entry> entries;
+  std::vector<DayRec> expected;        // lines 1..lastLine
+  int16_t nextLine;                    // the line after the last call
+  std::vector<std::string> overflow;   // texts of the overflow records, in order
+  int16_t startLine = 1;
+  int16_t lastLine = 4;
+  bool blankLine = false;
+};
+
+const std::string Marker = "*OVERFLOW*";
+const DayRec Free{"", ""};
+const DayRec Cleared{"", "O"};
+const DayRec MarkerLine{Marker, "O"};
+
+std::vector<WrapCase> Cases() {
+  return {
+      {"Short", {{"Short"}}, {{"Short", "N"}, Free, Free, Free}, 2, {}},
+      {"BreakAtBlank", {{"Twelve chars"}}, {{"Twelve", "N"}, {"  chars", "W"}, Free, Free}, 3, {}},
+      {"HardCut", {{"ABCDEFGHIJKLMNOP"}},
+       {{"ABCDEFGHIJ", "N"}, {"  KLMNOP", "W"}, Free, Free}, 3, {}},
+      {"LineFeed", {{"AB\nCD"}}, {{"AB", "N"}, {"  CD", "W"}, Free, Free}, 3, {}},
+      {"TwoLineFeeds", {{"AB\n\nCD"}},
+       {{"AB", "N"}, {"   ", "W"}, {"  CD", "W"}, Free}, 4, {}},
+      {"LineFeedAfterFullLine", {{"ABCDEFGHIJ\nK"}},
+       {{"ABCDEFGHIJ", "N"}, {"   ", "W"}, {"  K", "W"}, Free}, 4, {}},
+      {"LeadingLineFeeds", {{"\n\nAB"}}, {{" ", "N"}, {"  AB", "W"}, Free, Free}, 3, {}},
+      {"BlanksAfterBreakConsumed", {{"ABCDEFGHIJ   KL"}},
+       {{"ABCDEFGHIJ", "N"}, {"  KL", "W"}, Free, Free}, 3, {}},
+      {"EmptyTextIgnored", {{""}}, {Free, Free, Free, Free}, 1, {}},
+      {"FillsToLastLine", {{"one"}, {"two two two two two"}},
+       {{"one", "N"}, {"two two", "N"}, {"  two two", "W"}, {"  two", "W"}}, 5, {}},
+      {"EntryOnLastLine", {{"x\ny"}, {"later"}}, {Free, Free, Free, MarkerLine}, 5,
+       {"x y", "later"}, 4},
+      {"EntryDoesNotFit", {{"aaaa bbbb cccc dddd eeee"}}, {Free, Free, Cleared, MarkerLine}, 5,
+       {"aaaa bbbb cccc dddd eeee"}, 3},
+      {"EndedOnLastLineThenMore", {{"one"}, {"two two two two two"}, {"three"}},
+       {{"one", "N"}, Cleared, Cleared, MarkerLine}, 5, {"two two two two two", "three"}},
+      {"BlankLinesSeparatorTakesMarker", {{"a"}, {"b"}, {"c"}},
+       {{"a", "N"}, Free, {"b", "N"}, MarkerLine}, 7, {"c"}, 1, 4, true},
+      {"BlankLinesSecondEndsOnLast", {{"a"}, {"bbbbbbbb cc"}, {"c"}},
+       {{"a", "N"}, Free, Cleared, MarkerLine}, 7, {"bbbbbbbb cc", "c"}, 1, 4, true},
+      {"OneLineBox", {{"x"}, {"y"}}, {MarkerLine}, 2, {"x", "y"}, 1, 1},
+      {"NoLines", {{"x"}, {"y"}}, {}, 1, {"x", "y"}, 1, 0},
+      {"HolidayLongerThanWidth", {{"New Year Holiday Eve", "H"}},
+       {{" New Year ", "N"}, {" Holiday  ", "W"}, {"   Eve    ", "W"}, Free}, 4, {}},
+      {"CutAt255", {{std::string(300, 'z')}}, {Cleared, Cleared, Cleared, MarkerLine}, 5,
+       {std::string(255, 'z')}},
+      {"LongWordsWithIndentNarrowLines", {{"ABCDEFGHIJ KLMNOPQRST"}},
+       {{"ABCDEFGHIJ", "N"}, {"  KLMNOPQR", "W"}, {"  ST", "W"}, Free}, 4, {}},
+  };
+}
+
+class WordWrapTest : public OverflowFixture {};
+
+TEST_F(WordWrapTest, CasesOfOneBox) {
+  for (const WrapCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    StartOverflow("ov");
+    settings::BlankLine_l = c.blankLine;
+    DayAryPtr lines(c.lastLine + 1);
+    int16_t line = c.startLine;
+    std::string previous;
+    for (const Entry& e : c.entries) {
+      wordwrap::WordWrap(1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ");
+      previous = e.text;
+    }
+    for (int i = 1; i <= c.lastLine; ++i) {
+      EXPECT_EQ(lines[i].text, c.expected[i - 1].text) << "line " << i;
+      EXPECT_EQ(lines[i].status, c.expected[i - 1].status) << "line " << i;
+    }
+    EXPECT_EQ(line, c.nextLine);
+    std::vector<OverflowRecord> got = ReadOverflow();
+    ASSERT_EQ(got.size(), c.overflow.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.overflow[i]);
+      EXPECT_EQ(got[i].no, static_cast<int16_t>(i + 1));
+      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, Day1));
+    }
+  }
+}
+
+// Numbers keep counting over boxes; each record carries its own box's date.
+TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
+  StartOverflow("ov");
+  settings::CellStatus[9].Date = DateRec{2, 14, 1994};
+  for (int16_t cell : {1, 9}) {
+    DayAryPtr lines(3);
+    int16_t line = 1;
+    std::string previous;
+    for (const char* text : {"first entry here", "second", "third"}) {
+      wordwrap::WordWrap(cell, "N", 10, 2, previous, text, lines, line, "");
+      previous = text;
+    }
+  }
+  std::vector<OverflowRecord> got = ReadOverflow();
+  ASSERT_EQ(got.size(), 6u);
+  const char* texts[] = {"first entry here", "second", "third"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(got[i].no, i + 1);
+    EXPECT_EQ(got[i].text, texts[i % 3]);
+    EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
+  }
+  EXPECT_EQ(settings::OverflowNo_i, 6);
+}
+
+// A line array shorter than the box is a caller's fault: a range check, not
+// a write outside the array.
+TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
+  DayAryPtr lines(3);
+  int16_t line = 1;
+  try {
+    wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, "");
+    FAIL() << "no failure";
+  } catch (const eng_vmt::Failure& f) {
+    EXPECT_EQ(f.code, eng_vmt::RangeCheck);
+  }
+}
+
+}  // namespace
