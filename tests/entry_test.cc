@@ -97,8 +97,8 @@ TEST(Entry, MissingFieldEndsInTheEngineMessage) {
 TEST(Entry, ErrorFileThatCannotBeWrittenEndsWithItsCode) {
   std::string dir = testutil::TempDir() + "missing/";
   auto r = Kalvento({"C", dir, "Color", "ascii", ""});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("Runtime error 2"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("Runtime error 3"), std::string::npos) << r.err;
 }
 
 TEST(Entry, NormalEndLeavesAnOldErrorFileAlone) {
