@@ -139,7 +139,7 @@ TEST_F(RunFilesTest, Refusals) {
       {"missing language column", fixtures::SpecTable().Set("Language", "Klingon"),
        {Data + "1994-01-05,a\n"}, 0, "Invalid field name"},
       {"empty data table", fixtures::SpecTable(), {Data}, 0, "Operation on empty table"},
-      {"unknown destination", fixtures::SpecTable().Set("Dest", "Screen"), {Data + "1994-01-05,a\n"},
+      {"unknown destination", fixtures::SpecTable().Set("Dest", "SS"), {Data + "1994-01-05,a\n"},
        201, ""},
       {"blank dates only", fixtures::SpecTable().Set("BeginDate", "").Set("EndDate", ""),
        {Data + ",a\n"}, 0, "Invalid date given"},
