@@ -113,6 +113,9 @@ PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value);
 PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date);
 PXCode PXDateDecode(TDate date, int16_t& month, int16_t& day, int16_t& year);
 
+// The engine's message for a result code; empty for a code it does not know.
+std::string PXErrMsg(PXCode code);
+
 // Blank markers: short -32768, date INT32_MIN, double with all bits set.
 bool IsBlankShort(int16_t value);
 bool IsBlankDouble(double value);
