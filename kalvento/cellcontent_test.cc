@@ -49,10 +49,11 @@ std::string Letters(const std::string& s) {
 }
 
 // A text of words, double blanks and line feeds, unique by its prefix,
-// at most `limit` characters, never ending in a blank or line feed.
+// at most `limit` characters (mostly short), never ending in a blank or
+// line feed.
 std::string RandomText(std::mt19937& rng, const std::string& id, int limit) {
-  std::uniform_int_distribution<int> target(0, limit), word(1, 16), sep(0, 9);
-  const int len = target(rng);
+  std::uniform_int_distribution<int> word(1, 16), sep(0, 9);
+  const int len = std::uniform_int_distribution<int>(0, rng() % 3 ? 30 : limit)(rng);
   std::string s = id;
   while (static_cast<int>(s.size()) < len) {
     const int k = sep(rng);
@@ -94,7 +95,7 @@ class NothingLostTest : public celltest::OverflowFixture,
 TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
   std::mt19937 rng(GetParam());
   std::bernoulli_distribution coin(0.5), mostly(0.8);
-  std::uniform_int_distribution<int> entries(0, 5), width(3, 30), lines(0, 8);
+  std::uniform_int_distribution<int> entries(0, 5), width(3, 30), lines(0, 10);
   StartOverflow("ov");
 
   // Holidays on some days, some with empty names; the data of three tables.

@@ -112,7 +112,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
       {"NumberWithDecimals", "N:N", "2.5", {{"", "", "Left", 6, 2, 2}}, "2,50"},
       {"DateColumnGivesEmptyPiece", "What:A9,When:D", "x,1994-01-01", {{}, {}}, "x "},
       {"CutAt255", "A:A200,B:A200", long200 + "," + long200, {{}, {}},
-       std::string(255, 'x')},
+       long200 + " " + std::string(54, 'x')},
   };
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,6 +129,25 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   EXPECT_EQ(settings::OverflowNo_i, 6);
 }
 
+// A text field narrower than the entry: the table refuses the value and the
+// run ends with the engine's message rather than keep a cut entry.
+TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
+  StartOverflow("narrow", "Date:D,No:S,Text:A5");
+  DayAryPtr lines(2);
+  int16_t line = 1;
+  wordwrap::WordWrap(1, "N", 10, 1, "", "fits", lines, line, "");
+  try {
+    wordwrap::WordWrap(1, "N", 10, 1, "fits", "too long", lines, line, "");
+    FAIL() << "no failure";
+  } catch (const eng_vmt::Failure& f) {
+    EXPECT_EQ(f.code, 0);
+    EXPECT_EQ(settings::PxErrMsg_a, "Argument is out of range");
+  }
+  std::vector<OverflowRecord> got = ReadOverflow();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, "fits");
+}
+
 // A line array shorter than the box is a caller's fault: a range check, not
 // a write outside the array.
 TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {

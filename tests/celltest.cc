@@ -19,11 +19,11 @@ void OverflowFixture::SetUp() {
 
 void OverflowFixture::TearDown() { paradox::PXExit(); }
 
-void OverflowFixture::StartOverflow(const std::string& name) {
+void OverflowFixture::StartOverflow(const std::string& name, const std::string& header) {
   if (settings::OverFlowTbl != 0) PX(paradox::PXTblClose(settings::OverFlowTbl));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
-  testutil::MakeTable(overflowPath_, "Date:D,No:S,Text:A255\n");
+  testutil::MakeTable(overflowPath_, header + "\n");
   PX(paradox::PXTblOpen(overflowPath_, settings::OverFlowTbl, 0, false));
   PX(paradox::PXRecBufOpen(settings::OverFlowTbl, settings::OverFlowRec));
   settings::OverflowNo_i = 0;

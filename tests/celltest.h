@@ -28,9 +28,10 @@ class OverflowFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Creates an empty overflow table (date, short, A255) and opens it as the
-  // run's overflow table; the running number starts again at 0.
-  void StartOverflow(const std::string& name);
+  // Creates an empty overflow table (by default date, short, A255) and
+  // opens it as the run's overflow table; the running number starts at 0.
+  void StartOverflow(const std::string& name,
+                     const std::string& header = "Date:D,No:S,Text:A255");
   // Closes the overflow table and reads every record back from disk.
   std::vector<OverflowRecord> ReadOverflow();
   // Makes data table `t` from CSV text and opens it as a run does: buffer
