@@ -66,7 +66,8 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
   }
   const DateRec& date = CellDate(cell);
   const std::string entry = format::Cut255(text);
-  // A box without text lines shows nothing: every entry is overflow.
+  // Once the marker is set, and in a box without text lines, every entry
+  // goes straight to the overflow table.
   if (lastLine < 1 || lines[lastLine].status == "O") {
     WriteOverFlow(date, entry);
     return;
