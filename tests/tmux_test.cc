@@ -96,6 +96,15 @@ TEST(TmuxChild, Run) {
   KeyLoop();
 }
 
+// Waits up to 10 s for a file with content to appear.
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    if (!testutil::ReadFile(path).empty()) return true;
+    usleep(50 * 1000);
+  }
+  return false;
+}
+
 std::string SelfExe() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -121,30 +130,23 @@ struct TmuxTest : ::testing::Test {
   void TearDown() override { tmux::Kill(s); }
 
   void Launch(const std::string& mode, const std::string& env = "", int width = 80,
-              int height = 25) {
+              int height = 25, const std::string& redirect = "") {
     std::string child = "env KV_TMUX_CHILD=" + mode + " KV_TMUX_OUT=" + tmux::Quote(out) +
                         " KV_TMUX_DIR=" + tmux::Quote(dir) + " " + env + " " +
-                        tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run >/dev/null";
-    std::string script = std::string("echo BEFORE: ") + TtyModes + "; " + child +
-                         "; echo STATUS=$?; echo AFTER: " + TtyModes;
+                        tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run " + redirect;
+    std::string script = "echo " + std::string(TtyModes) + " >" + tmux::Quote(dir + "before") +
+                         "; " + child + "; echo $? >" + tmux::Quote(dir + "status") + "; echo " +
+                         TtyModes + " >" + tmux::Quote(dir + "after") + "; exec sleep 300";
     ASSERT_TRUE(tmux::Start(s, "sh -c " + tmux::Quote(script), width, height));
   }
 
-  // The text after `label` on its line of the final screen.
-  std::string After(const std::string& screen, const std::string& label) {
-    size_t p = screen.find(label);
-    if (p == std::string::npos) return "<missing " + label + ">";
-    p += label.size();
-    return screen.substr(p, screen.find('\n', p) - p);
-  }
-
-  // The child has ended and the terminal is as it was before it.
+  // The child has ended with `status` and the terminal is as it was before.
   void ExpectRestored(const std::string& status) {
-    ASSERT_TRUE(tmux::WaitForExit(s));
-    std::string screen = tmux::Capture(s);
-    EXPECT_EQ(After(screen, "STATUS="), status) << screen;
-    EXPECT_EQ(After(screen, "AFTER:"), After(screen, "BEFORE:")) << screen;
-    EXPECT_NE(After(screen, "BEFORE:").find("icanon"), std::string::npos) << screen;
+    ASSERT_TRUE(WaitForFile(dir + "after"));
+    EXPECT_EQ(testutil::ReadFile(dir + "status"), status + "\n");
+    std::string before = testutil::ReadFile(dir + "before");
+    EXPECT_NE(before.find("icanon"), std::string::npos) << before;
+    EXPECT_EQ(testutil::ReadFile(dir + "after"), before);
     EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
     EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
   }
@@ -212,7 +214,7 @@ TEST_F(TmuxTest, SmallTerminalGetsANoticeUntilResized) {
 }
 
 TEST_F(TmuxTest, ConsoleLineGoesToTheTerminal) {
-  Launch("console");
+  Launch("console", "", 80, 25, ">/dev/null 2>&1");  // not via standard output or error
   ExpectRestored("0");
   EXPECT_NE(tmux::Capture(s).find("Kalvento runs from within Paradox"), std::string::npos);
 }
