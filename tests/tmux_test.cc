@@ -78,6 +78,18 @@ void KeyLoop() {
   }
 }
 
+// Child: one prompt line at column 16 of row 1, logged as LINE=...;
+void ReadOneLine() {
+  fw::GotoXY(16, 1);
+  fw::SetTextAttr(0x30);
+  bool cancelled = true;
+  std::string line = keyboard::ReadLine(20, &cancelled);
+  if (FILE* f = std::fopen(Env("KV_TMUX_OUT").c_str(), "a")) {
+    std::fprintf(f, "LINE=%s;%d ", line.c_str(), cancelled);
+    std::fclose(f);
+  }
+}
+
 // What a child does, by KV_TMUX_CHILD.
 TEST(TmuxChild, Run) {
   std::string mode = Env("KV_TMUX_CHILD");
@@ -93,6 +105,7 @@ TEST(TmuxChild, Run) {
   if (mode == "console") return terminal::WriteConsoleLine("Kalvento runs from within Paradox");
   if (mode == "progress") DrawProgress();
   else DrawCells();
+  if (mode == "line") ReadOneLine();
   KeyLoop();
 }
 
@@ -134,7 +147,9 @@ struct TmuxTest : ::testing::Test {
     std::string child = "env KV_TMUX_CHILD=" + mode + " KV_TMUX_OUT=" + tmux::Quote(out) +
                         " KV_TMUX_DIR=" + tmux::Quote(dir) + " " + env + " " +
                         tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run " + redirect;
-    std::string script = "echo " + std::string(TtyModes) + " >" + tmux::Quote(dir + "before") +
+    // The shell outlives a Ctrl-C that ends the child; the child gets the
+    // default action.
+    std::string script = "trap : INT; echo " + std::string(TtyModes) + " >" + tmux::Quote(dir + "before") +
                          "; " + child + "; echo $? >" + tmux::Quote(dir + "status") + "; echo " +
                          TtyModes + " >" + tmux::Quote(dir + "after") + "; exec sleep 300";
     ASSERT_TRUE(tmux::Start(s, "sh -c " + tmux::Quote(script), width, height));
@@ -199,6 +214,24 @@ TEST_F(TmuxTest, RestoredAfterSigterm) {
   ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
   ASSERT_EQ(kill(std::stoi(Pid()), SIGTERM), 0);
   ExpectRestored("143");
+}
+
+TEST_F(TmuxTest, PromptLineEchoesAndEdits) {
+  Launch("line");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"a", "b", "c", "BSpace", "\u00e4", "Left", "d"});
+  EXPECT_EQ(tmux::Row(s, 1), "KVCELLS        ab\u00e4d");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "19,0");
+  tmux::SendKeys(s, {"Enter", "q"});
+  ExpectRestored("0");
+  EXPECT_EQ(testutil::ReadFile(out), "LINE=ab\x84" "d;0 1071 ");
+}
+
+TEST_F(TmuxTest, RestoredAfterCtrlC) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"C-c"});
+  ExpectRestored("130");
 }
 
 TEST_F(TmuxTest, SmallTerminalGetsANoticeUntilResized) {

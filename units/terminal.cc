@@ -352,6 +352,7 @@ void Beep() {
 }
 
 void WriteConsoleLine(const std::string& text) {
+  Stop();  // a line written under the full screen would be lost with it
   std::string utf8;
   for (unsigned char c : text) {
     char32_t u = Glyphs().g[c];

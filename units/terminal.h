@@ -31,7 +31,8 @@ bool ReadEvent(KeyEvent& ev, bool wait);
 // Sounds the terminal bell (when the backend runs).
 void Beep();
 // Writes one line to the controlling terminal, else to standard error,
-// without starting the backend.
+// without starting the backend (a running one is stopped first, so that
+// the line stays visible on the normal screen).
 void WriteConsoleLine(const std::string& text);
 // Keeps the backend from ever starting (tests that draw into cells only).
 void Suppress();
