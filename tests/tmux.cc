@@ -48,7 +48,7 @@ std::string Quote(const std::string& s) {
 }
 
 bool Start(Session& s, const std::string& command, int width, int height) {
-  s.dir = testutil::TempDir();
+  if (s.dir.empty()) s.dir = testutil::TempDir();
   s.socket = s.dir + "tmux.sock";
   std::string conf = s.dir + "tmux.conf";
   testutil::WriteFile(conf, "set -g status off\nset -g remain-on-exit on\n"
@@ -61,6 +61,41 @@ bool Start(Session& s, const std::string& command, int width, int height) {
   s.started = system((cmd + " >/dev/null 2>&1").c_str()) == 0;
   return s.started;
 }
+
+bool StartWatched(Session& s, const std::string& command, int width, int height) {
+  s.dir = testutil::TempDir();
+  std::string modes =
+      "echo $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|ixon)' | "
+      "tr '\\n' ' ')";
+  // The trap lets the shell outlive a Ctrl-C; the command gets the default action.
+  std::string script = "trap : INT; " + modes + " >" + Quote(s.dir + "before") + "; " + command +
+                       "; echo $? >" + Quote(s.dir + "status") + "; " + modes + " >" +
+                       Quote(s.dir + "after") + "; exec sleep 600";
+  return Start(s, "sh -c " + Quote(script), width, height);
+}
+
+bool WaitForEnd(const Session& s, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (!testutil::ReadFile(s.dir + "after").empty()) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+namespace {
+
+// A recorded file of a watched command, without its line end.
+std::string Recorded(const Session& s, const std::string& name) {
+  std::string text = testutil::ReadFile(s.dir + name);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string ExitStatus(const Session& s) { return Recorded(s, "status"); }
+std::string ModesBefore(const Session& s) { return Recorded(s, "before"); }
+std::string ModesAfter(const Session& s) { return Recorded(s, "after"); }
 
 std::string Capture(const Session& s, bool escapes) {
   return Shell(Tmux(s) + "capture-pane -p " + (escapes ? "-e " : "") + "-t kv");

@@ -24,6 +24,19 @@ std::string Quote(const std::string& s);
 // session with TERM tmux-256color (screen when that is missing) and a UTF-8
 // locale; the pane stays after the command ends.
 bool Start(Session& s, const std::string& command, int width = 80, int height = 25);
+// Starts `command` watched: between two snapshots of the terminal modes
+// (stty flags icanon, echo, isig, icrnl, opost, ixon), its exit status
+// recorded; the pane then stays alive so that its last screen and cursor can
+// still be read (when a pane's command ends, tmux's notice can scroll it).
+// A Ctrl-C ends the command, not the watching shell.
+bool StartWatched(Session& s, const std::string& command, int width = 80, int height = 25);
+// Waits until a watched command has ended; false after timeoutMs.
+bool WaitForEnd(const Session& s, int timeoutMs = 10000);
+// Exit status of a watched command (128 + signal when a signal ended it).
+std::string ExitStatus(const Session& s);
+// Terminal modes before and after a watched command, as stty names them.
+std::string ModesBefore(const Session& s);
+std::string ModesAfter(const Session& s);
 // The pane's text, one line per row (trailing blanks dropped by tmux);
 // with `escapes` including the colour escape sequences.
 std::string Capture(const Session& s, bool escapes = false);

@@ -109,28 +109,13 @@ TEST(TmuxChild, Run) {
   KeyLoop();
 }
 
-// Waits up to 10 s for a file with content to appear.
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 200; ++i) {
-    if (!testutil::ReadFile(path).empty()) return true;
-    usleep(50 * 1000);
-  }
-  return false;
-}
-
 std::string SelfExe() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
 }
 
-// The terminal modes that a program must give back, as a shell expression.
-const char* const TtyModes =
-    "$(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|ixon)' | "
-    "tr '\\n' ' ')";
-
-// A tmux session running a child of this test binary between two
-// snapshots of the terminal modes.
+// A watched tmux session running a child of this test binary.
 struct TmuxTest : ::testing::Test {
   tmux::Session s;
   std::string dir, out;
@@ -142,26 +127,21 @@ struct TmuxTest : ::testing::Test {
   }
   void TearDown() override { tmux::Kill(s); }
 
+  // Runs the child `mode` with extra environment `env` in a width x height pane.
   void Launch(const std::string& mode, const std::string& env = "", int width = 80,
               int height = 25, const std::string& redirect = "") {
     std::string child = "env KV_TMUX_CHILD=" + mode + " KV_TMUX_OUT=" + tmux::Quote(out) +
                         " KV_TMUX_DIR=" + tmux::Quote(dir) + " " + env + " " +
                         tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run " + redirect;
-    // The shell outlives a Ctrl-C that ends the child; the child gets the
-    // default action.
-    std::string script = "trap : INT; echo " + std::string(TtyModes) + " >" + tmux::Quote(dir + "before") +
-                         "; " + child + "; echo $? >" + tmux::Quote(dir + "status") + "; echo " +
-                         TtyModes + " >" + tmux::Quote(dir + "after") + "; exec sleep 300";
-    ASSERT_TRUE(tmux::Start(s, "sh -c " + tmux::Quote(script), width, height));
+    ASSERT_TRUE(tmux::StartWatched(s, child, width, height));
   }
 
   // The child has ended with `status` and the terminal is as it was before.
   void ExpectRestored(const std::string& status) {
-    ASSERT_TRUE(WaitForFile(dir + "after"));
-    EXPECT_EQ(testutil::ReadFile(dir + "status"), status + "\n");
-    std::string before = testutil::ReadFile(dir + "before");
-    EXPECT_NE(before.find("icanon"), std::string::npos) << before;
-    EXPECT_EQ(testutil::ReadFile(dir + "after"), before);
+    ASSERT_TRUE(tmux::WaitForEnd(s));
+    EXPECT_EQ(tmux::ExitStatus(s), status);
+    EXPECT_NE(tmux::ModesBefore(s).find("icanon"), std::string::npos) << tmux::ModesBefore(s);
+    EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
     EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
     EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
   }

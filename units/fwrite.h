@@ -58,8 +58,8 @@ int CursorRow();
 bool CursorVisible();
 // The warning tone.
 void Beep();
-// Back to the start state: blank light-grey-on-black screen, full window,
-// attribute 07h, cursor visible at 1,1 (for tests and a fresh screen).
+// Back to the start state: blank light-grey-on-black cells, full window,
+// attribute 07h, cursor visible at 1,1. Draws nothing (the next call does).
 void Reset();
 
 }  // namespace fw

@@ -178,9 +178,7 @@ bool Start() {
   AddRestore("cnorm");
   AddRestore("sgr0");
   AddRestore("rmkx");
-  static bool registered = false;
-  if (!registered) atexit(Stop);
-  registered = true;
+  atexit(Stop);
   B.state = State::Running;
   return true;
 }
