@@ -28,6 +28,9 @@ StartScreen Started;
 
 // Has the terminal show the cells and the cursor.
 void Show() { terminal::Show(Display, C.col, C.row, C.visible); }
+// Has the terminal follow a cursor change, if it shows the screen already:
+// moving or switching the cursor alone does not take over the terminal.
+void ShowCursorState() { terminal::Show(Display, C.col, C.row, C.visible, false); }
 
 Cell& At(int col, int row) { return Display[(row - 1) * ScreenWidth + (col - 1)]; }
 
@@ -78,7 +81,7 @@ void Window(int x1, int y1, int x2, int y2) {
   C.y2 = y2;
   C.col = x1;
   C.row = y1;
-  Show();
+  ShowCursorState();
 }
 
 void TextColor(int c) { C.attr = static_cast<uint8_t>((C.attr & 0x70) | (c & 0x8F)); }
@@ -105,7 +108,7 @@ void GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > C.x2 - C.x1 + 1 || y > C.y2 - C.y1 + 1) return;
   C.col = C.x1 + x - 1;
   C.row = C.y1 + y - 1;
-  Show();
+  ShowCursorState();
 }
 
 int WhereX() { return C.col - C.x1 + 1; }
@@ -125,12 +128,12 @@ void WriteLn(const std::string& text) {
 
 void HideCursor() {
   C.visible = false;
-  Show();
+  ShowCursorState();
 }
 
 void ShowCursor() {
   C.visible = true;
-  Show();
+  ShowCursorState();
 }
 
 int CursorCol() { return C.col; }

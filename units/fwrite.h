@@ -1,7 +1,8 @@
 // The PC text screen: an 80 by 25 array of cells that is the one truth of
 // what the screen shows, direct cell writes, and Crt-style windows, colours,
 // cursor and text output on top of it. Every drawing call updates the cells
-// and then has the terminal backend show them (when there is a terminal).
+// and then has the terminal backend show them (when there is a terminal);
+// calls that only move or switch the cursor do not start the backend.
 #pragma once
 
 #include <cstdint>

@@ -316,11 +316,13 @@ void AfterEscape(KeyEvent& ev) {
 
 }  // namespace
 
-void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible) {
+void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible,
+          bool start) {
   B.cells = cells;
   B.cursorCol = cursorCol;
   B.cursorRow = cursorRow;
   B.cursorVisible = cursorVisible;
+  if (!start && B.state != State::Running) return;
   if (!Start()) return;
   FollowSize();
   Draw();

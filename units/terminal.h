@@ -21,8 +21,10 @@ struct KeyEvent {
 };
 
 // Shows the 80x25 `cells` and the cursor (screen column/row from 1); starts
-// the backend on first use. Does nothing without a terminal.
-void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible);
+// the backend on first use unless `start` is false (a cursor change alone).
+// Does nothing without a terminal.
+void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible,
+          bool start = true);
 // True when the backend runs (starting it if it has not been tried yet).
 bool Available();
 // The next key event; waits for one when `wait`. False when there is no
