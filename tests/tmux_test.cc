@@ -1,0 +1,249 @@
+// The screen and keyboard in a real terminal: kvtests runs itself in tmux
+// as a child (KV_TMUX_CHILD names what the child does), and the tests look
+// at the terminal's screen, cursor and modes from outside.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kalvento/progress.h"
+#include "kalvento/settings.h"
+#include "tests/testutil.h"
+#include "tests/tmux.h"
+#include "units/eng_vmt.h"
+#include "units/fwrite.h"
+#include "units/keyboard.h"
+#include "units/terminal.h"
+
+namespace {
+
+// Tests draw into the cells only, unless this process is a tmux child.
+[[maybe_unused]] const bool TerminalKeptOff = [] {
+  if (!std::getenv("KV_TMUX_CHILD")) terminal::Suppress();
+  return true;
+}();
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string Hex(uint16_t code) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", code);
+  return buf;
+}
+
+// Child: a test pattern of glyphs, colours and the cursor.
+void DrawCells() {
+  fw::TextBackground(1);
+  fw::TextColor(14);
+  fw::ClrScr();
+  fw::FastWrite("KVCELLS", 1, 1, 0x1E);
+  fw::FastWrite("\xC9\xCD\xBB\xB1\xFB\x01\x18\x19\x1A\x1B\x7F", 1, 2, 0x4F);
+  fw::FastWrite("END", 78, 25, 0x70);
+  fw::GotoXY(5, 10);
+}
+
+// Child: the progress screen of a 1994 run.
+void DrawProgress() {
+  settings::Reset();
+  const char* months[] = {"", "January", "February", "March", "April", "May", "June", "July",
+                          "August", "September", "October", "November", "December"};
+  for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = months[m];
+  settings::To_a = " to ";
+  progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
+  progress::DisplayDate(DateRec{3, 15, 1994});
+}
+
+// Child: logs every key code until q; x ends through the failure path.
+void KeyLoop() {
+  std::string out = Env("KV_TMUX_OUT");
+  for (;;) {
+    uint16_t key = keyboard::ReadKeyEnh();
+    if (FILE* f = std::fopen(out.c_str(), "a")) {
+      std::fprintf(f, "%s ", Hex(key).c_str());
+      std::fclose(f);
+    }
+    if ((key & 0xFF) == 'q') return;
+    if ((key & 0xFF) == 'x') {
+      settings::PrivDir_a = Env("KV_TMUX_DIR");
+      eng_vmt::ExitCode = eng_vmt::RangeCheck;
+      eng_vmt::ExitRoutine();
+    }
+  }
+}
+
+// Child: one prompt line at column 16 of row 1, logged as LINE=...;
+void ReadOneLine() {
+  fw::GotoXY(16, 1);
+  fw::SetTextAttr(0x30);
+  bool cancelled = true;
+  std::string line = keyboard::ReadLine(20, &cancelled);
+  if (FILE* f = std::fopen(Env("KV_TMUX_OUT").c_str(), "a")) {
+    std::fprintf(f, "LINE=%s;%d ", line.c_str(), cancelled);
+    std::fclose(f);
+  }
+}
+
+// What a child does, by KV_TMUX_CHILD.
+TEST(TmuxChild, Run) {
+  std::string mode = Env("KV_TMUX_CHILD");
+  if (mode.empty()) GTEST_SKIP() << "runs only as a child of the terminal tests";
+  testutil::WriteFile(Env("KV_TMUX_OUT") + ".pid", std::to_string(getpid()));
+  if (mode == "nokey") {
+    uint16_t key = keyboard::ReadKeyEnh();
+    std::printf("KEY=%s PRESSED=%d ENHANCED=%d\n", Hex(key).c_str(), keyboard::KeyPressedEnh(),
+                keyboard::IsEnhanced());
+    terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+    return;
+  }
+  if (mode == "console") return terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+  if (mode == "progress") DrawProgress();
+  else DrawCells();
+  if (mode == "line") ReadOneLine();
+  KeyLoop();
+}
+
+std::string SelfExe() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+// A watched tmux session running a child of this test binary.
+struct TmuxTest : ::testing::Test {
+  tmux::Session s;
+  std::string dir, out;
+
+  void SetUp() override {
+    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    dir = testutil::TempDir();
+    out = dir + "keys";
+  }
+  void TearDown() override { tmux::Kill(s); }
+
+  // Runs the child `mode` with extra environment `env` in a width x height pane.
+  void Launch(const std::string& mode, const std::string& env = "", int width = 80,
+              int height = 25, const std::string& redirect = "") {
+    std::string child = "env KV_TMUX_CHILD=" + mode + " KV_TMUX_OUT=" + tmux::Quote(out) +
+                        " KV_TMUX_DIR=" + tmux::Quote(dir) + " " + env + " " +
+                        tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run " + redirect;
+    ASSERT_TRUE(tmux::StartWatched(s, child, width, height));
+  }
+
+  // The child has ended with `status` and the terminal is as it was before.
+  void ExpectRestored(const std::string& status) {
+    ASSERT_TRUE(tmux::WaitForEnd(s));
+    EXPECT_EQ(tmux::ExitStatus(s), status);
+    EXPECT_NE(tmux::ModesBefore(s).find("icanon"), std::string::npos) << tmux::ModesBefore(s);
+    EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+    EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
+    EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+  }
+
+  std::string Pid() { return testutil::ReadFile(out + ".pid"); }
+};
+
+TEST_F(TmuxTest, GlyphsCursorAndKeysThenNormalEnd) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 2), "\u2554\u2550\u2557\u2592\u221A\u263A\u2191\u2193\u2192\u2190\u2302");
+  std::string last = tmux::Row(s, 25);
+  EXPECT_EQ(last.size(), 80u);
+  EXPECT_EQ(last.substr(77), "END");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y},#{cursor_flag}"), "4,9,1");
+  std::string colours = tmux::Capture(s, true);
+  EXPECT_NE(colours.find("44m"), std::string::npos) << "blue background";
+  EXPECT_NE(colours.find("41m"), std::string::npos) << "red background";
+  tmux::SendKeys(s, {"Left", "C-Left", "Right", "C-Right", "Home", "C-Home", "End", "C-End",
+                     "Up", "Down", "PPage", "NPage", "F1", "F2", "Escape", "Enter", "BSpace",
+                     "J", "j", "C-z", "M-z", "C-p", "M-p", "M-F7", "\u00e4", "q"});
+  ExpectRestored("0");
+  EXPECT_EQ(testutil::ReadFile(out),
+            "4BE0 73E0 4DE0 74E0 47E0 77E0 4FE0 75E0 48E0 50E0 49E0 51E0 3B00 3C00 011B 1C0D "
+            "0E08 244A 246A 2C1A 2C00 1910 1900 6E00 0084 1071 ");
+}
+
+TEST_F(TmuxTest, ProgressScreenColourLayout) {
+  Launch("progress", "KV_MONITOR=Color");
+  ASSERT_TRUE(tmux::WaitFor(s, "March 15, 1994")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 7).find("K A L V E N T O"), 31u);
+  EXPECT_EQ(tmux::Row(s, 13).find("Date Range:"), 33u);
+  EXPECT_NE(tmux::Row(s, 15).find("January 1, 1994 to December 31, 1994"), std::string::npos);
+  EXPECT_NE(tmux::Row(s, 18).find("March 15, 1994"), std::string::npos);
+  EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "0");
+  tmux::SendKeys(s, {"q"});
+  ExpectRestored("0");
+}
+
+TEST_F(TmuxTest, RestoredAfterTheFailurePath) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"x"});
+  ExpectRestored("0");
+  EXPECT_EQ(testutil::ReadFile(dir + ErrorFile_a), "201 Range check\r\n");
+}
+
+TEST_F(TmuxTest, RestoredAfterSigterm) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  ASSERT_EQ(kill(std::stoi(Pid()), SIGTERM), 0);
+  ExpectRestored("143");
+}
+
+TEST_F(TmuxTest, PromptLineEchoesAndEdits) {
+  Launch("line");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"a", "b", "c", "BSpace", "\u00e4", "Left", "d"});
+  EXPECT_EQ(tmux::Row(s, 1), "KVCELLS        ab\u00e4d");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "19,0");
+  tmux::SendKeys(s, {"Enter", "q"});
+  ExpectRestored("0");
+  EXPECT_EQ(testutil::ReadFile(out), "LINE=ab\x84" "d;0 1071 ");
+}
+
+TEST_F(TmuxTest, RestoredAfterCtrlC) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"C-c"});
+  ExpectRestored("130");
+}
+
+TEST_F(TmuxTest, SmallTerminalGetsANoticeUntilResized) {
+  Launch("cells", "", 60, 20);
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento needs a terminal of at least 80 columns by 25 rows"))
+      << tmux::Capture(s);
+  EXPECT_EQ(tmux::Capture(s).find("KVCELLS"), std::string::npos);
+  tmux::Resize(s, 80, 25);
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Capture(s).find("Kalvento needs"), std::string::npos);
+  tmux::SendKeys(s, {"q"});
+  ExpectRestored("0");
+}
+
+TEST_F(TmuxTest, ConsoleLineGoesToTheTerminal) {
+  Launch("console", "", 80, 25, ">/dev/null 2>&1");  // not via standard output or error
+  ExpectRestored("0");
+  EXPECT_NE(tmux::Capture(s).find("Kalvento runs from within Paradox"), std::string::npos);
+}
+
+// Without a terminal nothing waits for a key and the console line goes to
+// standard error.
+TEST(NoTerminal, KeysReturnAtOnce) {
+  std::string out = testutil::TempDir() + "keys";
+  setenv("KV_TMUX_CHILD", "nokey", 1);
+  setenv("KV_TMUX_OUT", out.c_str(), 1);
+  testutil::RunResult r = testutil::Run({SelfExe(), "--gtest_filter=TmuxChild.Run"}, "", 20);
+  unsetenv("KV_TMUX_CHILD");
+  unsetenv("KV_TMUX_OUT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("KEY=011B PRESSED=0 ENHANCED=0"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Kalvento runs from within Paradox"), std::string::npos) << r.err;
+}
+
+}  // namespace

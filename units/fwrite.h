@@ -1,0 +1,66 @@
+// The PC text screen: an 80 by 25 array of cells that is the one truth of
+// what the screen shows, direct cell writes, and Crt-style windows, colours,
+// cursor and text output on top of it. Every drawing call updates the cells
+// and then has the terminal backend show them (when there is a terminal);
+// calls that only move or switch the cursor do not start the backend.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fw {
+
+constexpr int ScreenWidth = 80;
+constexpr int ScreenHeight = 25;
+
+// One screen cell: character code in the low byte, attribute in the high
+// byte (low 4 bits foreground, next 3 background, top bit blink).
+using Cell = uint16_t;
+// The cells of the screen, row by row, indexed from 0.
+using WordArray = Cell[ScreenWidth * ScreenHeight];
+extern WordArray Display;
+
+// Writes the characters of S with attribute `at` into consecutive cells from
+// column co of row ro (both from 1); a long text runs on into the next row,
+// nothing is written past the last cell. Does not move the cursor.
+// Precondition: co >= 1 and ro >= 1 (0 writes nothing).
+void FastWrite(const std::string& S, uint8_t co, uint8_t ro, uint8_t at);
+
+// Sets the current window (screen columns x1..x2, rows y1..y2, from 1) and
+// puts the cursor at its top-left corner; invalid coordinates are ignored.
+void Window(int x1, int y1, int x2, int y2);
+// Foreground colour 0..15; adding 128 makes it blink.
+void TextColor(int c);
+// Background colour 0..7.
+void TextBackground(int c);
+// The current text attribute, and setting it directly.
+uint8_t TextAttr();
+void SetTextAttr(uint8_t attr);
+// Blanks the window in the current attribute; cursor to its top-left.
+void ClrScr();
+// Blanks from the cursor to the right edge of the window.
+void ClrEol();
+// Moves the cursor to column x, row y of the window; ignored outside it.
+void GotoXY(int x, int y);
+// Cursor column and row, relative to the window.
+int WhereX();
+int WhereY();
+// Writes text at the cursor in the current attribute, every byte a glyph;
+// wraps at the window's right edge and scrolls the window up at its bottom.
+void Write(const std::string& text);
+// Write, then moves the cursor to the start of the next window row.
+void WriteLn(const std::string& text = "");
+// Switches the text cursor off or on (the underline cursor).
+void HideCursor();
+void ShowCursor();
+// Cursor state: screen column and row (from 1) and whether it is shown.
+int CursorCol();
+int CursorRow();
+bool CursorVisible();
+// The warning tone.
+void Beep();
+// Back to the start state: blank light-grey-on-black cells, full window,
+// attribute 07h, cursor visible at 1,1. Draws nothing (the next call does).
+void Reset();
+
+}  // namespace fw

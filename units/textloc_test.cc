@@ -1,0 +1,122 @@
+#include "units/textloc.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/testutil.h"
+
+namespace {
+
+// A file of numbered lines, long enough to span several buffers.
+struct TextLocTest : ::testing::Test {
+  std::string path;
+  std::vector<std::string> lines;
+  textloc::TextFile f;
+
+  void SetUp() override {
+    path = testutil::TempDir() + "lines.txt";
+    std::string content;
+    for (int i = 0; i < 600; ++i) {
+      lines.push_back("line " + std::to_string(i) + std::string(i % 20, '.'));
+      content += lines.back() + "\r\n";
+    }
+    testutil::WriteFile(path, content);
+    textloc::Open(f, path);
+    ASSERT_EQ(f.IoResult, 0);
+  }
+  void TearDown() override { textloc::Close(f); }
+
+  std::string Next() {
+    std::string s;
+    textloc::ReadLine(f, s);
+    return s;
+  }
+};
+
+TEST_F(TextLocTest, ReadsAllLinesThenEof) {
+  for (const std::string& want : lines) {
+    ASSERT_FALSE(textloc::Eof(f));
+    EXPECT_EQ(Next(), want);
+  }
+  EXPECT_TRUE(textloc::Eof(f));
+  EXPECT_EQ(Next(), "");
+  EXPECT_EQ(f.IoResult, 0);
+}
+
+TEST_F(TextLocTest, SeekInsideBufferMovesOnlyTheBufferPosition) {
+  Next();
+  int32_t pos = textloc::TFilePos(f);
+  std::string second = Next();
+  Next();
+  long seeks = textloc::SeekCount();
+  textloc::TSeek(f, pos);
+  EXPECT_EQ(textloc::SeekCount(), seeks);
+  EXPECT_EQ(textloc::TFilePos(f), pos);
+  EXPECT_EQ(Next(), second);
+}
+
+TEST_F(TextLocTest, SeekOutsideBufferSeeksOnceAndRefills) {
+  std::vector<int32_t> offsets;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    offsets.push_back(textloc::TFilePos(f));
+    Next();
+  }
+  ASSERT_GT(offsets.back(), textloc::BufSize * 2);
+  for (size_t i : {size_t{3}, size_t{599}, size_t{0}, size_t{300}}) {
+    long seeks = textloc::SeekCount();
+    textloc::TSeek(f, offsets[i]);
+    EXPECT_EQ(textloc::SeekCount(), seeks + 1) << i;
+    EXPECT_EQ(f.BufEnd, 0);
+    EXPECT_EQ(textloc::TFilePos(f), offsets[i]);
+    EXPECT_EQ(Next(), lines[i]);
+  }
+  EXPECT_EQ(f.IoResult, 0);
+}
+
+TEST_F(TextLocTest, FailedSeekOnlySetsIoResult) {
+  std::string first = Next();
+  int32_t pos = textloc::TFilePos(f);
+  textloc::TSeek(f, -5);
+  EXPECT_NE(f.IoResult, 0);
+  EXPECT_EQ(textloc::TFilePos(f), pos);
+  EXPECT_EQ(Next(), lines[1]);
+}
+
+TEST(TextLoc, NotOpenForInputGives104) {
+  textloc::TextFile f;
+  std::string s;
+  textloc::ReadLine(f, s);
+  EXPECT_EQ(f.IoResult, textloc::NotOpenForInput);
+  f.IoResult = 0;
+  textloc::TSeek(f, 0);
+  EXPECT_EQ(f.IoResult, textloc::NotOpenForInput);
+  f.IoResult = 0;
+  textloc::TFilePos(f);
+  EXPECT_EQ(f.IoResult, textloc::NotOpenForInput);
+  textloc::Open(f, "/nonexistent/dir/file");
+  EXPECT_NE(f.IoResult, 0);
+  EXPECT_TRUE(textloc::Eof(f));
+}
+
+TEST(TextLoc, LineEndsAndLongLines) {
+  std::string path = testutil::TempDir() + "t.txt";
+  std::string l255(255, 'a'), l300 = std::string(255, 'b') + std::string(45, 'c');
+  testutil::WriteFile(path, "lf\ncrlf\r\n\r\n" + l255 + "\r\n" + l300 + "\r\n" +
+                                std::string(254, 'd') + "\r\nlast");
+  textloc::TextFile f;
+  textloc::Open(f, path);
+  std::vector<std::string> got;
+  while (!textloc::Eof(f)) {
+    std::string s;
+    textloc::ReadLine(f, s);
+    got.push_back(s);
+  }
+  std::vector<std::string> want = {"lf", "crlf", "", l255, std::string(255, 'b'),
+                                   std::string(254, 'd'), "last"};
+  EXPECT_EQ(got, want);
+  textloc::Close(f);
+}
+
+}  // namespace
