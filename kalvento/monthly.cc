@@ -126,10 +126,10 @@ void DropWideIndents(int width) {
 
 void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title) {
   using namespace settings;
-  geometry::CheckGeometry(kind);
-  geometry::CheckWeek();
   geometry::RequireRange(kind != "Weekly" && rows >= 1 && rows * 7 <= MaxCells && columns >= 1 &&
                          columns <= 7);
+  geometry::CheckGeometry(kind);
+  geometry::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
             SingleBorder_l ? Bar : DoubleBar};
   int lines = geometry::TextLines(kind);
