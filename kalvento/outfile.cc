@@ -31,11 +31,7 @@ void Flush(OutFile& f) {
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    // A missing directory is "path not found", as on DOS.
-    if (errno == ENOENT) eng_vmt::Fail(3);
-    eng_vmt::FailErrno(errno, false);
-  }
+  if (fd < 0) eng_vmt::Fail(eng_vmt::CreateCode(errno));
   struct stat st;
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);

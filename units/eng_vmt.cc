@@ -170,6 +170,8 @@ int RuntimeCode(int err, bool device) {
   }
 }
 
+int CreateCode(int err) { return err == ENOENT ? 3 : RuntimeCode(err, false); }
+
 [[noreturn]] void FailErrno(int err, bool device) { Fail(RuntimeCode(err, device)); }
 
 std::string RuntimeErrorText(int code) {
@@ -244,7 +246,7 @@ namespace {
 int WriteErrorFile(const std::string& line) {
   std::string path = settings::PrivDir_a + ErrorFile_a;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return RuntimeCode(errno, false);
+  if (!f) return CreateCode(errno);
   std::string text = line + "\r\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;

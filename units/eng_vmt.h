@@ -39,6 +39,9 @@ extern int ExitCode;
 [[noreturn]] void FailErrno(int err, bool device);
 // The run-time failure code for errno value `err`.
 int RuntimeCode(int err, bool device);
+// The same for a file that could not be created: a missing directory is
+// "path not found" (3), as on DOS.
+int CreateCode(int err);
 // The message of a run-time failure code; empty when it has none.
 std::string RuntimeErrorText(int code);
 

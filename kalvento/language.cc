@@ -1,0 +1,67 @@
+#include "kalvento/language.h"
+
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace language {
+
+namespace {
+
+using eng_vmt::PX;
+
+constexpr int LanguageRecords = 33;
+
+// Stores the text of language record `n` (1..33) where it belongs.
+void Store(int n, const std::string& text) {
+  using namespace settings;
+  if (n <= 7) {
+    DOW[n] = format::Chop(text, 15);
+  } else if (n <= 19) {
+    MOY_r[n - 7] = format::Chop(text, 15);
+  } else if (n <= 31) {
+    MON_r[n - 19] = format::Chop(text, 15);
+  } else if (n == 32) {
+    DateOrder_a = text;
+  } else {
+    To_a = format::Cut255(" " + text + " ");
+  }
+}
+
+}  // namespace
+
+void ReadLanguage(paradox::TableHandle table, const std::string& column) {
+  paradox::RecordHandle record = 0;
+  paradox::FieldHandle field = 0;
+  PX(paradox::PXRecFirst(table));
+  PX(paradox::PXRecBufOpen(table, record));
+  PX(paradox::PXFldHandle(table, column, field));
+  for (int n = 1; n <= LanguageRecords; ++n) {
+    std::string text;
+    PX(paradox::PXRecGet(table, record));
+    PX(paradox::PXGetAlpha(record, field, text));
+    Store(n, text);
+    if (n < LanguageRecords) PX(paradox::PXRecNext(table));
+  }
+}
+
+void ReadHoliday(HolidayR& holiday) {
+  using namespace settings;
+  PX(paradox::PXRecGet(HolidayTbl, HolidayRec));
+  eng_vmt::GetDate("Date", 0, HolidayTbl, HolidayRec, holiday.Date);
+  PX(paradox::PXGetAlpha(HolidayRec, 2, holiday.Name));
+}
+
+void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
+  if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
+  while (true) {
+    if (paradox::PXRecNext(settings::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
+      holiday.Date.day = 0;
+      return;
+    }
+    ReadHoliday(holiday);
+    if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
+  }
+}
+
+}  // namespace language

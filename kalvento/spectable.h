@@ -1,0 +1,23 @@
+// Reading the specification table into the run settings.
+#pragma once
+
+#include <string>
+
+#include "kalvento/dates.h"
+
+namespace spectable {
+
+// Code of the engine failure for a specification table of more than five
+// records ("Argument is out of range").
+constexpr int TooManyTables = 31;
+
+// Reads the specification table: returns the calendar kind ("Monthly",
+// "Specified", "Weekly", "Day" or empty) and the "BeginDate" and "EndDate"
+// fields, fills the run settings, and closes the table.
+void ReadSpecTable(std::string& kind, DateRec& first, DateRec& last);
+
+// The whole set-up of a run: reads the specification table, then opens the
+// run files and tables and fixes the date range. `fit` is true for "Monthly".
+void Initialize(std::string& kind, DateRec& first, DateRec& last, bool& fit);
+
+}  // namespace spectable

@@ -1,0 +1,169 @@
+#include "kalvento/spectable.h"
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
+#include "units/eng_vmt.h"
+
+namespace {
+
+// Reads a specification table made from `spec` in a fresh directory.
+class SpecTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings::Reset();
+    dir_ = testutil::TempDir();
+    settings::PrivDir_a = dir_;
+    eng_vmt::InitEngine("ascii");
+  }
+  void TearDown() override { paradox::PXExit(); }
+
+  // Reads the table; returns the failure code, or -1 when it was read.
+  int Read(const fixtures::SpecTable& spec) {
+    testutil::MakeTable(dir_ + "xxxkvent", spec.Csv());
+    try {
+      spectable::ReadSpecTable(kind_, first_, last_);
+      return -1;
+    } catch (const eng_vmt::Failure& f) {
+      return f.code;
+    }
+  }
+
+  std::string dir_, kind_;
+  DateRec first_, last_;
+};
+
+TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
+  const std::string mark = "\xE2\x88\x9A";
+  fixtures::SpecTable spec;
+  spec.Set("Calendar-Week", mark).Omit("Calendar-Spec").Omit("Calendar-Day");
+  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(kind_, "Monthly");
+
+  struct Case {
+    std::string field, kind;
+  } cases[] = {{"Calendar-Spec", "Specified"}, {"Calendar-Week", "Weekly"}, {"Calendar-Day", "Day"}, {"", ""}};
+  for (const auto& c : cases) {
+    fixtures::SpecTable s;
+    s.Set("Calendar-Month", "x");
+    if (!c.field.empty()) s.Set(c.field, mark);
+    ASSERT_EQ(Read(s), -1) << settings::PxErrMsg_a;
+    EXPECT_EQ(kind_, c.kind) << c.field;
+  }
+}
+
+TEST_F(SpecTableTest, FieldsOfOtherKindsPrintersAndDestinationsNeedNotExist) {
+  fixtures::SpecTable spec;
+  spec.Set("Printer", "Epson").Omit("Font").Omit("OutputFile").Omit("Port");
+  spec.Omit("WeeksPerPage").Omit("ColsPerDay");
+  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::BoldOn_a, "\x1BG");
+  EXPECT_EQ(settings::WeeksPerPage_i, 0);
+  EXPECT_EQ(settings::ColsPerDay_i, 0);
+}
+
+TEST_F(SpecTableTest, ConditionalFieldsAreReadWhenTheyApply) {
+  fixtures::SpecTable spec;
+  spec.Set("Dest", "F").Set("OutputFile", "out.txt").Set("Printer", "HPLaserjet").Set("Font", "Compressed");
+  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::OutputFile_a, "out.txt");
+  EXPECT_EQ(settings::ExpandOn_a, "\x1B(s10H");
+
+  fixtures::SpecTable port;
+  port.Set("Dest", "P").Set("Port", "/dev/lp0").Omit("OutputFile");
+  ASSERT_EQ(Read(port), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::Port_a, "/dev/lp0");
+
+  fixtures::SpecTable spec2;
+  spec2.Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "3").Omit("ColsPerDay");
+  ASSERT_EQ(Read(spec2), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::WeeksPerPage_i, 3);
+
+  fixtures::SpecTable missing;
+  missing.Set("Dest", "F").Omit("OutputFile");
+  EXPECT_EQ(Read(missing), 0);
+  EXPECT_EQ(settings::PxErrMsg_a, "Invalid field name");
+}
+
+TEST_F(SpecTableTest, YesAndYAreExact) {
+  struct Case {
+    std::string field, value;
+    bool* setting;
+    bool expected;
+  } cases[] = {
+      {"WithMonth", "Y", &settings::WithMonth_l, true},
+      {"WithMonth", "Yes", &settings::WithMonth_l, false},
+      {"Msg", "Y", &settings::Display_l, true},
+      {"Msg", "y", &settings::Display_l, false},
+      {"BlankLine", "Yes", &settings::BlankLine_l, true},
+      {"BlankLine", "Y", &settings::BlankLine_l, false},
+      {"Holidays", "Yes", &settings::Holiday_l, true},
+      {"Holidays", "yes", &settings::Holiday_l, false},
+      {"Net", "z", &settings::Net_l, true},
+      {"Net", "Z", &settings::Net_l, false},
+      {"Border", "Single", &settings::SingleBorder_l, true},
+      {"Border", "single", &settings::SingleBorder_l, false},
+  };
+  for (const auto& c : cases) {
+    fixtures::SpecTable spec;
+    spec.Set(c.field, c.value);
+    ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+    EXPECT_EQ(*c.setting, c.expected) << c.field << "=" << c.value;
+  }
+}
+
+TEST_F(SpecTableTest, PerTableFieldsComeFromTheirOwnRecords) {
+  fixtures::SpecTable spec;
+  spec.Records(3).Set("Indent", "2", 1).Set("Indent", "-4", 2).Set("Indent", "300", 3);
+  spec.Set("Field 2", "Hours", 2).Set("LeadChar1", "(", 3).Set("Digits", "7", 3);
+  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::DataTables_i, 3);
+  EXPECT_EQ(settings::Indent_a[1], "  ");
+  EXPECT_EQ(settings::Indent_a[2], "");
+  EXPECT_EQ(settings::Indent_a[3], std::string(255, ' '));
+  EXPECT_EQ(settings::Field2_a[1], "");
+  EXPECT_EQ(settings::Field2_a[2], "Hours");
+  EXPECT_EQ(settings::FormatData_r[3][1].Lead_a, "(");
+  EXPECT_EQ(settings::FormatData_r[3][1].digits_i, 7);
+  EXPECT_EQ(settings::FormatData_r[1][1].digits_i, 5);
+}
+
+TEST_F(SpecTableTest, RefusesSixRecordsAndEmptyTables) {
+  fixtures::SpecTable six;
+  six.Records(6);
+  EXPECT_EQ(Read(six), 0);
+  EXPECT_EQ(settings::PxErrMsg_a, "Argument is out of range");
+
+  fixtures::SpecTable none;
+  none.Records(0);
+  EXPECT_EQ(Read(none), 0);
+  EXPECT_EQ(settings::PxErrMsg_a, "Operation on empty table");
+}
+
+TEST_F(SpecTableTest, WeekSettingsOutsideOneToSevenAreARangeCheck) {
+  struct Case {
+    std::string field, value;
+    int code;
+  } cases[] = {{"FirstDOW", "0", 201}, {"FirstDOW", "8", 201}, {"DaysPerWeek", "0", 201},
+               {"DaysPerWeek", "", 201}, {"DaysPerWeek", "7", -1}, {"FirstDOW", "7", -1}};
+  for (const auto& c : cases) {
+    fixtures::SpecTable spec;
+    spec.Set(c.field, c.value);
+    EXPECT_EQ(Read(spec), c.code) << c.field << "=" << c.value;
+  }
+}
+
+TEST_F(SpecTableTest, BlankShortsAndDatesReadAsBlankMarkers) {
+  fixtures::SpecTable spec;
+  spec.Set("Margin Top", "").Set("BeginDate", "").Set("EndDate", "2027-03-31");
+  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  EXPECT_EQ(settings::TopMargin, -32768);
+  EXPECT_EQ(first_.day, 0);
+  EXPECT_EQ(last_.year, 2027);
+  EXPECT_EQ(last_.month, 3);
+  EXPECT_EQ(last_.day, 31);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# Sourced by the set-up scripts: makes sure the Debian packages the build
+# and the tests need are installed (installs them when run as root).
+kv_packages="g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux"
+kv_missing=""
+for p in $kv_packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kv_missing="$kv_missing $p"
+done
+if [ -n "$kv_missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing:$kv_missing"
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $kv_missing >/dev/null || exit 1
+  else
+    echo "Missing packages. Run:"
+    echo "  sudo apt-get install -y$kv_missing"
+    exit 1
+  fi
+fi
+
+# Configures and builds into build/.
+kv_build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build
+}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+kv_build
+cd build && ctest --output-on-failure -j "$(nproc)"

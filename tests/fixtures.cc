@@ -1,0 +1,153 @@
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/testutil.h"
+
+namespace fixtures {
+
+namespace {
+
+// Field, type and value of record 1 of the default specification table.
+const char* const Defaults[][3] = {
+    {"Calendar-Month", "A1", "\xE2\x88\x9A"},  // the check mark, UTF-8
+    {"Calendar-Spec", "A1", ""},
+    {"Calendar-Week", "A1", ""},
+    {"Calendar-Day", "A1", ""},
+    {"Title", "A60", "Plan"},
+    {"DateAlign", "A6", "Left"},
+    {"WithMonth", "A3", ""},
+    {"Msg", "A3", ""},
+    {"BlankLine", "A3", ""},
+    {"Holidays", "A3", ""},
+    {"Net", "A1", ""},
+    {"Border", "A6", "Single"},
+    {"Language", "A20", "English"},
+    {"SDir", "A80", ""},
+    {"Input", "A20", "in"},
+    {"Overflow", "A20", "xxovflow"},
+    {"Dest", "A4", "S"},
+    {"SetupString", "A80", ""},
+    {"Printer", "A12", ""},
+    {"Font", "A12", ""},
+    {"OutputFile", "A120", ""},
+    {"Port", "A120", ""},
+    {"FirstDOW", "S", "1"},
+    {"DaysPerWeek", "S", "7"},
+    {"Margin Top", "S", "0"},
+    {"Margin Bottom", "S", "0"},
+    {"Margin Left", "S", "0"},
+    {"Margin Right", "S", "0"},
+    {"PageWidth", "S", "80"},
+    {"TitleWidth", "S", "40"},
+    {"PageLength", "S", "66"},
+    {"WeeksPerPage", "S", "2"},
+    {"ColsPerDay", "S", "2"},
+    {"BeginDate", "D", "1994-01-01"},
+    {"EndDate", "D", "1994-01-31"},
+    {"Digits", "S", "5"},
+    {"Decimals", "S", "0"},
+    {"Comma", "A3", ""},
+    {"Negative", "A1", "N"},
+    {"USFormat", "A1", "Y"},
+    {"LeadChar1", "A2", ""},
+    {"TrailChar1", "A2", ""},
+    {"LeadChar2", "A2", ""},
+    {"TrailChar2", "A2", ""},
+    {"LeadChar3", "A2", ""},
+    {"TrailChar3", "A2", ""},
+    {"AlignNum", "A6", "Left"},
+    {"Field 2", "A20", ""},
+    {"Field 3", "A20", ""},
+    {"Indent", "S", "0"},
+};
+
+std::string Quote(const std::string& v) {
+  if (v.find_first_of(",\"\n\r") == std::string::npos) return v;
+  std::string q = "\"";
+  for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+}  // namespace
+
+SpecTable::SpecTable() {
+  for (const auto& d : Defaults) fields.push_back({d[0], d[1], {d[2]}});
+}
+
+SpecTable& SpecTable::Set(const std::string& name, const std::string& value, int record) {
+  for (auto& f : fields) {
+    if (f.name != name) continue;
+    if (static_cast<int>(f.values.size()) < record) f.values.resize(record);
+    f.values[record - 1] = value;
+    return *this;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return *this;
+}
+
+SpecTable& SpecTable::Omit(const std::string& name) {
+  std::erase_if(fields, [&](const Field& f) { return f.name == name; });
+  return *this;
+}
+
+SpecTable& SpecTable::Records(int n) {
+  records = n;
+  return *this;
+}
+
+std::string SpecTable::Csv() const {
+  std::string csv;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    csv += (i ? "," : "") + Quote(fields[i].name + ":" + fields[i].type);
+  }
+  csv += "\n";
+  for (int r = 0; r < records; ++r) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto& v = fields[i].values;
+      // Later records repeat the per-table fields of record 1 unless set.
+      std::string value = r < static_cast<int>(v.size()) ? v[r] : "";
+      if (r > 0 && value.empty() && r >= static_cast<int>(v.size())) value = v[0];
+      csv += (i ? "," : "") + Quote(value);
+    }
+    csv += "\n";
+  }
+  return csv;
+}
+
+std::string EnglishLanguageCsv() {
+  return "English:A20,Other:A20\n"
+         "Sunday,So\nMonday,Mo\nTuesday,Tu\nWednesday,We\nThursday,Th\nFriday,Fr\nSaturday,Sa\n"
+         "January,M1\nFebruary,M2\nMarch,M3\nApril,M4\nMay,M5\nJune,M6\nJuly,M7\n"
+         "August,M8\nSeptember,M9\nOctober,M10\nNovember,M11\nDecember,M12\n"
+         "Jan,m1\nFeb,m2\nMar,m3\nApr,m4\nMay,m5\nJun,m6\nJul,m7\nAug,m8\nSep,m9\nOct,m10\n"
+         "Nov,m11\nDec,m12\nMONTH,DAY\nto,til\n";
+}
+
+std::string OverflowCsv() { return "Date:D,Number:S,Text:A255\n"; }
+
+void MakeRun(const std::string& dir, const SpecTable& spec, const std::vector<std::string>& data) {
+  testutil::MakeTable(dir + "xxxkvent", spec.Csv());
+  testutil::MakeTable(dir + "language", EnglishLanguageCsv());
+  testutil::MakeTable(dir + "xxovflow", OverflowCsv());
+  for (size_t t = 0; t < data.size(); ++t) {
+    testutil::MakeTable(dir + "in" + std::to_string(t + 3), data[t]);
+  }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,46 @@
+// Building the tables of a calendar run for tests: a specification table
+// with every field (values settable per record, fields removable), the
+// English language table and an empty overflow table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+// A specification table under construction.
+struct SpecTable {
+  struct Field {
+    std::string name, type;
+    std::vector<std::string> values;  // one per record
+  };
+  std::vector<Field> fields;
+  int records = 1;
+
+  // Starts from a monthly screen calendar of one data table "in3" for
+  // January 1994, Sunday first, seven days, 80 by 66 characters.
+  SpecTable();
+  // Sets field `name` of record `record` (1-based) to `value`.
+  SpecTable& Set(const std::string& name, const std::string& value, int record = 1);
+  // Removes field `name` from the table.
+  SpecTable& Omit(const std::string& name);
+  // Sets the number of records (data tables).
+  SpecTable& Records(int n);
+  // The CSV text for kvtable.
+  std::string Csv() const;
+};
+
+// The language table with an "English" column (33 records).
+std::string EnglishLanguageCsv();
+// An empty overflow table (date, number, text).
+std::string OverflowCsv();
+
+// Makes a run directory `dir` (ending in '/'): the specification table,
+// "language", "xxovflow" and data tables "in3".. from `data` CSV texts.
+void MakeRun(const std::string& dir, const SpecTable& spec,
+             const std::vector<std::string>& data);
+
+// Lines of a CR LF text file, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace fixtures
