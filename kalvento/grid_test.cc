@@ -6,6 +6,7 @@
 
 #include "kalvento/layout_testutil.h"
 #include "kalvento/settings.h"
+#include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -149,6 +150,37 @@ TEST(GridTest, MonthlyCellsFollowTheCalendar) {
       EXPECT_EQ(seen, 31) << "FirstDOW " << dow << ", days " << days;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The holiday cursor is moved up to the first date of each page.
+TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
+  settings::Reset();
+  layout_test::SetEnglishNames();
+  std::string dir = testutil::TempDir();
+  eng_vmt::InitEngine("intl");
+  testutil::MakeTable(dir + "holidays",
+                      "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
+  eng_vmt::PX(paradox::PXTblOpen(dir + "holidays", settings::HolidayTbl, 0, false));
+  eng_vmt::PX(paradox::PXRecFirst(settings::HolidayTbl));
+  eng_vmt::PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
+  language::ReadHoliday(settings::NextHoliday);
+  settings::FirstDOW_i = 1;
+  settings::DaysPerWeek_i = 7;
+  int16_t rows = 0;
+  std::string title;
+  DateRec next;
+  grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  EXPECT_EQ(settings::NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
+  settings::Holiday_l = true;
+  grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  EXPECT_EQ(settings::NextHoliday.Name, "Late");  // the page starts on 30 January
+  grid::WeekVars({2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
+  EXPECT_EQ(settings::NextHoliday.Name, "Hearts");
+  paradox::PXExit();
 }
 
 }  // namespace

@@ -41,7 +41,26 @@ class MonthlyTest : public testing::Test {
     dir_ = testutil::TempDir();
     layout_test::OpenOutputs(dir_);
   }
-  void TearDown() override { layout_test::CloseOutputs(); }
+  void TearDown() override {
+    layout_test::CloseOutputs();
+    if (engine_) paradox::PXExit();
+  }
+  // Opens data table 1 from CSV text as a run does: first record read,
+  // its text column shown.
+  void OpenDataTable(const std::string& csv) {
+    using namespace settings;
+    eng_vmt::InitEngine("intl");
+    engine_ = true;
+    testutil::MakeTable(dir_ + "in3", csv);
+    eng_vmt::PX(paradox::PXTblOpen(dir_ + "in3", DataTbl[1], 0, false));
+    eng_vmt::PX(paradox::PXRecBufOpen(DataTbl[1], DataRec[1]));
+    eng_vmt::PX(paradox::PXTblNRecs(DataTbl[1], TotalDataRecs_i[1]));
+    eng_vmt::PX(paradox::PXRecFirst(DataTbl[1]));
+    eng_vmt::PX(paradox::PXRecGet(DataTbl[1], DataRec[1]));
+    CurrDataRec_i[1] = 1;
+    FormatData_r[1][1].FieldType_a = "A20";
+    DataTables_i = 1;
+  }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(settings::Calendar_f); }
   std::vector<std::string> Print() { return Written(settings::CalendarP_f); }
@@ -50,6 +69,7 @@ class MonthlyTest : public testing::Test {
     return Lines(testutil::ReadFile(f.Name));
   }
   std::string dir_;
+  bool engine_ = false;
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
@@ -59,7 +79,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   settings::Margin_i = 1;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 25;
-  settings::DataTables_i = 1;
+  OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) settings::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
   monthly::DrawMonthly("Specified", 1, 3, "Week 2");
   std::vector<std::string> plain = Plain(), print = Print();
@@ -188,6 +208,7 @@ std::function<void()> Draw(const char* kind, int16_t rows, int16_t columns,
     settings::BoxLines_i = 3;
     settings::TopLines_i = 6;
     settings::PrintChars_i = 57;
+    for (CellRec& cell : settings::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust();
     monthly::DrawMonthly(kind, rows, columns, "t");
   };
