@@ -32,6 +32,9 @@ namespace numformat {
 // held in `record` of the open table `table`.
 void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
                paradox::RecordHandle record);
+// Display width of `fmt` from its digits, decimals, grouping, lead, trail
+// and negative style (the width_i that NumFormat stores).
+int16_t FormatWidth(const FormatRec& fmt);
 // Display text of `value` by `fmt`; `blank` gives an empty value.
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt);
 

@@ -51,7 +51,8 @@ constexpr int PXDEFAULT = 0;
 // Engine start-up settings; accepted and ignored.
 PXCode PXSetDefaults(int swapSize, int maxTables, int maxRecBufs, int maxLocks,
                      int maxFiles, char sortTable);
-// Starts the engine; a second PXInit without PXExit answers 82.
+// Starts the engine; a second PXInit without PXExit answers 82. The other
+// calls do not require it.
 PXCode PXInit();
 // Stops the engine, closing every open table.
 PXCode PXExit();
@@ -86,7 +87,8 @@ PXCode PXRecNext(TableHandle table);
 PXCode PXRecGet(TableHandle table, RecordHandle record);
 // Blanks every field of the buffer.
 PXCode PXRecBufEmpty(RecordHandle record);
-// Appends the buffer as a new last record; it is on disk when this returns.
+// Appends the buffer as a new last record, which becomes the current one;
+// it is in the file when this returns.
 PXCode PXRecAppend(TableHandle table, RecordHandle record);
 
 // Field handle of a field name, compared case-insensitively; 74 if absent.
@@ -100,6 +102,7 @@ PXCode PXFldName(TableHandle table, FieldHandle field, std::string& name);
 // a handle outside the table's fields is 75. Blank fields read as the
 // blank markers below (empty text for alphanumeric fields).
 PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value);
+// A value longer than the field is refused with 31, never cut.
 PXCode PXPutAlpha(RecordHandle record, FieldHandle field, const std::string& value);
 PXCode PXGetShort(RecordHandle record, FieldHandle field, int16_t& value);
 PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value);
@@ -112,6 +115,9 @@ PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value);
 // does not exist or lies outside years 1 to 9999.
 PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date);
 PXCode PXDateDecode(TDate date, int16_t& month, int16_t& day, int16_t& year);
+
+// The engine's message for a result code; empty for a code it does not know.
+std::string PXErrMsg(PXCode code);
 
 // Blank markers: short -32768, date INT32_MIN, double with all bits set.
 bool IsBlankShort(int16_t value);

@@ -127,7 +127,11 @@ std::string EnglishLanguageCsv() {
 std::string OverflowCsv() { return "Date:D,Number:S,Text:A255\n"; }
 
 void MakeRun(const std::string& dir, const SpecTable& spec, const std::vector<std::string>& data) {
-  testutil::MakeTable(dir + "xxxkvent", spec.Csv());
+  SpecTable run = spec;
+  for (auto& f : run.fields) {
+    if (f.name == "SDir" && f.values[0].empty()) f.values[0] = dir;
+  }
+  testutil::MakeTable(dir + "xxxkvent", run.Csv());
   testutil::MakeTable(dir + "language", EnglishLanguageCsv());
   testutil::MakeTable(dir + "xxovflow", OverflowCsv());
   for (size_t t = 0; t < data.size(); ++t) {

@@ -37,6 +37,7 @@ std::string OverflowCsv();
 
 // Makes a run directory `dir` (ending in '/'): the specification table,
 // "language", "xxovflow" and data tables "in3".. from `data` CSV texts.
+// An empty "SDir" becomes `dir`, so the language table is found there.
 void MakeRun(const std::string& dir, const SpecTable& spec,
              const std::vector<std::string>& data);
 

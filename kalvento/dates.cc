@@ -1,0 +1,133 @@
+#include "kalvento/dates.h"
+
+#include <cstdint>
+
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace dates {
+
+namespace {
+
+// Days before the first of a month in a common year, less 30 per month.
+constexpr int16_t MonthCorrection[13] = {0, 0, 1, -1, 0, 0, 1, 1, 2, 3, 3, 4, 4};
+// Days of each month in a common year.
+constexpr int16_t MonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Ends the run with a range check unless lo <= v <= hi.
+void RequireRange(int v, int lo, int hi) {
+  if (v < lo || v > hi) eng_vmt::Fail(eng_vmt::RangeCheck);
+}
+
+// `v` as a 16-bit value; a value outside that range ends the run.
+int16_t Narrow(int v) {
+  RequireRange(v, INT16_MIN, INT16_MAX);
+  return static_cast<int16_t>(v);
+}
+
+// Full Gregorian leap-year rule.
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Weekday positions need a first weekday and a shown-day count in 1..7.
+void RequireWeekSettings() {
+  RequireRange(settings::FirstDOW_i, 1, 7);
+  RequireRange(settings::DaysPerWeek_i, 1, 7);
+}
+
+// Name of month `month` from the language table.
+const std::string& MonthName(int16_t month) {
+  RequireRange(month, 1, 12);
+  return settings::MOY_r[month];
+}
+
+}  // namespace
+
+int16_t GetDow(int16_t month, int16_t day, int16_t year) {
+  RequireRange(month, 1, 12);
+  const int16_t y = Narrow(year - 1);
+  int32_t n = 365 * int32_t{y} + int16_t(y / 4) - (int16_t(y / 100) - int16_t(y / 400));
+  n += 30 * (month - 1) + MonthCorrection[month];
+  if (IsLeapYear(year) && month > 2) n += 1;
+  n += day;
+  const int32_t r = n % 7;
+  return static_cast<int16_t>((r < 0 ? r + 7 : r) + 1);
+}
+
+int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
+  int m = month + offset;
+  int y = year;
+  if (offset != 0 && m < 1) {
+    m = 12;
+    y = year - 1;
+  } else if (offset != 0 && m > 12) {
+    m -= 12;
+    y = year + 1;
+  }
+  RequireRange(m, 1, 12);
+  return static_cast<int16_t>(MonthLength[m] + (m == 2 && y % 4 == 0 ? 1 : 0));
+}
+
+void CalcDate(DateRec date, int16_t count, DateRec& result) {
+  DateRec d = date;
+  for (int i = 0; i < count; ++i) {
+    if (d.day < MonthMaxDays(d.month, d.year, 0)) {
+      ++d.day;
+      continue;
+    }
+    d.day = 1;
+    ++d.month;
+    if (d.month == 13) {
+      d.month = 1;
+      d.year = Narrow(d.year + 1);
+    }
+  }
+  for (int i = 0; i < -int{count}; ++i) {
+    if (d.day > 1) {
+      --d.day;
+      continue;
+    }
+    d.day = MonthMaxDays(d.month, d.year, -1);
+    --d.month;
+    if (d.month == 0) {
+      d.month = 12;
+      d.year = Narrow(d.year - 1);
+    }
+  }
+  result = d;
+}
+
+int16_t WeekPos(int16_t dow) {
+  RequireRange(settings::FirstDOW_i, 1, 7);
+  RequireRange(dow, 1, 7);
+  const int16_t first = settings::FirstDOW_i;
+  return static_cast<int16_t>(dow >= first ? dow - first + 1 : 7 - first + dow + 1);
+}
+
+void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result) {
+  RequireWeekSettings();
+  DateRec d = date;
+  if (kind == "Day") {
+    while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);
+    result = d;
+    return;
+  }
+  if (kind == "Monthly") d.day = 1;
+  const int16_t p = WeekPos(GetDow(d.month, d.day, d.year));
+  if (p <= settings::DaysPerWeek_i) {
+    CalcDate(d, static_cast<int16_t>(1 - p), result);
+  } else {
+    CalcDate(d, static_cast<int16_t>(8 - p), result);
+  }
+}
+
+std::string DateStr(const std::string& format, DateRec date) {
+  const std::string& name = MonthName(date.month);
+  const std::string year = std::to_string(date.year);
+  if (format == "Month") return format::Cut255(name + " " + year);
+  const std::string day = std::to_string(date.day);
+  if (settings::DateOrder_a == "DAY") return format::Cut255(day + " " + name + " " + year);
+  return format::Cut255(name + " " + day + ", " + year);
+}
+
+}  // namespace dates

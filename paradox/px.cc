@@ -1,2 +1,0 @@
-// Table layer over pxlib (being built).
-#include "paradox/px.h"

@@ -1,0 +1,245 @@
+// Engine start and stop, the handle tables, opening and closing tables,
+// record buffers and field descriptions.
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "paradox/pxlib.h"
+
+#include "paradox/px_internal.h"
+
+namespace paradox {
+namespace detail {
+
+Table Tables[MaxTables];
+Buffer Buffers[MaxBuffers];
+
+namespace {
+
+bool Started = false;
+std::string PxlibMessage;
+
+// pxlib's error handler: keeps the message instead of printing it.
+void RecordError(pxdoc_t*, int, const char* msg, void*) { PxlibMessage = msg ? msg : ""; }
+
+// Releases everything an open table holds and marks its slot free.
+void CloseTable(TableHandle h) {
+  Table& t = Tables[h - 1];
+  for (Buffer& b : Buffers)
+    if (b.open && b.table == h) b = Buffer{};
+  if (t.doc) PX_delete(t.doc);
+  if (t.stream) std::fclose(t.stream);
+  if (t.fd >= 0) close(t.fd);
+  t = Table{};
+}
+
+// Opens the file for update, or for reading when it may not be written.
+int OpenFile(const std::string& path, bool& writable) {
+  writable = true;
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  writable = false;
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// Hands the checked file to pxlib and checks that it reads the same layout.
+PXCode OpenWithPxlib(Table& t) {
+  int copy = dup(t.fd);
+  if (copy < 0) return PXERR_OUTOFMEM;
+  t.stream = fdopen(copy, "rb");
+  if (!t.stream) {
+    close(copy);
+    return PXERR_OUTOFMEM;
+  }
+  t.doc = NewDoc();
+  if (!t.doc) return PXERR_OUTOFMEM;
+  if (PX_open_fp(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;
+  if (PX_get_num_fields(t.doc) != int(t.layout.fields.size()) ||
+      PX_get_recordsize(t.doc) != t.layout.recordSize ||
+      PX_get_num_records(t.doc) != t.layout.numRecords)
+    return PXERR_TABLECORRUPT;
+  return PXSUCCESS;
+}
+
+}  // namespace
+
+Table* FindTable(TableHandle h) {
+  if (h < 1 || h > MaxTables || !Tables[h - 1].open) return nullptr;
+  return &Tables[h - 1];
+}
+
+Buffer* FindBuffer(RecordHandle h) {
+  if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
+  return &Buffers[h - 1];
+}
+
+px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
+
+const std::string& LastPxlibMessage() { return PxlibMessage; }
+
+PXCode LoadCurrentBlock(Table& t) {
+  uint16_t n = t.layout.chain[t.chainIndex].number;
+  if (t.loadedBlock == n) return PXSUCCESS;
+  t.blockData.resize(t.layout.blockSize);
+  t.loadedBlock = 0;
+  if (!ReadAt(t.fd, t.blockData.data(), t.blockData.size(), BlockOffset(t.layout, n)))
+    return PXERR_TABLECORRUPT;
+  t.loadedBlock = n;
+  return PXSUCCESS;
+}
+
+void SetCurrent(Table& t, size_t chainIndex, int inBlock) {
+  t.chainIndex = chainIndex;
+  t.inBlock = inBlock;
+  int32_t before = 0;
+  for (size_t i = 0; i < chainIndex; i++) before += t.layout.chain[i].records;
+  t.current = before + inBlock;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+PXCode PXSetDefaults(int, int, int, int, int, char) { return PXSUCCESS; }
+
+PXCode PXInit() {
+  if (Started) return PXERR_ALREADYINIT;
+  Started = true;
+  return PXSUCCESS;
+}
+
+PXCode PXExit() {
+  for (TableHandle h = 1; h <= MaxTables; h++)
+    if (Tables[h - 1].open) CloseTable(h);
+  Started = false;
+  return PXSUCCESS;
+}
+
+PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
+  TableHandle h = 1;
+  while (h <= MaxTables && Tables[h - 1].open) h++;
+  if (h > MaxTables) return PXERR_NOMORETBLS;
+  std::string path;
+  if (!FindTableFile(name, path)) return PXERR_TABLENOTFOUND;
+  Table& t = Tables[h - 1];
+  t.fd = OpenFile(path, t.writable);
+  if (t.fd < 0) return PXERR_TABLENOTFOUND;
+  t.open = true;
+  PXCode rc = ReadLayout(t.fd, t.layout);
+  if (rc == PXSUCCESS) rc = OpenWithPxlib(t);
+  if (rc != PXSUCCESS) {
+    CloseTable(h);
+    return rc;
+  }
+  if (t.layout.numRecords > 0) PXRecFirst(h);
+  table = h;
+  return PXSUCCESS;
+}
+
+PXCode PXTblClose(TableHandle table) {
+  if (!FindTable(table)) return PXERR_INVALIDTBLHANDLE;
+  CloseTable(table);
+  return PXSUCCESS;
+}
+
+PXCode PXTblNRecs(TableHandle table, int32_t& count) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  count = t->layout.numRecords;
+  return PXSUCCESS;
+}
+
+PXCode PXRecNFlds(TableHandle table, int& count) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  count = int(t->layout.fields.size());
+  return PXSUCCESS;
+}
+
+PXCode PXRecBufOpen(TableHandle table, RecordHandle& record) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  for (RecordHandle h = 1; h <= MaxBuffers; h++) {
+    Buffer& b = Buffers[h - 1];
+    if (b.open) continue;
+    b.open = true;
+    b.table = table;
+    b.data.assign(t->layout.recordSize, 0);
+    record = h;
+    return PXSUCCESS;
+  }
+  return PXERR_NOMORERECHDLS;
+}
+
+PXCode PXRecBufEmpty(RecordHandle record) {
+  Buffer* b = FindBuffer(record);
+  if (!b) return PXERR_INVALIDRECHANDLE;
+  std::fill(b->data.begin(), b->data.end(), 0);
+  return PXSUCCESS;
+}
+
+PXCode PXFldHandle(TableHandle table, const std::string& name, FieldHandle& field) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  const auto& fields = t->layout.fields;
+  for (size_t i = 0; i < fields.size(); i++) {
+    if (strcasecmp(fields[i].name.c_str(), name.c_str()) != 0) continue;
+    field = FieldHandle(i + 1);
+    return PXSUCCESS;
+  }
+  return PXERR_INVALIDFLDNAME;
+}
+
+namespace {
+
+// The field of an open table by handle; null when the handle is out of range.
+const Field* TableField(TableHandle table, FieldHandle field, PXCode& rc) {
+  Table* t = FindTable(table);
+  rc = !t ? PXERR_INVALIDTBLHANDLE : PXERR_INVALIDFLDHANDLE;
+  if (!t || field < 1 || field > int(t->layout.fields.size())) return nullptr;
+  rc = PXSUCCESS;
+  return &t->layout.fields[field - 1];
+}
+
+// The type text of a pxlib field type: the Paradox letter, "A" with the width.
+std::string TypeText(const Field& f) {
+  switch (f.type) {
+    case pxfAlpha: return "A" + std::to_string(f.len);
+    case pxfDate: return "D";
+    case pxfShort: return "S";
+    case pxfCurrency: return "$";
+    case pxfNumber: return "N";
+    case pxfLong: return "I";
+    case pxfLogical: return "L";
+    case pxfMemoBLOb: return "M";
+    case pxfBLOb: return "B";
+    case pxfFmtMemoBLOb: return "F";
+    case pxfOLE: return "O";
+    case pxfGraphic: return "G";
+    case pxfTime: return "T";
+    case pxfTimestamp: return "@";
+    case pxfAutoInc: return "+";
+    case pxfBCD: return "#";
+    default: return "Y";
+  }
+}
+
+}  // namespace
+
+PXCode PXFldType(TableHandle table, FieldHandle field, std::string& type) {
+  PXCode rc;
+  const Field* f = TableField(table, field, rc);
+  if (f) type = TypeText(*f);
+  return rc;
+}
+
+PXCode PXFldName(TableHandle table, FieldHandle field, std::string& name) {
+  PXCode rc;
+  const Field* f = TableField(table, field, rc);
+  if (f) name = f->name;
+  return rc;
+}
+
+}  // namespace paradox

@@ -1,0 +1,117 @@
+// Internal state of the table layer: the checked layout of a table file,
+// the open tables and record buffers, and helpers shared by its parts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "paradox/px.h"
+
+struct px_doc;  // pxlib's document, kept opaque outside the pxlib calls
+
+namespace paradox::detail {
+
+// Offsets of the header words this layer reads or rewrites.
+constexpr int HdrRecordSize = 0x00, HdrHeaderSize = 0x02, HdrFileType = 0x04,
+              HdrMaxTableSize = 0x05, HdrNumRecords = 0x06, HdrNextBlock = 0x0A,
+              HdrFileBlocks = 0x0C, HdrFirstBlock = 0x0E, HdrLastBlock = 0x10,
+              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrWriteProtected = 0x38,
+              HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A;
+// Size of the head of every data block: next, previous, bytes used less one record.
+constexpr int BlockHeadSize = 6;
+
+// One field of a table: name, pxlib type code, width in the record, offset.
+struct Field {
+  std::string name;
+  int type = 0;
+  int len = 0;
+  int offset = 0;
+};
+
+// One data block of the chain and the number of records it holds.
+struct Block {
+  uint16_t number = 0;
+  int records = 0;
+};
+
+// The structure of a table file, checked against the file's size.
+struct Layout {
+  int recordSize = 0, headerSize = 0, blockSize = 0;
+  int32_t numRecords = 0;
+  uint16_t fileBlocks = 0, firstBlock = 0, nextBlock = 0, maxBlocks = 0;
+  bool writeProtected = false;
+  std::vector<Field> fields;
+  std::vector<Block> chain;  // data blocks in chain order
+};
+
+// Reads and checks the header and block chain of the open file `fd`;
+// 6 for anything damaged, truncated or out of range.
+PXCode ReadLayout(int fd, Layout& layout);
+// Position in the file of data block `number` (from 1).
+int64_t BlockOffset(const Layout& layout, uint16_t number);
+// Records per data block.
+int BlockCapacity(const Layout& layout);
+
+// An open table: its file, pxlib document, layout and current record.
+struct Table {
+  bool open = false;
+  int fd = -1;                 // all record reads and writes go through it
+  std::FILE* stream = nullptr;  // the same file, as pxlib opened it
+  px_doc* doc = nullptr;
+  bool writable = false;
+  Layout layout;
+  int32_t current = -1;      // record number from 0; -1 when there is none
+  size_t chainIndex = 0;     // block of the current record
+  int inBlock = 0;           // its position in the block
+  uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
+  std::vector<char> blockData;
+};
+
+// A record buffer: the raw record bytes of its table's layout.
+struct Buffer {
+  bool open = false;
+  TableHandle table = 0;
+  std::vector<char> data;
+};
+
+constexpr int MaxTables = 16;
+constexpr int MaxBuffers = 64;
+
+// The open tables (index = handle - 1) and record buffers.
+extern Table Tables[MaxTables];
+extern Buffer Buffers[MaxBuffers];
+
+// The table of handle `h`, or null when it is not an open table.
+Table* FindTable(TableHandle h);
+// The buffer of handle `h`, or null when it is not an open buffer.
+Buffer* FindBuffer(RecordHandle h);
+// A new pxlib document whose errors are recorded, never printed.
+px_doc* NewDoc();
+// The last message pxlib reported (for diagnostics only).
+const std::string& LastPxlibMessage();
+// Loads the block of the table's current record into `blockData`.
+PXCode LoadCurrentBlock(Table& t);
+// Makes record `index` of the chain block `chainIndex` the current record.
+void SetCurrent(Table& t, size_t chainIndex, int inBlock);
+
+// Resolves table `name` (no extension) to the path of its .db file,
+// matching the file name case-insensitively in its directory; false if none.
+bool FindTableFile(const std::string& name, std::string& path);
+// The path a new table `name` is written to: an existing file of that name
+// in any case, else name + ".db".
+std::string TableFilePath(const std::string& name);
+
+// Little-endian words of the file format.
+uint16_t GetLE16(const unsigned char* p);
+uint32_t GetLE32(const unsigned char* p);
+void PutLE16(unsigned char* p, uint16_t v);
+void PutLE32(unsigned char* p, uint32_t v);
+
+// Writes all of `data` at `offset`; false on any failure.
+bool WriteAt(int fd, const void* data, size_t size, int64_t offset);
+// Reads exactly `size` bytes at `offset`; false on a short read.
+bool ReadAt(int fd, void* data, size_t size, int64_t offset);
+
+}  // namespace paradox::detail

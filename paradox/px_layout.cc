@@ -1,0 +1,135 @@
+// Checks a table file's header and block chain before pxlib sees it:
+// pxlib trusts the header and walks the chain as it finds it.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "paradox/px_internal.h"
+
+namespace paradox::detail {
+namespace {
+
+constexpr int BaseHeaderSize = 0x58;  // the common header
+constexpr int DataHeaderSize = 0x20;  // follows it in .db files of version 4 on
+constexpr PXCode PXERR_INSUFRIGHTS = 21;
+
+// Width in the record of a field of pxlib type `type` with size byte `size`;
+// 0 for a type pxlib does not know.
+int FieldWidth(int type, int size) {
+  switch (type) {
+    case 0x01: return size;  // alpha
+    case 0x02: case 0x04: case 0x14: case 0x16: return 4;  // date, long, time, autoinc
+    case 0x03: return 2;  // short
+    case 0x05: case 0x06: case 0x15: return 8;  // currency, number, timestamp
+    case 0x09: return 1;  // logical
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x18: return size;  // blobs, bytes
+    case 0x17: return 17;  // BCD
+    default: return 0;
+  }
+}
+
+// Reads the field descriptions and names from the header bytes.
+PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& layout) {
+  int numFields = static_cast<int16_t>(GetLE16(&head[HdrNumFields]));
+  if (numFields < 1 || numFields > 255) return PXERR_TABLECORRUPT;
+  bool dataHeader = version >= 5 && version <= 12;
+  size_t pos = BaseHeaderSize + (dataHeader ? DataHeaderSize : 0);
+  size_t namesAt = pos + numFields * 2 + 4 + numFields * 4 + (version == 12 ? 261 : 79);
+  if (namesAt > head.size()) return PXERR_TABLECORRUPT;
+  int offset = 0;
+  for (int i = 0; i < numFields; i++, pos += 2) {
+    Field f;
+    f.type = head[pos];
+    f.len = FieldWidth(f.type, head[pos + 1]);
+    f.offset = offset;
+    if (f.len <= 0) return PXERR_TABLECORRUPT;
+    offset += f.len;
+    layout.fields.push_back(f);
+  }
+  if (offset != layout.recordSize) return PXERR_TABLECORRUPT;
+  for (Field& f : layout.fields) {
+    const void* end = std::memchr(&head[namesAt], 0, head.size() - namesAt);
+    if (!end) return PXERR_TABLECORRUPT;
+    size_t len = static_cast<const unsigned char*>(end) - &head[namesAt];
+    f.name.assign(reinterpret_cast<const char*>(&head[namesAt]), len);
+    namesAt += len + 1;
+  }
+  return PXSUCCESS;
+}
+
+// Walks the block chain from the first block, refusing numbers outside the
+// file, blocks met twice and record counts that do not fit.
+PXCode ReadChain(int fd, Layout& layout) {
+  std::vector<bool> seen(layout.fileBlocks + 1u, false);
+  int capacity = BlockCapacity(layout);
+  int64_t total = 0;
+  for (unsigned n = layout.firstBlock; n != 0;) {
+    if (n > layout.fileBlocks || seen[n]) return PXERR_TABLECORRUPT;
+    seen[n] = true;
+    unsigned char head[BlockHeadSize];
+    if (!ReadAt(fd, head, sizeof head, BlockOffset(layout, n))) return PXERR_TABLECORRUPT;
+    int used = static_cast<int16_t>(GetLE16(head + 4)) + layout.recordSize;
+    if (used < 0 || used % layout.recordSize != 0) return PXERR_TABLECORRUPT;
+    int records = used / layout.recordSize;
+    if (records > capacity) return PXERR_TABLECORRUPT;
+    layout.chain.push_back({static_cast<uint16_t>(n), records});
+    total += records;
+    n = GetLE16(head);
+  }
+  if (total != layout.numRecords) return PXERR_TABLECORRUPT;
+  return PXSUCCESS;
+}
+
+// The table is encrypted (password protected), which this layer cannot read.
+bool Encrypted(const std::vector<unsigned char>& head) {
+  uint32_t key = GetLE32(&head[HdrEncryption1]);
+  if (key == 0xFF00FF00u)  // the key moved to the data header
+    key = head.size() >= BaseHeaderSize + 8 ? GetLE32(&head[BaseHeaderSize + 4]) : 0;
+  return key != 0;
+}
+
+}  // namespace
+
+int64_t BlockOffset(const Layout& layout, uint16_t number) {
+  return layout.headerSize + int64_t(number - 1) * layout.blockSize;
+}
+
+int BlockCapacity(const Layout& layout) {
+  return (layout.blockSize - BlockHeadSize) / layout.recordSize;
+}
+
+PXCode ReadLayout(int fd, Layout& layout) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return PXERR_TABLECORRUPT;
+  unsigned char base[BaseHeaderSize];
+  if (!ReadAt(fd, base, sizeof base, 0)) return PXERR_TABLECORRUPT;
+  layout = Layout{};
+  layout.recordSize = GetLE16(base + HdrRecordSize);
+  layout.headerSize = GetLE16(base + HdrHeaderSize);
+  layout.blockSize = base[HdrMaxTableSize] * 1024;
+  layout.numRecords = static_cast<int32_t>(GetLE32(base + HdrNumRecords));
+  layout.nextBlock = GetLE16(base + HdrNextBlock);
+  layout.fileBlocks = GetLE16(base + HdrFileBlocks);
+  layout.firstBlock = GetLE16(base + HdrFirstBlock);
+  layout.maxBlocks = GetLE16(base + HdrMaxBlocks);
+  layout.writeProtected = base[HdrWriteProtected] != 0;
+  int version = base[HdrFileVersion];
+  int fileType = base[HdrFileType];
+  if (fileType != 0 && fileType != 2) return PXERR_TABLECORRUPT;
+  if (version < 3 || version > 15) return PXERR_TABLECORRUPT;
+  if (base[HdrMaxTableSize] < 1 || base[HdrMaxTableSize] > 32) return PXERR_TABLECORRUPT;
+  if (layout.recordSize < 1 || layout.recordSize > layout.blockSize - BlockHeadSize)
+    return PXERR_TABLECORRUPT;
+  if (layout.headerSize < BaseHeaderSize || layout.headerSize > st.st_size)
+    return PXERR_TABLECORRUPT;
+  if (layout.numRecords < 0) return PXERR_TABLECORRUPT;
+  if (layout.headerSize + int64_t(layout.fileBlocks) * layout.blockSize > st.st_size)
+    return PXERR_TABLECORRUPT;
+  std::vector<unsigned char> head(layout.headerSize);
+  if (!ReadAt(fd, head.data(), head.size(), 0)) return PXERR_TABLECORRUPT;
+  if (Encrypted(head)) return PXERR_INSUFRIGHTS;
+  if (PXCode rc = ReadFields(head, version, layout)) return rc;
+  return ReadChain(fd, layout);
+}
+
+}  // namespace paradox::detail

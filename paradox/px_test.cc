@@ -1,0 +1,410 @@
+// The table layer against real tables made with kvtable.
+#include "paradox/px.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "paradox/pxlib.h"
+#include "tests/testutil.h"
+
+using namespace paradox;
+
+namespace {
+
+const char* const AllTypes =
+    "Date:D,Text:A10,Count:S,Amount:$,Value:N\n"
+    "2024-02-29,Hello,12,1.5,-3.25\n"
+    ",,,,\n"
+    "0100-01-01,\xE2\x88\x9A\xE2\x94\x80,-32767,0,1e300\n";
+
+// A fresh engine and a temporary directory for each test.
+class PxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PXExit();
+    ASSERT_EQ(PXInit(), PXSUCCESS);
+    dir = testutil::TempDir();
+  }
+  void TearDown() override { PXExit(); }
+
+  // Opens table `name` of the test directory, failing the test otherwise.
+  TableHandle Open(const std::string& name) {
+    TableHandle t = 0;
+    EXPECT_EQ(PXTblOpen(dir + name, t, 0, false), PXSUCCESS);
+    return t;
+  }
+
+  std::string dir;
+};
+
+// Patches `bytes` into file `path` at `offset`.
+void Patch(const std::string& path, long offset, const std::string& bytes) {
+  std::string data = testutil::ReadFile(path);
+  ASSERT_LE(offset + bytes.size(), data.size());
+  data.replace(offset, bytes.size(), bytes);
+  testutil::WriteFile(path, data);
+}
+
+// A CSV with `n` one-text-field records "r0", "r1", ...
+std::string Numbered(int n) {
+  std::string csv = "Text:A40\n";
+  for (int i = 0; i < n; i++) csv += "r" + std::to_string(i) + "\n";
+  return csv;
+}
+
+TEST_F(PxTest, ReadsEveryTypeAndBlanks) {
+  testutil::MakeTable(dir + "data", AllTypes);
+  TableHandle t = Open("data");
+  int32_t n = 0;
+  ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
+  EXPECT_EQ(n, 3);
+  int nf = 0;
+  ASSERT_EQ(PXRecNFlds(t, nf), PXSUCCESS);
+  EXPECT_EQ(nf, 5);
+  FieldHandle text, count;
+  EXPECT_EQ(PXFldHandle(t, "TEXT", text), PXSUCCESS);
+  EXPECT_EQ(text, 2);
+  EXPECT_EQ(PXFldHandle(t, "count", count), PXSUCCESS);
+  std::string s;
+  EXPECT_EQ(PXFldType(t, 2, s), PXSUCCESS);
+  EXPECT_EQ(s, "A10");
+  EXPECT_EQ(PXFldType(t, 4, s), PXSUCCESS);
+  EXPECT_EQ(s, "$");
+  EXPECT_EQ(PXFldName(t, 5, s), PXSUCCESS);
+  EXPECT_EQ(s, "Value");
+
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  TDate d;
+  int16_t m, day, y, sh;
+  double v;
+  EXPECT_EQ(PXGetDate(r, 1, d), PXSUCCESS);
+  EXPECT_EQ(PXDateDecode(d, m, day, y), PXSUCCESS);
+  EXPECT_EQ(std::vector<int>({m, day, y}), std::vector<int>({2, 29, 2024}));
+  EXPECT_EQ(PXGetAlpha(r, 2, s), PXSUCCESS);
+  EXPECT_EQ(s, "Hello");
+  EXPECT_EQ(PXGetShort(r, 3, sh), PXSUCCESS);
+  EXPECT_EQ(sh, 12);
+  EXPECT_EQ(PXGetDoub(r, 4, v), PXSUCCESS);
+  EXPECT_EQ(v, 1.5);
+  EXPECT_EQ(PXGetDoub(r, 5, v), PXSUCCESS);
+  EXPECT_EQ(v, -3.25);
+
+  ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  EXPECT_EQ(PXGetDate(r, 1, d), PXSUCCESS);
+  EXPECT_TRUE(IsBlankDate(d));
+  EXPECT_EQ(PXGetAlpha(r, 2, s), PXSUCCESS);
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(PXGetShort(r, 3, sh), PXSUCCESS);
+  EXPECT_TRUE(IsBlankShort(sh));
+  EXPECT_EQ(PXGetDoub(r, 4, v), PXSUCCESS);
+  EXPECT_TRUE(IsBlankDouble(v));
+
+  ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  EXPECT_EQ(PXGetAlpha(r, 2, s), PXSUCCESS);
+  EXPECT_EQ(s, "\xFB\xC4");  // raw code page 437
+  EXPECT_EQ(PXGetShort(r, 3, sh), PXSUCCESS);
+  EXPECT_EQ(sh, -32767);
+  EXPECT_EQ(PXGetDoub(r, 4, v), PXSUCCESS);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_FALSE(IsBlankDouble(v));
+  EXPECT_EQ(PXGetDate(r, 1, d), PXSUCCESS);
+  EXPECT_EQ(PXDateDecode(d, m, day, y), PXSUCCESS);
+  EXPECT_EQ(std::vector<int>({m, day, y}), std::vector<int>({1, 1, 100}));
+  EXPECT_EQ(PXRecNext(t), PXERR_ENDOFTABLE);
+  ASSERT_EQ(PXRecLast(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  EXPECT_EQ(PXGetShort(r, 3, sh), PXSUCCESS);
+  EXPECT_EQ(sh, -32767);
+}
+
+TEST_F(PxTest, FindsTableFileInAnyCase) {
+  testutil::MakeTable(dir + "upper", "Name:A5\nx\n");
+  ASSERT_EQ(rename((dir + "upper.db").c_str(), (dir + "LANGUAGE.DB").c_str()), 0);
+  TableHandle t;
+  EXPECT_EQ(PXTblOpen(dir + "language", t, 0, false), PXSUCCESS);
+  EXPECT_EQ(PXTblOpen(dir + "Language", t, 0, false), PXSUCCESS);
+  EXPECT_EQ(PXTblOpen(dir + "languag", t, 0, false), PXERR_TABLENOTFOUND);
+  EXPECT_EQ(PXTblOpen(dir + "nodir/language", t, 0, false), PXERR_TABLENOTFOUND);
+}
+
+TEST_F(PxTest, ResultCodes) {
+  testutil::MakeTable(dir + "data", AllTypes);
+  testutil::MakeTable(dir + "empty", "Text:A5\n");
+  TableHandle t = Open("data"), e = Open("empty");
+  FieldHandle f;
+  EXPECT_EQ(PXFldHandle(t, "Nope", f), PXERR_INVALIDFLDNAME);
+  std::string s;
+  EXPECT_EQ(PXFldType(t, 0, s), PXERR_INVALIDFLDHANDLE);
+  EXPECT_EQ(PXFldType(t, 6, s), PXERR_INVALIDFLDHANDLE);
+  EXPECT_EQ(PXRecFirst(e), PXERR_TABLEEMPTY);
+  EXPECT_EQ(PXRecLast(e), PXERR_TABLEEMPTY);
+  EXPECT_EQ(PXRecNext(e), PXERR_ENDOFTABLE);
+  EXPECT_EQ(PXRecFirst(99), PXERR_INVALIDTBLHANDLE);
+  EXPECT_EQ(PXInit(), PXERR_ALREADYINIT);
+
+  RecordHandle r, re;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecBufOpen(e, re), PXSUCCESS);
+  EXPECT_EQ(PXRecGet(e, re), PXERR_TABLEEMPTY);
+  EXPECT_EQ(PXRecGet(t, re), PXERR_INVALIDRECHANDLE);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  int16_t sh;
+  double v;
+  TDate d;
+  // Field 1 D, 2 A10, 3 S, 4 $, 5 N.
+  EXPECT_EQ(PXGetShort(r, 2, sh), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetShort(r, 5, sh), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetDoub(r, 3, v), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetDoub(r, 1, v), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetDoub(r, 4, v), PXSUCCESS);
+  EXPECT_EQ(PXGetDate(r, 5, d), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetAlpha(r, 1, s), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXPutAlpha(r, 3, "x"), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXPutDate(r, 2, 1), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXGetAlpha(r, 0, s), PXERR_INVALIDFLDHANDLE);
+  EXPECT_EQ(PXGetShort(r, 6, sh), PXERR_INVALIDFLDHANDLE);
+  EXPECT_EQ(PXPutAlpha(r, 2, "12345678901"), PXERR_OUTOFRANGE);
+  EXPECT_EQ(PXPutAlpha(r, 2, "1234567890"), PXSUCCESS);
+  EXPECT_EQ(PXGetShort(77, 3, sh), PXERR_INVALIDRECHANDLE);
+  EXPECT_EQ(PXTblOpen(dir + "missing", t, 0, false), PXERR_TABLENOTFOUND);
+}
+
+TEST_F(PxTest, HandleLimitsAndRelease) {
+  testutil::MakeTable(dir + "data", "Text:A5\nx\n");
+  std::vector<TableHandle> tables;
+  for (int i = 0; i < 16; i++) tables.push_back(Open("data"));
+  TableHandle t;
+  EXPECT_EQ(PXTblOpen(dir + "data", t, 0, false), PXERR_NOMORETBLS);
+  std::vector<RecordHandle> bufs(64);
+  for (auto& b : bufs) ASSERT_EQ(PXRecBufOpen(tables[0], b), PXSUCCESS);
+  RecordHandle r;
+  EXPECT_EQ(PXRecBufOpen(tables[1], r), PXERR_NOMORERECHDLS);
+  ASSERT_EQ(PXTblClose(tables[0]), PXSUCCESS);
+  EXPECT_EQ(PXRecBufEmpty(bufs[0]), PXERR_INVALIDRECHANDLE);
+  EXPECT_EQ(PXTblClose(tables[0]), PXERR_INVALIDTBLHANDLE);
+  EXPECT_EQ(PXRecBufOpen(tables[1], r), PXSUCCESS);
+  EXPECT_EQ(PXTblOpen(dir + "data", t, 0, false), PXSUCCESS);
+  EXPECT_EQ(PXExit(), PXSUCCESS);
+  int32_t n;
+  EXPECT_EQ(PXTblNRecs(t, n), PXERR_INVALIDTBLHANDLE);
+}
+
+TEST(PxDate, RoundTripsEveryDayAndAgreesWithPxlib) {
+  TDate first, last;
+  ASSERT_EQ(PXDateEncode(1, 1, 1, first), PXSUCCESS);
+  EXPECT_EQ(first, 1);
+  ASSERT_EQ(PXDateEncode(1, 1, 2000, first), PXSUCCESS);
+  EXPECT_EQ(first, 730120);  // the proleptic Gregorian ordinal
+  ASSERT_EQ(PXDateEncode(1, 1, 100, first), PXSUCCESS);
+  ASSERT_EQ(PXDateEncode(12, 31, 9999, last), PXSUCCESS);
+  TDate expect = first;
+  for (int y = 100; y <= 9999; y++) {
+    for (int m = 1; m <= 12; m++) {
+      for (int d = 1; d <= 31; d++) {
+        TDate date;
+        if (PXDateEncode(m, d, y, date) != PXSUCCESS) continue;
+        ASSERT_EQ(date, expect) << y << "-" << m << "-" << d;
+        ASSERT_EQ(date, PX_GregorianToSdn(y, m, d) - 1721425) << y << "-" << m << "-" << d;
+        int16_t mm, dd, yy;
+        ASSERT_EQ(PXDateDecode(date, mm, dd, yy), PXSUCCESS);
+        ASSERT_TRUE(mm == m && dd == d && yy == y) << date;
+        expect++;
+      }
+    }
+  }
+  EXPECT_EQ(expect, last + 1);
+}
+
+TEST(PxDate, InvalidDates) {
+  TDate d;
+  struct { int m, d, y; } bad[] = {{2, 29, 1900}, {2, 30, 2000}, {13, 1, 2000}, {0, 1, 2000},
+                                   {4, 31, 2000}, {1, 0, 2000}, {1, 1, 0}, {1, 1, 10000}};
+  for (auto& b : bad) EXPECT_EQ(PXDateEncode(b.m, b.d, b.y, d), PXERR_INVALIDDATE) << b.y;
+  EXPECT_EQ(PXDateEncode(2, 29, 2000, d), PXSUCCESS);
+  int16_t m, day, y;
+  EXPECT_EQ(PXDateDecode(0, m, day, y), PXERR_INVALIDDATE);
+  EXPECT_EQ(PXDateDecode(INT32_MIN, m, day, y), PXERR_INVALIDDATE);
+  EXPECT_EQ(PXDateDecode(3652060, m, day, y), PXERR_INVALIDDATE);
+}
+
+TEST(PxBlank, Markers) {
+  EXPECT_TRUE(IsBlankShort(-32768));
+  EXPECT_FALSE(IsBlankShort(0));
+  EXPECT_TRUE(IsBlankDate(INT32_MIN));
+  EXPECT_FALSE(IsBlankDate(0));
+  EXPECT_TRUE(IsBlankDouble(BlankDouble()));
+  EXPECT_FALSE(IsBlankDouble(0.0));
+  EXPECT_FALSE(IsBlankDouble(std::nan("")));
+  EXPECT_EQ(PXErrMsg(120), "Table was not found");
+}
+
+// Appends `n` records "a<i>" with a count and date (blank every third).
+void AppendRecords(TableHandle t, int n) {
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  for (int i = 0; i < n; i++) {
+    ASSERT_EQ(PXRecBufEmpty(r), PXSUCCESS);
+    ASSERT_EQ(PXPutAlpha(r, 1, "a" + std::to_string(i)), PXSUCCESS);
+    ASSERT_EQ(PXPutShort(r, 2, i % 3 == 0 ? int16_t(-32768) : int16_t(i)), PXSUCCESS);
+    ASSERT_EQ(PXPutDate(r, 3, i % 3 == 0 ? INT32_MIN : 730000 + i), PXSUCCESS);
+    ASSERT_EQ(PXPutDoub(r, 4, i % 3 == 0 ? BlankDouble() : i / 4.0), PXSUCCESS);
+    ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  }
+}
+
+TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
+  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
+  TableHandle t = Open("OVER");
+  AppendRecords(t, 200);  // several blocks
+  int32_t n;
+  ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
+  EXPECT_EQ(n, 201);
+
+  // pxlib reads the file as it is on disk while the table stays open.
+  pxdoc_t* doc = PX_new();
+  ASSERT_EQ(PX_open_file(doc, (dir + "over.db").c_str()), 0);
+  EXPECT_EQ(PX_get_num_records(doc), 201);
+  std::vector<char> rec(PX_get_recordsize(doc));
+  for (int i = 0; i < 201; i += 50) {
+    ASSERT_NE(PX_get_record(doc, i, rec.data()), nullptr) << i;
+    std::string text(rec.data());
+    EXPECT_EQ(text, i == 0 ? "first" : "a" + std::to_string(i - 1));
+  }
+  PX_delete(doc);
+
+  std::string dump = testutil::DumpTable(dir + "over");
+  EXPECT_EQ(dump.find("Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\na0,,,\na1,1,"), 0u);
+  EXPECT_NE(dump.find("\na199,199,"), std::string::npos);
+
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecLast(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  std::string s;
+  EXPECT_EQ(PXGetAlpha(r, 1, s), PXSUCCESS);
+  EXPECT_EQ(s, "a199");
+  double v;
+  EXPECT_EQ(PXGetDoub(r, 4, v), PXSUCCESS);
+  EXPECT_EQ(v, 199 / 4.0);
+}
+
+TEST_F(PxTest, AppendToEmptyTableAndCreate) {
+  ASSERT_EQ(PXTblCreate(dir + "new", {{"Text", "A40"}, {"No", "S"}, {"Day", "D"}, {"Val", "N"}}),
+            PXSUCCESS);
+  EXPECT_EQ(PXTblCreate(dir + "bad", {{"Text", "A256"}}), PXERR_INVALIDARG);
+  EXPECT_EQ(PXTblCreate(dir + "bad", {{"A", "S"}, {"a", "S"}}), PXERR_INVALIDFLDNAME);
+  EXPECT_FALSE(testutil::Exists(dir + "bad.db"));
+  TableHandle t = Open("new");
+  AppendRecords(t, 3);
+  PXTblClose(t);
+  EXPECT_EQ(testutil::DumpTable(dir + "new"),
+            "Text:A40,No:S,Day:D,Val:N\na0,,,\na1,1,1999-09-04,0.25\na2,2,1999-09-05,0.5\n");
+}
+
+TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
+  testutil::MakeTable(dir + "good", Numbered(200));  // 2 KB blocks of 51 records: four blocks
+  std::string good = testutil::ReadFile(dir + "good.db");
+  ASSERT_EQ(good[5], 2);
+  const long blocks = 0x800, block = 2048;
+  auto le16 = [](int v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+  } cases[] = {
+      {"truncated", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, good.size() - 100)); }},
+      {"header only", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, 40)); }},
+      {"chain loop", [&](const std::string& p) { Patch(p, blocks + 3 * block, le16(2)); }},
+      {"block out of range", [&](const std::string& p) { Patch(p, blocks, le16(999)); }},
+      {"block size 0", [&](const std::string& p) { Patch(p, 5, std::string(1, '\0')); }},
+      {"block size 200", [&](const std::string& p) { Patch(p, 5, std::string(1, char(200))); }},
+      {"absurd block count", [&](const std::string& p) { Patch(p, 0x0C, le16(0xFFFF)); }},
+      {"record count too big", [&](const std::string& p) { Patch(p, 6, "\xFF\xFF\xFF\x0F"); }},
+      {"record count short", [&](const std::string& p) { Patch(p, 6, std::string("\x05\0\0\0", 4)); }},
+      {"block fill too big", [&](const std::string& p) { Patch(p, blocks + 4, le16(5000)); }},
+      {"record size", [&](const std::string& p) { Patch(p, 0, le16(0)); }},
+      {"field count", [&](const std::string& p) { Patch(p, 0x21, le16(3000)); }},
+      {"header size", [&](const std::string& p) { Patch(p, 2, le16(0xFFFF)); }},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir + "bad.db";
+    testutil::WriteFile(path, good);
+    c.damage(path);
+    TableHandle t = 0;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PXTblOpen(dir + "bad", t, 0, false), PXERR_TABLECORRUPT) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+  }
+  TableHandle t = Open("good");  // the original still opens
+  int32_t n;
+  EXPECT_EQ(PXTblNRecs(t, n), PXSUCCESS);
+  EXPECT_EQ(n, 200);
+}
+
+// Peak resident memory of the process in kilobytes.
+long PeakKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+TEST_F(PxTest, ReadsHundredThousandRecordsQuickly) {
+  const int N = 100000;
+  ASSERT_EQ(PXTblCreate(dir + "big", {{"Day", "D"}, {"Text", "A40"}, {"No", "S"}, {"Val", "N"}}),
+            PXSUCCESS);
+  TableHandle t = Open("big");
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < N; i++) {
+    ASSERT_EQ(PXPutDate(r, 1, 700000 + i / 20), PXSUCCESS);
+    ASSERT_EQ(PXPutAlpha(r, 2, "entry " + std::to_string(i)), PXSUCCESS);
+    ASSERT_EQ(PXPutShort(r, 3, int16_t(i % 1000)), PXSUCCESS);
+    ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  }
+  double appendSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PXTblClose(t);
+
+  long before = PeakKb();
+  start = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 5; pass++) {
+    t = Open("big");
+    ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+    ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+    int count = 0;
+    long sum = 0;
+    PXCode rc;
+    do {
+      ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+      int16_t s;
+      ASSERT_EQ(PXGetShort(r, 3, s), PXSUCCESS);
+      sum += s;
+      count++;
+    } while ((rc = PXRecNext(t)) == PXSUCCESS);
+    EXPECT_EQ(rc, PXERR_ENDOFTABLE);
+    EXPECT_EQ(count, N);
+    EXPECT_EQ(sum, 100L * 499500);
+    PXTblClose(t);
+  }
+  double readSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("100k appends: %.3f s; 5 x 100k forward reads: %.3f s; peak grew %ld KB\n",
+              appendSec, readSec, PeakKb() - before);
+  EXPECT_LT(readSec, 5.0);
+  EXPECT_LT(PeakKb() - before, 4096);
+}
+
+}  // namespace

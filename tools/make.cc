@@ -1,0 +1,209 @@
+// kvtable make: a table from a CSV file. The table is built under a
+// temporary directory beside the target and renamed into place only when
+// every row was accepted, so a refused file leaves no table behind.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "tools/cp437.h"
+#include "tools/csv.h"
+#include "tools/kvtable.h"
+#include "tools/values.h"
+
+namespace kvtable {
+
+using namespace paradox;
+
+namespace {
+
+constexpr size_t MaxFieldName = 25;
+
+// A refusal of the input: what and where.
+struct InputError {
+  std::string message;
+  csv::Pos at;
+};
+
+// A field type of the CSV header: "A1".."A255", "D", "S", "N" or "$".
+bool ValidType(const std::string& t) {
+  if (t == "D" || t == "S" || t == "N" || t == "$") return true;
+  if (t.size() < 2 || t.size() > 4 || t[0] != 'A' || t[1] == '0') return false;
+  for (size_t i = 1; i < t.size(); i++)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return std::stoi(t.substr(1)) <= 255;
+}
+
+// Reads the header row "Name:Type,..." into field definitions.
+bool ParseHeader(const csv::Row& row, std::vector<FieldDef>& defs, InputError& err) {
+  for (const csv::Cell& cell : row.cells) {
+    err.at = cell.at;
+    size_t colon = cell.text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+      err.message = "header field '" + cell.text + "' is not NAME:TYPE";
+      return false;
+    }
+    FieldDef def;
+    def.type = cell.text.substr(colon + 1);
+    if (!ValidType(def.type)) {
+      err.message = "unknown field type '" + def.type + "' (A1..A255, D, S, N, $)";
+      return false;
+    }
+    if (!cp437::FromUtf8(cell.text.substr(0, colon), def.name, err.message)) return false;
+    if (def.name.size() > MaxFieldName) {
+      err.message = "field name longer than 25 characters";
+      return false;
+    }
+    for (const FieldDef& d : defs) {
+      if (strcasecmp(d.name.c_str(), def.name.c_str()) != 0) continue;
+      err.message = "field name '" + cell.text.substr(0, colon) + "' given twice";
+      return false;
+    }
+    defs.push_back(def);
+  }
+  return true;
+}
+
+// Puts one cell's text into field `f` of the buffer. Input errors set
+// `err.message`; engine failures are returned.
+PXCode PutCell(RecordHandle rec, FieldHandle f, const FieldDef& def, const csv::Cell& cell,
+               InputError& err) {
+  err.at = cell.at;
+  const std::string& text = cell.text;
+  if (text.empty()) return PXSUCCESS;  // the buffer starts blank
+  if (def.type[0] == 'A') {
+    std::string v;
+    if (!cp437::FromUtf8(text, v, err.message)) return PXSUCCESS;
+    if (v.find('\0') != std::string::npos) {
+      err.message = "text holds a zero character";
+      return PXSUCCESS;
+    }
+    int width = std::stoi(def.type.substr(1));
+    if (int(v.size()) > width) {
+      err.message = "text of " + std::to_string(v.size()) + " characters is longer than field " +
+                    cp437::ToUtf8(def.name) + " (" + def.type + ")";
+      return PXSUCCESS;
+    }
+    return PXPutAlpha(rec, f, v);
+  }
+  if (def.type == "D") {
+    TDate d;
+    if (!values::ParseDate(text, d)) {
+      err.message = "'" + text + "' is not a date YYYY-MM-DD";
+      return PXSUCCESS;
+    }
+    return PXPutDate(rec, f, d);
+  }
+  if (def.type == "S") {
+    int16_t s;
+    if (!values::ParseShort(text, s, err.message)) return PXSUCCESS;
+    return PXPutShort(rec, f, s);
+  }
+  double v;
+  if (!values::ParseNumber(text, v)) {
+    err.message = "'" + text + "' is not a number";
+    return PXSUCCESS;
+  }
+  return PXPutDoub(rec, f, v);
+}
+
+// Reads the data rows into the open table.
+PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs, InputError& err) {
+  RecordHandle rec;
+  if (PXCode rc = PXRecBufOpen(t, rec)) return rc;
+  csv::Row row;
+  while (csv::NextRow(r, row, err.message, err.at)) {
+    if (row.cells.size() != defs.size()) {
+      err.at = row.cells.size() > defs.size() ? row.cells[defs.size()].at : row.end;
+      err.message = "row has " + std::to_string(row.cells.size()) + " fields, the header " +
+                    std::to_string(defs.size());
+      return PXSUCCESS;
+    }
+    if (PXCode rc = PXRecBufEmpty(rec)) return rc;
+    for (size_t i = 0; i < defs.size(); i++) {
+      PXCode rc = PutCell(rec, FieldHandle(i + 1), defs[i], row.cells[i], err);
+      if (rc || !err.message.empty()) return rc;
+    }
+    if (PXCode rc = PXRecAppend(t, rec)) return rc;
+  }
+  return PXSUCCESS;
+}
+
+// Builds the table `name` from the rows after the header.
+PXCode Build(const std::string& name, csv::Reader& r, const std::vector<FieldDef>& defs,
+             InputError& err) {
+  if (PXCode rc = PXTblCreate(name, defs)) return rc;
+  TableHandle t;
+  if (PXCode rc = PXTblOpen(name, t, 0, false)) return rc;
+  PXCode rc = AddRows(r, t, defs, err);
+  PXCode closed = PXTblClose(t);
+  return rc ? rc : closed;
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  text = ss.str();
+  return !f.bad();
+}
+
+// The directory part of a path, with its slash; empty for none.
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int Make(const std::string& dbArg, const std::string& csvPath) {
+  std::string text;
+  if (!ReadWhole(csvPath, text)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", csvPath.c_str(), std::strerror(errno));
+    return 1;
+  }
+  csv::Reader r = csv::Open(std::move(text));
+  csv::Row header;
+  InputError err;
+  std::vector<FieldDef> defs;
+  if (!csv::NextRow(r, header, err.message, err.at)) {
+    if (err.message.empty()) err = {"no header row", r.at};
+  } else {
+    ParseHeader(header, defs, err);
+  }
+  PXCode rc = PXSUCCESS;
+  std::string dbPath = TablePath(dbArg);
+  std::string tmpDir = DirOf(dbPath) + ".kvtable-XXXXXX";
+  if (err.message.empty()) {
+    if (!mkdtemp(tmpDir.data())) {
+      std::fprintf(stderr, "%s: cannot create a temporary directory: %s\n", dbPath.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    std::string base = TableName(dbPath.substr(DirOf(dbPath).size()));
+    std::string tmpName = tmpDir + "/" + base;
+    rc = Build(tmpName, r, defs, err);
+    if (!rc && err.message.empty() && std::rename((tmpName + ".db").c_str(), dbPath.c_str()) != 0) {
+      std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
+      rc = -1;
+    }
+    std::remove((tmpName + ".db").c_str());
+    rmdir(tmpDir.c_str());
+  }
+  if (!err.message.empty()) {
+    std::fprintf(stderr, "%s:%d:%d: %s\n", csvPath.c_str(), err.at.line, err.at.column,
+                 err.message.c_str());
+    return 1;
+  }
+  if (rc > 0) ReportEngine(dbPath, rc);
+  return rc ? 1 : 0;
+}
+
+}  // namespace kvtable
