@@ -1,0 +1,39 @@
+// Page geometry: box sizes, indents and margins of a page from the page
+// settings and the shape of its grid, and the refusal of settings that
+// cannot make a page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace geometry {
+
+// Sets PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i,
+// BottomMargin_i and raises TopMargin (vertical centring) for a page of
+// `kind` ("Monthly", "Specified", "Day", "Weekly") with `rows` by `columns`
+// boxes on `lines` lines. Afterwards TopMargin + TopLines_i +
+// BoxLines_i * rows + BottomMargin_i == lines. Refuses settings that cannot
+// make a page (see CheckGeometry).
+void BoxSizes(const std::string& kind, int16_t rows, int16_t columns, int16_t lines);
+
+// Text lines of one box row: BoxLines_i - 2 ("Monthly", "Specified"),
+// BoxLines_i - 1 ("Day" and the bands of "Weekly").
+int TextLines(const std::string& kind);
+
+// The refusals, shared by every step that sizes or draws a page; each ends
+// the run through eng_vmt::Fail.
+// A value used as a divisor: 0 is a division by zero (200), below 0 a range
+// check (201).
+void RequireDivisor(int value);
+// A range check (201) unless `ok`.
+void RequireRange(bool ok);
+// FirstDOW_i and DaysPerWeek_i in 1..7 (DaysPerWeek_i 0 counts as a divisor).
+void CheckWeek();
+// The geometry globals can make a page of `kind`: margins not negative,
+// PrintChars_i above 0, a text column in every box (BoxWidth_i >= 2; on
+// weekly pages text columns of at least 1: BoxWidth_i >= 2 * ColsPerDay_i,
+// ColsPerDay_i >= 1), room for a row
+// (BoxLines_i >= 2, >= 1 for "Day") and at most MaxLines text lines a box.
+void CheckGeometry(const std::string& kind);
+
+}  // namespace geometry

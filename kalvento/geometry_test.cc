@@ -1,0 +1,64 @@
+#include "kalvento/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+
+namespace {
+
+// One call sequence of BoxSizes and the geometry it must leave.
+struct SizesCase {
+  const char* name;
+  const char* kind;
+  int16_t rows, columns, lines;
+  int16_t pageChars, left, right, top, bottom, colsPerDay;
+  int calls;  // successive calls with the same arguments
+  int16_t printChars, boxWidth, margin, topLines, boxLines, bottomMargin, topMargin;
+};
+
+const SizesCase kSizes[] = {
+    {"Monthly7Columns", "Monthly", 5, 7, 66, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 6, 12, 0, 0},
+    {"Monthly5Columns", "Monthly", 5, 5, 66, 80, 0, 0, 0, 0, 0, 1, 76, 15, 2, 6, 12, 0, 0},
+    {"MarginsNarrowThePage", "Specified", 2, 7, 30, 80, 5, 3, 0, 0, 0, 1, 72, 10, 5, 6, 12, 0, 0},
+    {"WeeklyTwoColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 2, 1, 80, 60, 0, 5, 8, 3, 2},
+    {"WeeklyThreeColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 3, 1, 80, 60, 0, 5, 8, 3, 2},
+    {"WeeklySevenColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 7, 1, 76, 56, 2, 5, 8, 3, 2},
+    {"SixRowsNoSpareLines", "Monthly", 6, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 6, 9, 3, 3},
+    {"CentringFirstCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 7, 10, 5, 4},
+    {"CentringSecondCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 2, 78, 11, 1, 7, 10, 4, 5},
+    {"CentringThirdCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 3, 78, 11, 1, 7, 10, 4, 5},
+    {"DayNoSpareLines", "Day", 1, 1, 66, 80, 0, 0, 0, 0, 0, 1, 80, 79, 0, 6, 60, 0, 0},
+    {"OneSpareLineGoesToTitles", "Monthly", 5, 7, 67, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 7, 12, 0, 0},
+};
+
+class BoxSizesTest : public testing::TestWithParam<SizesCase> {};
+
+TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
+  const SizesCase& c = GetParam();
+  settings::Reset();
+  settings::PageChars_i = c.pageChars;
+  settings::LeftMargin = c.left;
+  settings::RightMargin = c.right;
+  settings::TopMargin = c.top;
+  settings::BotMargin = c.bottom;
+  settings::ColsPerDay_i = c.colsPerDay;
+  for (int i = 0; i < c.calls; ++i) {
+    geometry::BoxSizes(c.kind, c.rows, c.columns, c.lines);
+    EXPECT_EQ(settings::TopMargin + settings::TopLines_i + settings::BoxLines_i * c.rows +
+                  settings::BottomMargin_i,
+              c.lines)
+        << "call " << i + 1;
+  }
+  EXPECT_EQ(settings::PrintChars_i, c.printChars);
+  EXPECT_EQ(settings::BoxWidth_i, c.boxWidth);
+  EXPECT_EQ(settings::Margin_i, c.margin);
+  EXPECT_EQ(settings::TopLines_i, c.topLines);
+  EXPECT_EQ(settings::BoxLines_i, c.boxLines);
+  EXPECT_EQ(settings::BottomMargin_i, c.bottomMargin);
+  EXPECT_EQ(settings::TopMargin, c.topMargin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoxSizesTest, testing::ValuesIn(kSizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

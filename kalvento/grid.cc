@@ -1,0 +1,125 @@
+#include "kalvento/grid.h"
+
+#include "kalvento/geometry.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+
+namespace grid {
+
+namespace {
+
+// The first and last dates of a page that are shown unshaded.
+struct ShownDates {
+  bool any = false;
+  DateRec first, last;
+};
+
+// Range test and shading rule for a cell on a shown weekday; records the
+// date in `shown` when the cell stays unshaded.
+void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDate,
+                   ShownDates& shown) {
+  const DateRec& d = cell.Date;
+  cell.Active = eng_vmt::DateEqualAfter(pageDate, d) && eng_vmt::DateEqualAfter(d, endDate);
+  cell.Shade = !cell.Active && ((eng_vmt::DateAfter(d, pageDate) && !settings::BeginDate_l) ||
+                                (eng_vmt::DateAfter(endDate, d) && !settings::EndDate_l));
+  if (cell.Shade) return;
+  if (!shown.any) shown.first = d;
+  shown.any = true;
+  shown.last = d;
+}
+
+// The first date of the page, with the holiday cursor moved up to it.
+DateRec PageStart(const std::string& kind, const DateRec& pageDate) {
+  DateRec first;
+  dates::CalcFirstDate(kind, pageDate, first);
+  if (settings::Holiday_l) language::GetNextHoliday(first, settings::NextHoliday);
+  return first;
+}
+
+// "first To_a last" of a range page.
+std::string RangeTitle(const DateRec& first, const DateRec& last) {
+  return dates::DateStr("Full", first) + settings::To_a + dates::DateStr("Full", last);
+}
+
+// Number of cells of a box-grid page; refuses unknown kinds and more week
+// rows than CellStatus holds.
+int CellCount(const std::string& kind, int16_t rows) {
+  if (kind == "Monthly") return 42;
+  if (kind == "Day") return 1;
+  geometry::RequireRange(kind == "Specified");
+  geometry::RequireDivisor(rows);
+  geometry::RequireRange(rows * 7 <= MaxCells);
+  return rows * 7;
+}
+
+// Monthly page: blanks the neighbouring months, counts the week rows, sets
+// the title and the first of the next month.
+void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& rows,
+                 std::string& title, DateRec& next) {
+  for (int i = 1; i <= 42; ++i) {
+    CellRec& cell = settings::CellStatus[i];
+    if (cell.Date.month == pageDate.month) continue;
+    cell.Date.day = 0;
+    cell.Active = false;
+    cell.Shade = true;
+  }
+  rows = fit ? static_cast<int16_t>((lastMonthCell + 6) / 7) : 6;
+  title = dates::DateStr("Month", pageDate);
+  next = DateRec{static_cast<int16_t>(pageDate.month % 12 + 1), 1,
+                 static_cast<int16_t>(pageDate.year + pageDate.month / 12)};
+}
+
+}  // namespace
+
+void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool fit,
+               int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
+  geometry::CheckWeek();
+  int n = CellCount(kind, rows);
+  DateRec d = PageStart(kind, pageDate);
+  ShownDates shown;
+  int lastMonthCell = 0;
+  for (int i = 1; i <= n; ++i) {
+    CellRec& cell = settings::CellStatus[i];
+    cell = CellRec{d, false, false};
+    int position = (i - 1) % 7 + 1;
+    if (position > settings::DaysPerWeek_i) {
+      cell.Shade = true;
+    } else {
+      if (d.month == pageDate.month) lastMonthCell = i;
+      PlaceShownDay(cell, pageDate, endDate, shown);
+    }
+    dates::CalcDate(d, 1, d);
+  }
+  if (kind == "Monthly") {
+    FinishMonth(pageDate, lastMonthCell, fit, rows, title, next);
+    return;
+  }
+  next = d;
+  if (kind == "Day") {
+    title = shown.any ? dates::DateStr("Full", shown.first) : "";
+    return;
+  }
+  // A page whose days all lie hidden or shaded is titled by its whole span.
+  const CellRec& lastCell = settings::CellStatus[n];
+  title = shown.any ? RangeTitle(shown.first, shown.last)
+                    : RangeTitle(settings::CellStatus[1].Date, lastCell.Date);
+}
+
+bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
+              std::string& title, DateRec& next) {
+  geometry::CheckWeek();
+  DateRec first = PageStart("Week", pageDate);
+  DateRec d = first;
+  ShownDates shown;
+  for (int i = 1; i <= settings::DaysPerWeek_i; ++i) {
+    CellRec& cell = settings::CellStatus[i];
+    cell = CellRec{d, false, false};
+    PlaceShownDay(cell, pageDate, endDate, shown);
+    dates::CalcDate(d, 1, d);
+  }
+  title = shown.any ? RangeTitle(shown.first, shown.last) : "";
+  next = d;
+  return shown.any;
+}
+
+}  // namespace grid

@@ -1,0 +1,153 @@
+#include "kalvento/monthly.h"
+
+#include "kalvento/daybox.h"
+#include "kalvento/geometry.h"
+#include "kalvento/settings.h"
+#include "kalvento/writer.h"
+#include "units/format.h"
+
+namespace monthly {
+
+namespace {
+
+// Frame characters, code page 437.
+constexpr char Single = '\xC4', Double = '\xCD', Shade = '\xB1';
+constexpr char Bar = '\xB3', DoubleBar = '\xBA';
+
+// The pieces of one horizontal rule.
+struct Rule {
+  char left, run, between, right;
+};
+
+// Rules of a single and a double border.
+struct Border {
+  Rule top, header, row, bottom;
+};
+constexpr Border SingleBorder{{'\xDA', Single, '\xC2', '\xBF'},
+                              {'\xC3', Single, '\xC5', '\xB4'},
+                              {'\xC3', Single, '\xC5', '\xB4'},
+                              {'\xC0', Single, '\xC1', '\xD9'}};
+constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', '\xBB'},
+                              {'\xCC', Double, '\xD8', '\xB9'},
+                              {'\xC7', Single, '\xC5', '\xB6'},
+                              {'\xC8', Double, '\xCF', '\xBC'}};
+
+// What every line of the page shares.
+struct Page {
+  std::string kind;
+  int columns = 0;
+  int width = 0;        // W: text width of a box
+  std::string indent;   // Margin_i blanks
+  char outer = Bar;     // V: outer vertical rule
+};
+
+// Writes a rule line, the same as plain and print form.
+void WriteRule(const Page& page, const Rule& rule) {
+  std::string line = page.indent + rule.left;
+  for (int c = 1; c <= page.columns; ++c) {
+    line.append(page.width, rule.run);
+    line += c < page.columns ? rule.between : rule.right;
+  }
+  writer::WriteOutput(line, line, true);
+}
+
+// Writes a line of one field per box, `fieldOf(column, bold)`; the print
+// form has each field it marks bold between BoldOn_a and BoldOff_a.
+template <typename FieldOf>
+void WriteFieldLine(const Page& page, FieldOf fieldOf) {
+  std::string plain = page.indent + page.outer, print = plain;
+  for (int c = 1; c <= page.columns; ++c) {
+    bool bold = false;
+    std::string field = fieldOf(c, bold);
+    plain += field;
+    print += bold ? settings::BoldOn_a + field + settings::BoldOff_a : field;
+    char rule = c < page.columns ? Bar : page.outer;
+    plain += rule;
+    print += rule;
+  }
+  writer::WriteOutput(plain, print, true);
+}
+
+// The weekday header: the names centred in the boxes, bold in print; a
+// "Day" page names its own day's weekday.
+void WriteHeader(const Page& page) {
+  WriteFieldLine(page, [&](int c, bool& bold) {
+    const DateRec& d = settings::CellStatus[1].Date;
+    int k = page.kind == "Day" ? dates::GetDow(d.month, d.day, d.year)
+                               : (settings::FirstDOW_i + c - 2) % 7 + 1;
+    bold = true;
+    return format::AlignString("Center", settings::DOW[k], page.width, "", false);
+  });
+}
+
+// The day-number line of week row `row`: " 5 " (with the short month name
+// in front when WithMonth_l) aligned by DateAlign_a; empty and shaded boxes
+// filled with the shade unless WithMonth_l.
+void WriteDayNumbers(const Page& page, int row) {
+  using namespace settings;
+  WriteFieldLine(page, [&](int c, bool& bold) {
+    const CellRec& cell = CellStatus[(row - 1) * 7 + c];
+    std::string caption;
+    if (cell.Date.day != 0) {
+      caption = " " + std::to_string(cell.Date.day) + " ";
+      if (WithMonth_l) caption = " " + MON_r[cell.Date.month] + caption;
+    }
+    std::string fill = (caption.empty() || cell.Shade) && !WithMonth_l ? std::string(1, Shade) : "";
+    bold = !caption.empty();
+    return format::AlignString(DateAlign_a, caption, page.width, fill, false);
+  });
+}
+
+// The text lines of week row `row`, filled box by box.
+void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
+                   TextAryPtr& rowLines) {
+  for (int i = 1; i <= lines; ++i) rowLines[i].clear();
+  for (int c = 1; c <= page.columns; ++c) {
+    daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
+                       static_cast<int16_t>(lines), entries, rowLines);
+    if (c == page.columns) continue;
+    for (int i = 1; i <= lines; ++i) rowLines[i] += Bar;
+  }
+  for (int i = 1; i <= lines; ++i) {
+    std::string line = page.indent + page.outer + rowLines[i] + page.outer;
+    writer::WriteOutput(line, line, true);
+  }
+}
+
+// Drops every data table's indent that leaves less than 3 characters of
+// text in a box; the change holds for the rest of the run.
+void DropWideIndents(int width) {
+  for (int t = 1; t <= settings::DataTables_i && t <= MaxTables; ++t) {
+    if (static_cast<int>(settings::Indent_a[t].size()) > width - 3) settings::Indent_a[t].clear();
+  }
+}
+
+}  // namespace
+
+void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title) {
+  using namespace settings;
+  geometry::RequireRange(kind != "Weekly" && rows >= 1 && rows * 7 <= MaxCells && columns >= 1 &&
+                         columns <= 7);
+  geometry::CheckGeometry(kind);
+  geometry::CheckWeek();
+  Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
+            SingleBorder_l ? Bar : DoubleBar};
+  int lines = geometry::TextLines(kind);
+  TextAryPtr rowLines(lines + 1);
+  DayAryPtr entries(lines + 1);
+  DropWideIndents(page.width);
+  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+
+  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - 6));
+  WriteRule(page, border.top);
+  WriteHeader(page);
+  for (int r = 1; r <= rows; ++r) {
+    WriteRule(page, r == 1 ? border.header : border.row);
+    if (kind != "Day") WriteDayNumbers(page, r);
+    WriteBoxLines(page, r, lines, entries, rowLines);
+  }
+  WriteRule(page, border.bottom);
+  writer::WriteBlankLines(BottomMargin_i);
+}
+
+}  // namespace monthly

@@ -1,0 +1,429 @@
+#include "kalvento/monthly.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+
+#include "kalvento/geometry.h"
+#include "kalvento/grid.h"
+#include "kalvento/layout_testutil.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+
+namespace {
+
+using layout_test::Lines;
+
+// Code page 437 frame characters.
+const std::string H = "\xC4", D = "\xCD", V = "\xB3", VV = "\xBA";
+
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A page drawn into calendar files in a fresh directory, with English
+// names and recognisable bold codes.
+class MonthlyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings::Reset();
+    layout_test::SetEnglishNames();
+    settings::BoldOn_a = "<B>";
+    settings::BoldOff_a = "</B>";
+    settings::FirstDOW_i = 1;
+    settings::DaysPerWeek_i = 7;
+    settings::DateAlign_a = "Left";
+    dir_ = testutil::TempDir();
+    layout_test::OpenOutputs(dir_);
+  }
+  void TearDown() override {
+    layout_test::CloseOutputs();
+    if (engine_) paradox::PXExit();
+  }
+  // Opens data table 1 from CSV text as a run does: first record read,
+  // its text column shown.
+  void OpenDataTable(const std::string& csv) {
+    using namespace settings;
+    eng_vmt::InitEngine("intl");
+    engine_ = true;
+    testutil::MakeTable(dir_ + "in3", csv);
+    eng_vmt::PX(paradox::PXTblOpen(dir_ + "in3", DataTbl[1], 0, false));
+    eng_vmt::PX(paradox::PXRecBufOpen(DataTbl[1], DataRec[1]));
+    eng_vmt::PX(paradox::PXTblNRecs(DataTbl[1], TotalDataRecs_i[1]));
+    eng_vmt::PX(paradox::PXRecFirst(DataTbl[1]));
+    eng_vmt::PX(paradox::PXRecGet(DataTbl[1], DataRec[1]));
+    CurrDataRec_i[1] = 1;
+    FormatData_r[1][1].FieldType_a = "A20";
+    DataTables_i = 1;
+  }
+  // The plain and print lines written so far.
+  std::vector<std::string> Plain() { return Written(settings::Calendar_f); }
+  std::vector<std::string> Print() { return Written(settings::CalendarP_f); }
+  std::vector<std::string> Written(OutFile& f) {
+    outfile::Close(f);
+    return Lines(testutil::ReadFile(f.Name));
+  }
+  std::string dir_;
+  bool engine_ = false;
+};
+
+TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
+  settings::SingleBorder_l = true;
+  settings::BoxWidth_i = 8;
+  settings::BoxLines_i = 4;
+  settings::Margin_i = 1;
+  settings::TopLines_i = 6;
+  settings::PrintChars_i = 25;
+  OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
+  for (int16_t i = 1; i <= 3; ++i) settings::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
+  monthly::DrawMonthly("Specified", 1, 3, "Week 2");
+  std::vector<std::string> plain = Plain(), print = Print();
+  std::vector<std::string> frame(plain.begin() + 3, plain.end());
+  std::vector<std::string> want = {
+      " \xDA" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xBF",
+      " " + V + "Sunday " + V + "Monday " + V + "Tuesday" + V,
+      " \xC3" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xB4",
+      " " + V + " 9     " + V + " 10    " + V + " 11    " + V,
+      " " + V + "       " + V + "Staff  " + V + "       " + V,
+      " " + V + "       " + V + "       " + V + "       " + V,
+      " \xC0" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xD9",
+  };
+  EXPECT_EQ(frame, want);
+  ASSERT_EQ(print.size(), plain.size());
+  EXPECT_EQ(print[4], " " + V + "<B>Sunday </B>" + V + "<B>Monday </B>" + V + "<B>Tuesday</B>" + V);
+  EXPECT_EQ(print[6], " " + V + "<B> 9     </B>" + V + "<B> 10    </B>" + V + "<B> 11    </B>" + V);
+  for (size_t i : {3u, 5u, 7u, 8u, 9u}) EXPECT_EQ(print[i], plain[i]) << "line " << i;
+}
+
+TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
+  settings::SingleBorder_l = false;
+  settings::FirstDOW_i = 2;  // the header names the box's own weekday
+  settings::BoxWidth_i = 12;
+  settings::BoxLines_i = 3;
+  settings::TopLines_i = 6;
+  settings::PrintChars_i = 13;
+  settings::CellStatus[1] = {{1, 5, 1994}, true, false};
+  monthly::DrawMonthly("Day", 1, 1, "January 5, 1994");
+  std::vector<std::string> plain = Plain(), print = Print();
+  std::vector<std::string> frame(plain.begin() + 3, plain.end());
+  std::vector<std::string> want = {
+      "\xC9" + Times(D, 11) + "\xBB",  "\xBA Wednesday \xBA", "\xCC" + Times(D, 11) + "\xB9",
+      "\xBA" + std::string(11, ' ') + "\xBA", "\xBA" + std::string(11, ' ') + "\xBA",
+      "\xC8" + Times(D, 11) + "\xBC",
+  };
+  EXPECT_EQ(frame, want);
+  ASSERT_EQ(print.size(), 9u);
+  EXPECT_EQ(print[4], "\xBA<B> Wednesday </B>\xBA");
+}
+
+TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
+  settings::SingleBorder_l = true;
+  settings::BoxWidth_i = 8;
+  settings::BoxLines_i = 2;
+  settings::TopLines_i = 6;
+  settings::PrintChars_i = 25;
+  settings::DateAlign_a = "Right";
+  settings::CellStatus[1] = {{12, 0, 1993}, false, true};
+  settings::CellStatus[2] = {{1, 12, 1994}, false, true};
+  settings::CellStatus[3] = {{1, 13, 1994}, true, false};
+  monthly::DrawMonthly("Monthly", 1, 3, "January 1994");
+  std::vector<std::string> plain = Plain(), print = Print();
+  const std::string shade = "\xB1";
+  EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
+  EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
+                          "<B>    13 </B>" + V);
+  EXPECT_EQ(plain.size(), 8u);  // T = 0: no text lines
+}
+
+TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
+  settings::SingleBorder_l = true;
+  settings::WithMonth_l = true;
+  settings::BoxWidth_i = 8;
+  settings::BoxLines_i = 2;
+  settings::TopLines_i = 6;
+  settings::PrintChars_i = 17;
+  settings::CellStatus[1] = {{12, 0, 1993}, false, true};
+  settings::CellStatus[2] = {{1, 12, 1994}, false, true};
+  monthly::DrawMonthly("Monthly", 1, 2, "January 1994");
+  EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
+}
+
+TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
+  settings::SingleBorder_l = true;
+  settings::BoxWidth_i = 8;  // W 7: an indent may have 4 characters
+  settings::BoxLines_i = 2;
+  settings::TopLines_i = 6;
+  settings::PrintChars_i = 9;
+  settings::CellStatus[1] = {{1, 2, 1994}, false, false};
+  settings::Indent_a[1] = "    ";
+  settings::Indent_a[2] = "     ";
+  settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
+  settings::DataTables_i = 2;
+  monthly::DrawMonthly("Specified", 1, 1, "x");
+  EXPECT_EQ(settings::Indent_a[1], "    ");
+  EXPECT_EQ(settings::Indent_a[2], "");
+  EXPECT_EQ(settings::Indent_a[3], "          ");
+}
+
+// Settings that cannot make a page and the failure code that refuses them
+// (0: accepted, the boundary case).
+struct RefusalCase {
+  const char* name;
+  std::function<void()> run;
+  int code;
+};
+
+// Sets an 80 by 66 page without margins and calls BoxSizes.
+std::function<void()> Sizes(const char* kind, int16_t rows, int16_t columns, int16_t lines,
+                            std::function<void()> adjust = [] {}) {
+  return [=] {
+    settings::PageChars_i = 80;
+    settings::ColsPerDay_i = 1;
+    adjust();
+    geometry::BoxSizes(kind, rows, columns, lines);
+  };
+}
+
+// Calls MonthVars for January 1994 after `adjust`.
+std::function<void()> Month(const char* kind, int16_t rows, std::function<void()> adjust = [] {}) {
+  return [=] {
+    adjust();
+    int16_t r = rows;
+    std::string title;
+    DateRec next;
+    grid::MonthVars(kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
+  };
+}
+
+// Calls DrawMonthly on a valid 3-line box geometry changed by `adjust`.
+std::function<void()> Draw(const char* kind, int16_t rows, int16_t columns,
+                           std::function<void()> adjust = [] {}) {
+  return [=] {
+    settings::BoxWidth_i = 8;
+    settings::BoxLines_i = 3;
+    settings::TopLines_i = 6;
+    settings::PrintChars_i = 57;
+    for (CellRec& cell : settings::CellStatus) cell = {{1, 5, 1994}, true, false};
+    adjust();
+    monthly::DrawMonthly(kind, rows, columns, "t");
+  };
+}
+
+const RefusalCase kRefusals[] = {
+    {"NoColumns", Sizes("Monthly", 5, 0, 66), 200},
+    {"NegativeColumns", Sizes("Monthly", 5, -1, 66), 201},
+    {"NoRows", Sizes("Monthly", 0, 7, 66), 200},
+    {"NegativeRows", Sizes("Specified", -2, 7, 66), 201},
+    {"NoColumnsPerDay", Sizes("Weekly", 7, 1, 66, [] { settings::ColsPerDay_i = 0; }), 200},
+    {"NegativeColumnsPerDay", Sizes("Weekly", 7, 1, 66, [] { settings::ColsPerDay_i = -2; }), 201},
+    {"UnknownKind", Sizes("monthly", 5, 7, 66), 201},
+    {"BoxWithoutText", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 14; }), 201},
+    {"BoxOfOneCharacter", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 15; }), 0},
+    {"WeeklyColumnsWithoutText", Sizes("Weekly", 7, 1, 66, [] {
+       settings::PageChars_i = 26;
+       settings::ColsPerDay_i = 4;
+     }), 201},
+    {"WeeklyColumnsOfOneCharacter", Sizes("Weekly", 7, 1, 66, [] {
+       settings::PageChars_i = 27;
+       settings::ColsPerDay_i = 4;
+     }), 0},
+    {"NoPrintedWidth", Sizes("Day", 1, 1, 66, [] {
+       settings::LeftMargin = 50;
+       settings::RightMargin = 30;
+     }), 201},
+    {"NegativeMargin", Sizes("Monthly", 5, 7, 66, [] { settings::TopMargin = -1; }), 201},
+    {"RowTooShort", Sizes("Monthly", 6, 7, 17), 201},
+    {"RowJustTallEnough", Sizes("Monthly", 6, 7, 18), 0},
+    {"DayTooShort", Sizes("Day", 1, 1, 6), 201},
+    {"DayOfOneLine", Sizes("Day", 1, 1, 7), 0},
+    {"DayOfMaxLines", Sizes("Day", 1, 1, 262), 0},
+    {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
+    {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), 0},
+    {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
+    {"NineWeeksPerPage", Month("Specified", 9), 201},
+    {"EightWeeksPerPage", Month("Specified", 8), 0},
+    {"NoWeeksPerPage", Month("Specified", 0), 200},
+    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 200},
+    {"EightDaysPerWeek", Month("Monthly", 0, [] { settings::DaysPerWeek_i = 8; }), 201},
+    {"FirstWeekdayZero", Month("Monthly", 0, [] { settings::FirstDOW_i = 0; }), 201},
+    {"FirstWeekdayEight", Month("Monthly", 0, [] { settings::FirstDOW_i = 8; }), 201},
+    {"GridOfUnknownKind", Month("Weekly", 1), 201},
+    {"WeekWithoutDays", [] {
+       settings::DaysPerWeek_i = 0;
+       std::string title;
+       DateRec next;
+       grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
+     }, 200},
+    {"DrawBoxWithoutText", Draw("Monthly", 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
+    {"DrawRowTooShort", Draw("Monthly", 1, 7, [] { settings::BoxLines_i = 1; }), 201},
+    {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), 0},
+    {"DrawBeyondMaxLines", Draw("Specified", 1, 7, [] { settings::BoxLines_i = 258; }), 201},
+    {"DrawNineRows", Draw("Specified", 9, 7), 201},
+    {"DrawEightColumns", Draw("Specified", 1, 8), 201},
+    {"DrawNoRows", Draw("Specified", 0, 7), 201},
+    {"DrawWeekly", Draw("Weekly", 1, 1), 201},
+};
+
+class RefusalTest : public MonthlyTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
+  int code = 0;
+  try {
+    GetParam().run();
+  } catch (const eng_vmt::Failure& f) {
+    code = f.code;
+  }
+  EXPECT_EQ(code, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What a page of the sweep was laid out with.
+struct PageShape {
+  std::string kind;
+  DateRec pageDate;
+  int16_t rows, columns, topMargin, topLines, boxLines, margin, boxWidth;
+};
+
+// Runs pages as the run driver does, from `first` until the next page
+// would start after `last`; returns the shape of every page drawn.
+std::vector<PageShape> RunPages(const std::string& kind, DateRec first, DateRec last) {
+  using namespace settings;
+  std::vector<PageShape> pages;
+  DateRec page = first;
+  int16_t rows = kind == "Specified" ? WeeksPerPage_i : 1;
+  int16_t columns = kind == "Day" ? 1 : DaysPerWeek_i;
+  bool fit = kind != "Specified";
+  if (kind == "Day") geometry::BoxSizes(kind, rows, columns, PageLines_i);
+  do {
+    DateRec pageDate = page;
+    std::string title;
+    grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, page);
+    if (kind != "Day") geometry::BoxSizes(kind, rows, columns, PageLines_i);
+    if (title.empty()) continue;
+    monthly::DrawMonthly(kind, rows, columns, title);
+    pages.push_back({kind, pageDate, rows, columns, TopMargin, TopLines_i, BoxLines_i, Margin_i,
+                     BoxWidth_i});
+  } while (!eng_vmt::DateAfter(last, page));
+  return pages;
+}
+
+// The text of field `c` of a frame line (after the indent and the left rule).
+std::string Field(const std::string& line, const PageShape& p, int c) {
+  return line.substr(p.margin + 1 + (c - 1) * p.boxWidth, p.boxWidth - 1);
+}
+
+// The day number shown in a day-number field; 0 when none.
+int DayNumber(const std::string& field) {
+  int n = 0;
+  for (char ch : field)
+    if (ch >= '0' && ch <= '9') n = n * 10 + (ch - '0');
+  return n;
+}
+
+// Checks the frame of one page and, on monthly pages, that each day number
+// stands under its own weekday.
+void CheckPage(const std::vector<std::string>& lines, size_t start, const PageShape& p) {
+  using namespace settings;
+  const std::string indent(p.margin, ' ');
+  const std::string blank(LeftMargin + PrintChars_i, ' ');
+  size_t top = start + p.topMargin + p.topLines - 3;
+  size_t bottom = top + 2 + p.rows * p.boxLines;
+  size_t width = p.margin + 1 + p.columns * p.boxWidth;
+  const char* corners = SingleBorder_l ? "\xDA\xC0" : "\xC9\xC8";
+  ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
+  ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
+  ASSERT_EQ(lines[top].size(), width);
+  ASSERT_EQ(lines[bottom].size(), width);
+  for (size_t i = bottom + 1; i < start + PageLines_i; ++i) ASSERT_EQ(lines[i], blank);
+  if (p.kind != "Monthly") return;
+  std::set<int> seen;
+  for (int c = 1; c <= p.columns; ++c) {
+    std::string name = Field(lines[top + 1], p, c);
+    int dow = 0;
+    for (int k = 1; k <= 7; ++k)
+      if (format::AlignString("Center", DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
+    ASSERT_NE(dow, 0) << "header " << lines[top + 1];
+    for (int r = 1; r <= p.rows; ++r) {
+      int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
+      if (day == 0) continue;
+      ASSERT_EQ(dates::GetDow(p.pageDate.month, day, p.pageDate.year), dow)
+          << p.pageDate.month << "/" << day << "/" << p.pageDate.year;
+      seen.insert(day);
+    }
+  }
+  // Every day of the month on a shown weekday stands on the page.
+  int shown = 0;
+  int16_t length = dates::MonthMaxDays(p.pageDate.month, p.pageDate.year, 0);
+  for (int16_t d = 1; d <= length; ++d)
+    if (dates::WeekPos(dates::GetDow(p.pageDate.month, d, p.pageDate.year)) <= DaysPerWeek_i)
+      ++shown;
+  ASSERT_EQ(static_cast<int>(seen.size()), shown) << p.pageDate.month << "/" << p.pageDate.year;
+}
+
+// Pages of many settings: each has PageLines_i lines with its frame where
+// the geometry puts it, the plain and print files keep in step, and
+// monthly day numbers stand under their weekdays.
+TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
+  std::mt19937 random(19940112);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const char* kinds[] = {"Monthly", "Specified", "Day"};
+  const char* aligns[] = {"Left", "Center", "Right"};
+  for (int sample = 0; sample < 150; ++sample) {
+    settings::Reset();
+    layout_test::SetEnglishNames();
+    using namespace settings;
+    std::string kind = kinds[sample % 3];
+    SingleBorder_l = pick(0, 1);
+    FirstDOW_i = static_cast<int16_t>(pick(1, 7));
+    DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
+    PageLines_i = static_cast<int16_t>(pick(30, 100));
+    PageChars_i = static_cast<int16_t>(pick(40, 160));
+    TopMargin = static_cast<int16_t>(pick(0, 3));
+    BotMargin = static_cast<int16_t>(pick(0, 3));
+    LeftMargin = static_cast<int16_t>(pick(0, 4));
+    RightMargin = static_cast<int16_t>(pick(0, 4));
+    WeeksPerPage_i = static_cast<int16_t>(pick(1, 8));
+    DateAlign_a = aligns[pick(0, 2)];
+    BeginDate_l = pick(0, 1);
+    EndDate_l = pick(0, 1);
+    Title_a = "Plan";
+    TitleChars_i = static_cast<int16_t>(pick(2, 40));
+    BoldOn_a = "<B>";
+    BoldOff_a = "</B>";
+    ExpandOn_a = "<E>";
+    ExpandOff_a = "</E>";
+    SCOPED_TRACE(kind + " sample " + std::to_string(sample) + ": " + std::to_string(PageLines_i) +
+                 " lines, " + std::to_string(PageChars_i) + " chars, first weekday " +
+                 std::to_string(FirstDOW_i) + ", " + std::to_string(DaysPerWeek_i) + " days");
+    DateRec first{1, 1, 1990}, last{12, 31, 2030};
+    if (kind == "Day") {  // a day a page: three months of the range
+      first = {static_cast<int16_t>(pick(1, 12)), static_cast<int16_t>(pick(1, 28)),
+               static_cast<int16_t>(pick(1990, 2030))};
+      dates::CalcDate(first, 90, last);
+    }
+    std::string dir = testutil::TempDir();
+    layout_test::OpenOutputs(dir);
+    std::vector<PageShape> pages = RunPages(kind, first, last);
+    layout_test::CloseOutputs();
+    std::vector<std::string> plain = Lines(testutil::ReadFile(dir + "plain"));
+    std::vector<std::string> print = Lines(testutil::ReadFile(dir + "print"));
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(plain.size(), pages.size() * PageLines_i);
+    ASSERT_EQ(print.size(), plain.size());
+    for (size_t i = 0; i < pages.size(); ++i) CheckPage(plain, i * PageLines_i, pages[i]);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "kalvento/writer.h"
+
+#include "kalvento/settings.h"
+#include "units/format.h"
+
+namespace writer {
+
+namespace {
+
+// `count` blanks; none when count <= 0.
+std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
+
+// True when the expanded title came out letter-spaced: the character after
+// its first non-blank is a blank (or there is none).
+bool LooksSpaced(const std::string& expanded) {
+  size_t i = 0;
+  while (i + 1 < expanded.size() && expanded[i] == ' ') ++i;
+  return i + 1 >= expanded.size() || expanded[i + 1] == ' ';
+}
+
+// One centred title line: plain over PrintChars_i after the margin; print in
+// expanded bold over TitleChars_i from the printer's left margin when the
+// title fits, else in normal bold like the plain line. Returns the
+// expanded form (empty when the title does not fit).
+std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced) {
+  using namespace settings;
+  std::string plain = format::AlignString("Center", text, PrintChars_i, "", spaced);
+  if (!fits) {
+    WriteOutput(margin + plain, margin + BoldOn_a + plain + BoldOff_a, true);
+    return "";
+  }
+  std::string expanded = format::AlignString("Center", text, TitleChars_i, "", spaced);
+  WriteOutput(margin + plain,
+              Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
+              true);
+  return expanded;
+}
+
+}  // namespace
+
+void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
+  using namespace settings;
+  std::string p = format::Cut255(plain), q = format::Cut255(print);
+  outfile::Write(Calendar_f, p, endLine);
+  outfile::Write(CalendarP_f, q, endLine);
+  if (Dest_a == "P") outfile::Write(Calendar2_f, q, endLine);
+  else if (Dest_a == "F") outfile::Write(Calendar2_f, p, endLine);
+}
+
+void WriteBlankLines(int count) {
+  std::string blank = Blanks(settings::LeftMargin + settings::PrintChars_i);
+  for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
+}
+
+void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra) {
+  using namespace settings;
+  WriteBlankLines(TopMargin);
+  bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
+  std::string expanded = WriteCentred(margin, Title_a, fits, true);
+  bool spaced = fits && LooksSpaced(expanded);
+  WriteBlankLines(1);
+  WriteCentred(margin, caption, fits, spaced);
+  WriteBlankLines(extra);
+}
+
+}  // namespace writer

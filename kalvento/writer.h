@@ -1,0 +1,26 @@
+// The calendar file writer: the one door through which every calendar line
+// leaves, and the title block at the top of every page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace writer {
+
+// Writes `plain` to Calendar_f and `print` to CalendarP_f, and to
+// Calendar2_f the print form when Dest_a is "P", the plain form when it is
+// "F"; each cut to 255 characters and ended by CR LF when `endLine`.
+// The files must be open (Calendar2_f only for "P" and "F").
+void WriteOutput(const std::string& plain, const std::string& print, bool endLine);
+
+// Writes the title block of a page: TopMargin blank lines, Title_a, a blank
+// line, `caption`, and `extra` blank lines. `margin` is the renderer's indent
+// of frame lines. Reads LeftMargin, PrintChars_i, TitleChars_i and the bold
+// and expand codes.
+void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra);
+
+// Writes `count` blank page lines (none when count <= 0): plain form
+// LeftMargin + PrintChars_i blanks, print form empty.
+void WriteBlankLines(int count);
+
+}  // namespace writer

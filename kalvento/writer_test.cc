@@ -1,0 +1,138 @@
+#include "kalvento/writer.h"
+
+#include <gtest/gtest.h>
+
+#include "kalvento/layout_testutil.h"
+#include "kalvento/settings.h"
+
+namespace {
+
+using layout_test::Lines;
+
+// Calendar files in a fresh directory, with recognisable printer codes.
+class WriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings::Reset();
+    settings::BoldOn_a = "<B>";
+    settings::BoldOff_a = "</B>";
+    settings::ExpandOn_a = "<E>";
+    settings::ExpandOff_a = "</E>";
+    dir_ = testutil::TempDir();
+    layout_test::OpenOutputs(dir_);
+  }
+  std::string Read(const char* name) {
+    layout_test::CloseOutputs();
+    return testutil::ReadFile(dir_ + name);
+  }
+  std::string dir_;
+};
+
+TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
+  settings::LeftMargin = 2;
+  settings::PrintChars_i = 20;
+  settings::TopMargin = 1;
+  settings::Title_a = "Plan";
+  settings::TitleChars_i = 10;
+  writer::WriteTitles("   ", "May 1994", 0);
+  std::string blank(22, ' ');
+  EXPECT_EQ(Read("plain"), blank + "\r\n" + "         P l a n       \r\n" + blank + "\r\n" +
+                               "     M a y   1 9 9 4   \r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "print"),
+            "\r\n  <E><B> P l a n  </B></E>\r\n\r\n  <E><B> May 1994 </B></E>\r\n");
+}
+
+// Title block variants: PrintChars_i 12, LeftMargin 1, margin of 2 blanks,
+// TopMargin 0, no extra lines, caption "May".
+struct TitleCase {
+  const char* name;
+  const char* title;
+  int16_t titleChars;
+  const char* titlePrint;
+  const char* captionPlain;
+  const char* captionPrint;
+};
+
+const TitleCase kTitles[] = {
+    {"FitsAndSpaced", "Plan", 10, " <E><B> P l a n  </B></E>", "     M a y    ",
+     " <E><B>  M a y   </B></E>"},
+    {"OneLetterFirstWordCountsAsSpaced", "A Year", 10, " <E><B>  A Year  </B></E>",
+     "     M a y    ", " <E><B>  M a y   </B></E>"},
+    {"FitsButNotSpaced", "Planner", 8, " <E><B>Planner </B></E>", "      May     ",
+     " <E><B>  May   </B></E>"},
+    {"EmptyTitleCountsAsSpaced", "", 10, " <E><B>          </B></E>", "     M a y    ",
+     " <E><B>  M a y   </B></E>"},
+    {"TooLongIsBoldInNormalWidth", "Long title", 5, "  <B> Long title </B>", "      May     ",
+     "  <B>    May     </B>"},
+};
+
+class TitleTest : public WriterTest, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
+  const TitleCase& c = GetParam();
+  settings::LeftMargin = 1;
+  settings::PrintChars_i = 12;
+  settings::Title_a = c.title;
+  settings::TitleChars_i = c.titleChars;
+  writer::WriteTitles("  ", "May", 0);
+  std::vector<std::string> plain = Lines(Read("plain"));
+  std::vector<std::string> print = Lines(testutil::ReadFile(dir_ + "print"));
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_EQ(print.size(), 3u);
+  EXPECT_EQ(plain[1], std::string(13, ' '));
+  EXPECT_EQ(print[1], "");
+  EXPECT_EQ(print[0], c.titlePrint);
+  EXPECT_EQ(plain[2], c.captionPlain);
+  EXPECT_EQ(print[2], c.captionPrint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, testing::ValuesIn(kTitles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
+  settings::PrintChars_i = 4;
+  settings::TitleChars_i = 1;
+  settings::TopMargin = 2;
+  writer::WriteTitles("", "X", 3);
+  std::string plain = Read("plain");
+  EXPECT_EQ(Lines(plain).size(), 8u);
+  EXPECT_EQ(plain.substr(plain.size() - 18), "    \r\n    \r\n    \r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), 
+            "\r\n\r\n<E><B> </B></E>\r\n\r\n<E><B>X</B></E>\r\n\r\n\r\n\r\n");
+}
+
+// Routing by destination: what the direct destination receives.
+struct RouteCase {
+  const char* dest;
+  const char* wanted;
+};
+
+class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCase> {};
+
+TEST_P(RouteTest, SendsTheFormOfTheDestination) {
+  settings::Dest_a = GetParam().dest;
+  writer::WriteOutput("one", "<B>one", true);
+  writer::WriteOutput("two", "", true);
+  EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), "<B>one\r\n\r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "dest"), GetParam().wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RouteTest,
+                         testing::Values(RouteCase{"S", ""}, RouteCase{"F", "one\r\ntwo\r\n"},
+                                         RouteCase{"P", "<B>one\r\n\r\n"}, RouteCase{"p", ""},
+                                         RouteCase{"PF", ""}),
+                         [](const auto& info) {
+                           return std::string(info.param.dest) + "_" +
+                                  std::to_string(info.index);
+                         });
+
+TEST_F(WriterTest, LinesAreCutAt255Characters) {
+  settings::Dest_a = "F";
+  writer::WriteOutput(std::string(300, 'a'), std::string(256, 'b'), true);
+  EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), std::string(255, 'b') + "\r\n");
+  EXPECT_EQ(testutil::ReadFile(dir_ + "dest"), std::string(255, 'a') + "\r\n");
+}
+
+}  // namespace
