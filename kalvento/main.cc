@@ -1,2 +1,24 @@
-// Entry point (being built).
-int main() { return 0; }
+// Kalvento: a calendar generator started by a Paradox application with
+// five parameters: call type, private directory, monitor type, sort order
+// and run argument.
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kalvento/entry.h"
+#include "units/eng_vmt.h"
+
+int main(int argc, char** argv) {
+  try {
+    entry::Run(std::vector<std::string>(argv + 1, argv + argc));
+    eng_vmt::ExitCode = 0;
+  } catch (const eng_vmt::Failure& f) {
+    eng_vmt::ExitCode = f.code;
+  } catch (const std::bad_alloc&) {
+    eng_vmt::ExitCode = eng_vmt::HeapOverflow;
+  } catch (const std::exception&) {
+    eng_vmt::ExitCode = eng_vmt::RangeCheck;
+  }
+  eng_vmt::ExitRoutine();
+}

@@ -8,6 +8,7 @@
 
 #include "kalvento/outfile.h"
 #include "kalvento/settings.h"
+#include "units/terminal.h"
 
 namespace eng_vmt {
 
@@ -167,7 +168,7 @@ int WriteErrorFile(const std::string& line) {
 }
 
 [[noreturn]] void ConsoleReportAndExit(int code) {
-  std::fprintf(stderr, "Runtime error %d\n", code);
+  terminal::WriteConsoleLine("Runtime error " + std::to_string(code));
   std::exit(code);
 }
 

@@ -1,0 +1,15 @@
+// The entry point's dispatch on the call type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace entry {
+
+// Runs the program with its command-line parameters (without the program
+// name); fatal failures leave it as eng_vmt::Failure.
+void Run(const std::vector<std::string>& params);
+// Deletes `name` if it can be opened for reading; a missing file is no failure.
+void DeleteFile(const std::string& name);
+
+}  // namespace entry
