@@ -1,5 +1,7 @@
 #include "tests/fixtures.h"
 
+#include <iconv.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/testutil.h"
@@ -152,6 +154,28 @@ std::vector<std::string> Lines(const std::string& text) {
     start = end + 2;
   }
   return lines;
+}
+
+testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument) {
+  return testutil::Run({testutil::KalventoBin(), "C", dir, "Color", "ascii", runArgument}, dir);
+}
+
+std::string Cp437(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP437", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv has no CP437";
+    return utf8;
+  }
+  std::string out(utf8.size(), '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* o = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) {
+    ADD_FAILURE() << "no code page 437 form at: " << std::string(in, inLeft).substr(0, 20);
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 }  // namespace fixtures

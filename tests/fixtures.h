@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/testutil.h"
+
 namespace fixtures {
 
 // A specification table under construction.
@@ -43,5 +45,14 @@ void MakeRun(const std::string& dir, const SpecTable& spec,
 
 // Lines of a CR LF text file, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+
+// Runs the built program as the calling application does for a calendar:
+// "C", `dir` as the private directory and the current one, colour, ASCII
+// order, `runArgument`.
+testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument = "4");
+
+// UTF-8 text as code page 437 bytes (iconv); fails the test on characters
+// without a code page 437 form.
+std::string Cp437(const std::string& utf8);
 
 }  // namespace fixtures
