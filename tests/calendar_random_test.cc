@@ -270,7 +270,7 @@ TEST(CalendarRandom, EveryPageHasThePageLengthAndDaysStandUnderTheirWeekdays) {
   EXPECT_GE(runs, 50) << refused << " runs refused";
 }
 
-// One data entry of the nothing-lost test.
+// One data entry or holiday name (table 0) of the nothing-lost test.
 struct Entry {
   std::string date, token, text;
   int table = 0;
@@ -290,29 +290,31 @@ std::string EntryText(std::mt19937& rng, const std::string& token, int length) {
   return text;
 }
 
-// Without blanks and line feeds.
+// Without blanks, line feeds and shading.
 std::string Squeeze(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c != ' ' && c != '\n') out += c;
+    if (c != ' ' && c != '\n' && c != '\xB1') out += c;
   }
   return out;
 }
 
-// Every entry of an active day is in its box or in the overflow table, never
-// both; entries stand in their boxes whole and in order (compared without
-// blanks, as wrapping only breaks at blanks and line feeds or splits a word);
-// overflow records are the whole texts, numbered 1, 2, 3 … in order.
+// Every entry and holiday name of an active day is in its box or in the
+// overflow table, never both; entries are found by the unique token that
+// starts them and stand in their boxes whole and in order (compared without
+// blanks and shading, as wrapping only breaks at blanks and line feeds or
+// splits a word); overflow records are the whole texts, numbered 1, 2, 3 …
+// in order.
 TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
   std::mt19937 rng(19940510);
-  const std::regex tokenRe("Z[0-9]+");
+  const std::regex tokenRe("[YZ][0-9]+");
   int overflowed = 0, shown = 0;
   for (int n = 0; n < 30; ++n) {
     RunCase rc;
     rc.kind = "Monthly";
     rc.firstDow = Pick(rng, 1, 7);
     rc.daysPerWeek = Pick(rng, 1, 7);
-    rc.pageLength = Pick(rng, 30, 100);
+    rc.pageLength = Pick(rng, 20, 100);  // short pages overflow holiday names too
     rc.pageWidth = Pick(rng, 85, 160);
     rc.left = Pick(rng, 0, 3);
     rc.right = Pick(rng, 0, 3);
@@ -324,6 +326,19 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     spec.Records(tables).Set("BlankLine", blankLine ? "Yes" : "");
     std::vector<std::string> data(tables, "Date:D,Text:A255\n");
     std::vector<Entry> entries;
+    // Holidays come first in their boxes, so they lead the entries.
+    bool holidays = Pick(rng, 0, 1);
+    std::string holidayCsv = "Date:D,Name:A40\n";
+    for (auto d = rc.begin; holidays && d <= rc.end; d += chr::days{1}) {
+      if (Pick(rng, 0, 3) != 0) continue;
+      Entry e{Iso(d), "Y" + std::to_string(entries.size()), "", 0,
+              Position(Dow(d), rc.firstDow) <= rc.daysPerWeek};
+      e.text = e.token;
+      for (int words = Pick(rng, 0, 4); words > 0; --words) e.text += " holiday";
+      holidayCsv += e.date + "," + e.text + "\n";
+      entries.push_back(e);
+    }
+    if (holidays) spec.Set("Holidays", "Yes");
     for (int t = 0; t < tables; ++t) {
       spec.Set("Indent", std::to_string(Pick(rng, 0, 4)), t + 1);
       for (auto d = rc.begin; d <= rc.end; d += chr::days{1}) {
@@ -339,9 +354,10 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     }
     std::string dir = testutil::TempDir();
     fixtures::MakeRun(dir, spec, data);
+    testutil::MakeTable(dir + "holidays", holidayCsv + "2099-01-01,never shown\n");
     SCOPED_TRACE(testing::Message() << "run " << n << " " << Iso(rc.begin) << ".." << Iso(rc.end) << " dow "
                                     << rc.firstDow << "/" << rc.daysPerWeek << " page " << rc.pageWidth << "x"
-                                    << rc.pageLength << " blank line " << blankLine);
+                                    << rc.pageLength << " blank line " << blankLine << " holidays " << holidays);
     auto r = fixtures::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
@@ -350,6 +366,7 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     std::vector<std::string> lines = fixtures::Lines(ReadFile(dir + "xxkvent1.sc"));
     std::map<std::string, std::string> boxText;
     std::set<std::string> marked;
+    std::map<std::string, size_t> boxLines;  // date → text lines of its box
     std::map<std::string, std::string> tokenDate;  // token → date of the box showing it
     chr::year_month month = chr::year_month_day{rc.begin}.year() / chr::year_month_day{rc.begin}.month();
     int pages = ExpectedPages(rc);
@@ -374,6 +391,7 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
             EXPECT_TRUE(tokenDate.emplace(it->str(), date).second) << it->str() << " shown twice";
           }
           if (date >= Iso(rc.begin) && date <= Iso(rc.end)) boxText[date] = Squeeze(all);
+          boxLines[date] = row.boxes[c].size();
         }
       }
     }
@@ -421,7 +439,8 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
         std::replace(flat.begin(), flat.end(), '\n', ' ');
         EXPECT_EQ(overflowText[e.token], flat);
         EXPECT_EQ(overflowDate[e.token], e.date);
-        EXPECT_TRUE(marked.count(e.date)) << "no marker on " << e.date;
+        // A box without text lines has no room for the marker.
+        EXPECT_EQ(marked.count(e.date), boxLines[e.date] > 0 ? 1u : 0u) << "marker on " << e.date;
         EXPECT_GT(overflowAt[e.token], lastRecordOfDay[e.date]) << e.token << " out of order";
         lastRecordOfDay[e.date] = overflowAt[e.token];
         overflowed++;

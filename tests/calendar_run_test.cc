@@ -1,0 +1,176 @@
+// Whole calendar runs through the built program: where the lines go for
+// each destination, and which pages the run driver makes at the edges of
+// its date range.
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::Exists;
+using testutil::ReadFile;
+
+const std::string Data = "Date:D,Text:A40\n";
+const int PageLength = 66;  // the default specification's page
+
+// Every file of `dir` with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename()] = ReadFile(e.path());
+  return files;
+}
+
+// The caption of every page of a calendar file, blanks removed: the second
+// line of the page that is not blank.
+std::vector<std::string> Captions(const std::string& text) {
+  std::vector<std::string> lines = fixtures::Lines(text), captions;
+  for (size_t page = 0; page + PageLength <= lines.size(); page += PageLength) {
+    int nonBlank = 0;
+    for (size_t i = page; i < page + PageLength; ++i) {
+      if (lines[i].find_first_not_of(' ') == std::string::npos || ++nonBlank < 2) continue;
+      std::string caption;
+      for (char c : lines[i]) {
+        if (c != ' ') caption += c;
+      }
+      captions.push_back(caption);
+      break;
+    }
+  }
+  EXPECT_EQ(lines.size(), captions.size() * PageLength) << "a page is not " << PageLength << " lines";
+  return captions;
+}
+
+// Makes the run and runs it; fails when the program reports an error.
+std::string RunCalendar(const fixtures::SpecTable& spec, const std::vector<std::string>& data) {
+  std::string dir = testutil::TempDir();
+  fixtures::MakeRun(dir, spec, data);
+  auto r = fixtures::Calendar(dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  return dir;
+}
+
+// A two-month run with printer codes and a set-up string, so that the
+// calendar file and the print file differ.
+fixtures::SpecTable PrinterSpec() {
+  fixtures::SpecTable spec;
+  spec.Set("EndDate", "1994-02-28")
+      .Set("Printer", "HPLaserjet")
+      .Set("Font", "Compressed")
+      .Set("SetupString", "\\027E");
+  return spec;
+}
+
+TEST(CalendarRun, ScreenDestinationChangesOnlyTheTwoCalendarFiles) {
+  std::string dir = testutil::TempDir();
+  fixtures::SpecTable spec = PrinterSpec();
+  spec.Set("OutputFile", dir + "out.txt").Set("Port", dir + "port");
+  fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+  auto before = Snapshot(dir);
+  auto r = fixtures::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto after = Snapshot(dir);
+  ASSERT_TRUE(after.count("xxkvent1.sc") && after.count("xxkvent2.sc"));
+  EXPECT_EQ(Captions(after["xxkvent1.sc"]), (std::vector<std::string>{"January1994", "February1994"}));
+  after.erase("xxkvent1.sc");
+  after.erase("xxkvent2.sc");
+  EXPECT_EQ(after, before);
+}
+
+TEST(CalendarRun, OutputFileIsTheCalendarFileAndPortIsThePrintFile) {
+  struct Case {
+    std::string dest, field, copyOf;
+  } cases[] = {{"F", "OutputFile", "xxkvent1.sc"}, {"P", "Port", "xxkvent2.sc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dest);
+    std::string dir = testutil::TempDir();
+    fixtures::SpecTable spec = PrinterSpec();
+    spec.Set("Dest", c.dest).Set(c.field, dir + "destination");
+    fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+    auto r = fixtures::Calendar(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    std::string copy = ReadFile(dir + c.copyOf);
+    EXPECT_EQ(fixtures::Lines(copy).size(), size_t(2 * PageLength));
+    EXPECT_EQ(ReadFile(dir + "destination"), copy);
+  }
+  // The print file starts with the set-up string and carries the codes.
+  std::string dir = RunCalendar(PrinterSpec(), {Data + "1994-01-05,Dentist\n"});
+  std::string print = ReadFile(dir + "xxkvent2.sc");
+  EXPECT_EQ(print.substr(0, 2), "\x1B" "E");
+  EXPECT_NE(print.find("\x1B(s3B"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir + "xxkvent1.sc").find('\x1B'), std::string::npos);
+}
+
+TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
+  const std::string check = "\xE2\x88\x9A";
+  struct Case {
+    std::string what;
+    fixtures::SpecTable spec;
+    std::string data;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"monthly, 15 January to 10 March",
+       fixtures::SpecTable().Set("BeginDate", "1994-01-15").Set("EndDate", "1994-03-10"),
+       "1994-02-01,a\n",
+       {"January1994", "February1994", "March1994"}},
+      // Only a table out of date order can leave the first date after the last.
+      {"monthly, first date after the last",
+       fixtures::SpecTable().Set("BeginDate", "1994-03-10").Set("EndDate", "1994-01-15"),
+       "1994-03-20,a\n1994-01-01,b\n",
+       {"March1994"}},
+      {"daily Monday to Friday up to a Saturday",
+       fixtures::SpecTable()
+           .Set("Calendar-Month", "")
+           .Set("Calendar-Day", check)
+           .Set("FirstDOW", "2")
+           .Set("DaysPerWeek", "5")
+           .Set("BeginDate", "1994-01-10")
+           .Set("EndDate", "1994-01-15"),
+       "1994-01-12,a\n",
+       {"January10,1994", "January11,1994", "January12,1994", "January13,1994", "January14,1994"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = RunCalendar(c.spec, {Data + c.data});
+    EXPECT_EQ(Captions(ReadFile(dir + "xxkvent1.sc")), c.captions);
+  }
+}
+
+TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
+  fixtures::SpecTable spec;
+  spec.Set("Calendar-Month", "");
+  std::string dir = testutil::TempDir();
+  fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+  auto before = Snapshot(dir);
+  auto r = fixtures::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+  auto after = Snapshot(dir);
+  EXPECT_EQ(after["xxkvent1.sc"], "");
+  EXPECT_EQ(after["xxkvent2.sc"], "");
+  after.erase("xxkvent1.sc");
+  after.erase("xxkvent2.sc");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(testutil::DumpTable(dir + "in3"), Data + "1994-01-05,Dentist\n");
+  EXPECT_EQ(testutil::DumpTable(dir + "xxovflow"), fixtures::OverflowCsv());
+}
+
+TEST(CalendarRun, ScreenRunWithArgumentFourEndsWithCompleteFilesAndNoScreen) {
+  std::string dir = testutil::TempDir();
+  fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
+  auto r = fixtures::Calendar(dir, "4");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  std::string text = ReadFile(dir + "xxkvent1.sc");
+  EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_NE(text.find("Dentist"), std::string::npos);
+}
+
+}  // namespace
