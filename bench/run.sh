@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 n=${1:-20000}
 [ -x build/kalvento ] || { echo "build first: bash scripts/test.sh" >&2; exit 1; }
 dir=$(mktemp -d /tmp/kvbench.XXXXXX)
-trap 'rm -rf "$dir"' EXIT
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 
 # Data table t: N records in date order over 2015-2024, a text of 10 to 200
 # characters and two numeric columns.

@@ -11,14 +11,8 @@ namespace {
 
 using eng_vmt::PX;
 
-class LanguageTest : public ::testing::Test {
+class LanguageTest : public fixtures::RunDirTest {
  protected:
-  void SetUp() override {
-    settings::Reset();
-    dir_ = testutil::TempDir();
-    eng_vmt::InitEngine("intl");
-  }
-  void TearDown() override { paradox::PXExit(); }
 
   paradox::TableHandle Open(const std::string& name, const std::string& csv) {
     testutil::MakeTable(dir_ + name, csv);
@@ -43,7 +37,6 @@ class LanguageTest : public ::testing::Test {
     return h.Name + "@" + std::to_string(h.Date.month) + "/" + std::to_string(h.Date.day);
   }
 
-  std::string dir_;
 };
 
 TEST_F(LanguageTest, ReadsTheNamedColumnCutToFifteen) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kalvento/settings.h"
+#include "tests/fixtures.h"
 #include "tests/testutil.h"
 
 namespace layout_test {
@@ -42,20 +43,6 @@ inline void CloseOutputs() {
   outfile::Close(settings::Calendar2_f);
 }
 
-// The lines of a CR LF text; a final line without line end counts too.
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using fixtures::Lines;
 
 }  // namespace layout_test

@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cells.h"
+
 #include "kalvento/settings.h"
 #include "units/fwrite.h"
 
 namespace {
 
-std::string RowText(int row, int x1 = 1, int x2 = fw::ScreenWidth) {
-  std::string s;
-  for (int x = x1; x <= x2; ++x) s += static_cast<char>(fw::Display[(row - 1) * 80 + x - 1] & 0xFF);
-  return s;
-}
-
-uint8_t AttrAt(int col, int row) { return fw::Display[(row - 1) * 80 + col - 1] >> 8; }
+using cells::AttrAt;
+using cells::RowText;
 
 // Where `text` starts on `row` (column from 1); 0 when it is not there.
 int ColumnOf(int row, const std::string& text) {

@@ -12,15 +12,8 @@ namespace {
 
 const std::string Data = "Date:D,Text:A20\n";
 
-class RunFilesTest : public ::testing::Test {
+class RunFilesTest : public fixtures::RunDirTest {
  protected:
-  void SetUp() override {
-    settings::Reset();
-    dir_ = testutil::TempDir();
-    settings::PrivDir_a = dir_;
-    eng_vmt::InitEngine("ascii");
-  }
-  void TearDown() override { paradox::PXExit(); }
 
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
@@ -34,7 +27,7 @@ class RunFilesTest : public ::testing::Test {
     }
   }
 
-  std::string dir_, kind_;
+  std::string kind_;
   DateRec first_, last_;
   bool fit_ = false;
 };

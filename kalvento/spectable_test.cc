@@ -10,15 +10,8 @@
 namespace {
 
 // Reads a specification table made from `spec` in a fresh directory.
-class SpecTableTest : public ::testing::Test {
+class SpecTableTest : public fixtures::RunDirTest {
  protected:
-  void SetUp() override {
-    settings::Reset();
-    dir_ = testutil::TempDir();
-    settings::PrivDir_a = dir_;
-    eng_vmt::InitEngine("ascii");
-  }
-  void TearDown() override { paradox::PXExit(); }
 
   // Reads the table; returns the failure code, or -1 when it was read.
   int Read(const fixtures::SpecTable& spec) {
@@ -31,7 +24,7 @@ class SpecTableTest : public ::testing::Test {
     }
   }
 
-  std::string dir_, kind_;
+  std::string kind_;
   DateRec first_, last_;
 };
 

@@ -133,13 +133,15 @@ void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
 void WriteOverFlow(const DateRec& date, const std::string& text) {
   std::string value = format::Cut255(text);
   std::replace(value.begin(), value.end(), LineFeed_a, ' ');
-  if (settings::OverflowNo_i == INT16_MAX) eng_vmt::Fail(eng_vmt::RangeCheck);
-  settings::OverflowNo_i++;
+  // The running number is a short field: records past 32767 keep their
+  // text and their place in the table, with the number left blank.
+  int16_t number = INT16_MIN;
+  if (settings::OverflowNo_i < INT16_MAX) number = ++settings::OverflowNo_i;
   paradox::TDate encoded = 0;
   PX(paradox::PXRecBufEmpty(settings::OverFlowRec));
   PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
   PX(paradox::PXPutDate(settings::OverFlowRec, 1, encoded));
-  PX(paradox::PXPutShort(settings::OverFlowRec, 2, settings::OverflowNo_i));
+  PX(paradox::PXPutShort(settings::OverFlowRec, 2, number));
   PX(paradox::PXPutAlpha(settings::OverFlowRec, 3, value));
   PX(paradox::PXRecAppend(settings::OverFlowTbl, settings::OverFlowRec));
 }

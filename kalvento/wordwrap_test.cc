@@ -129,6 +129,20 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   EXPECT_EQ(settings::OverflowNo_i, 6);
 }
 
+// The short number field ends at 32767; later records keep their text and
+// their place, with the number blank.
+TEST_F(WordWrapTest, RecordsPastTheLastNumberKeepTheirText) {
+  StartOverflow("many");
+  settings::OverflowNo_i = 32766;
+  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(Day1, text);
+  std::vector<OverflowRecord> got = ReadOverflow();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].no, 32767);
+  EXPECT_EQ(got[1].no, -32768);
+  EXPECT_EQ(got[2].no, -32768);
+  EXPECT_EQ(got[2].text, "c");
+}
+
 // A text field narrower than the entry: the table refuses the value and the
 // run ends with the engine's message rather than keep a cut entry.
 TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {

@@ -107,6 +107,8 @@ struct RouteCase {
   const char* wanted;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << '"' << c.dest << '"'; }
+
 class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCase> {};
 
 TEST_P(RouteTest, SendsTheFormOfTheDestination) {

@@ -87,8 +87,10 @@ PXCode PXRecNext(TableHandle table);
 PXCode PXRecGet(TableHandle table, RecordHandle record);
 // Blanks every field of the buffer.
 PXCode PXRecBufEmpty(RecordHandle record);
-// Appends the buffer as a new last record, which becomes the current one;
-// it is in the file when this returns.
+// Appends the buffer as a new last record, which becomes the current one.
+// Appended records reach the file when their block is full, before the
+// table is next read, and when the table is closed, the engine stopped or
+// the process ends.
 PXCode PXRecAppend(TableHandle table, RecordHandle record);
 
 // Field handle of a field name, compared case-insensitively; 74 if absent.

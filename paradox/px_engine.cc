@@ -25,14 +25,16 @@ std::string PxlibMessage;
 void RecordError(pxdoc_t*, int, const char* msg, void*) { PxlibMessage = msg ? msg : ""; }
 
 // Releases everything an open table holds and marks its slot free.
-void CloseTable(TableHandle h) {
+PXCode CloseTable(TableHandle h) {
   Table& t = Tables[h - 1];
+  PXCode rc = FlushAppends(t);
   for (Buffer& b : Buffers)
     if (b.open && b.table == h) b = Buffer{};
   if (t.doc) PX_delete(t.doc);
   if (t.stream) std::fclose(t.stream);
-  if (t.fd >= 0) close(t.fd);
+  if (t.fd >= 0 && close(t.fd) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
   t = Table{};
+  return rc;
 }
 
 // Opens the file for update, or for reading when it may not be written.
@@ -82,6 +84,7 @@ const std::string& LastPxlibMessage() { return PxlibMessage; }
 PXCode LoadCurrentBlock(Table& t) {
   uint16_t n = t.layout.chain[t.chainIndex].number;
   if (t.loadedBlock == n) return PXSUCCESS;
+  if (PXCode rc = FlushAppends(t)) return rc;
   t.blockData.resize(t.layout.blockSize);
   t.loadedBlock = 0;
   if (!ReadAt(t.fd, t.blockData.data(), t.blockData.size(), BlockOffset(t.layout, n)))
@@ -111,10 +114,14 @@ PXCode PXInit() {
 }
 
 PXCode PXExit() {
-  for (TableHandle h = 1; h <= MaxTables; h++)
-    if (Tables[h - 1].open) CloseTable(h);
+  PXCode rc = PXSUCCESS;
+  for (TableHandle h = 1; h <= MaxTables; h++) {
+    if (!Tables[h - 1].open) continue;
+    PXCode closed = CloseTable(h);
+    if (rc == PXSUCCESS) rc = closed;
+  }
   Started = false;
-  return PXSUCCESS;
+  return rc;
 }
 
 PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
@@ -140,8 +147,7 @@ PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
 
 PXCode PXTblClose(TableHandle table) {
   if (!FindTable(table)) return PXERR_INVALIDTBLHANDLE;
-  CloseTable(table);
-  return PXSUCCESS;
+  return CloseTable(table);
 }
 
 PXCode PXTblNRecs(TableHandle table, int32_t& count) {

@@ -67,6 +67,12 @@ struct Table {
   int inBlock = 0;           // its position in the block
   uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
   std::vector<char> blockData;
+  // Appends collect in the chain's last block, held here, and reach the
+  // file when the block is full, before a read, and when the table closes.
+  uint16_t tailBlock = 0;  // block held in `tail`, 0 for none
+  std::vector<unsigned char> tail;
+  bool tailDirty = false;
+  bool headerDirty = false;
 };
 
 // A record buffer: the raw record bytes of its table's layout.
@@ -91,6 +97,8 @@ Buffer* FindBuffer(RecordHandle h);
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).
 const std::string& LastPxlibMessage();
+// Writes appended records and the header changes they made to the file.
+PXCode FlushAppends(Table& t);
 // Loads the block of the table's current record into `blockData`.
 PXCode LoadCurrentBlock(Table& t);
 // Makes record `index` of the chain block `chainIndex` the current record.

@@ -2,11 +2,13 @@
 #include "paradox/px.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -265,6 +267,27 @@ void AppendRecords(TableHandle t, int n) {
   }
 }
 
+// A process that ends without closing its tables (the failure path ends
+// through exit) still leaves every appended record in the file.
+TEST_F(PxTest, AppendsSurviveAnExitWithTheTableOpen) {
+  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\n");
+  pid_t child = fork();
+  if (child == 0) {
+    TableHandle t = 0;
+    if (PXTblOpen(dir + "over", t, 0, false) != PXSUCCESS) _exit(2);
+    AppendRecords(t, 123);
+    std::exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TableHandle t = Open("over");
+  int32_t n = 0;
+  ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
+  EXPECT_EQ(n, 123);
+  EXPECT_NE(testutil::DumpTable(dir + "over").find("\na122,122,"), std::string::npos);
+}
+
 TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
   TableHandle t = Open("OVER");
@@ -273,7 +296,8 @@ TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
   EXPECT_EQ(n, 201);
 
-  // pxlib reads the file as it is on disk while the table stays open.
+  // Once closed, pxlib and a fresh process read the appended records.
+  ASSERT_EQ(PXTblClose(t), PXSUCCESS);
   pxdoc_t* doc = PX_new();
   ASSERT_EQ(PX_open_file(doc, (dir + "over.db").c_str()), 0);
   EXPECT_EQ(PX_get_num_records(doc), 201);
@@ -289,6 +313,7 @@ TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   EXPECT_EQ(dump.find("Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\na0,,,\na1,1,"), 0u);
   EXPECT_NE(dump.find("\na199,199,"), std::string::npos);
 
+  t = Open("OVER");
   RecordHandle r;
   ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
   ASSERT_EQ(PXRecLast(t), PXSUCCESS);

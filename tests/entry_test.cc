@@ -75,23 +75,36 @@ TEST(Entry, EngineFailureLeavesTheMessageAlone) {
   EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "Table was not found\r\n");
 }
 
-TEST(Entry, RunTimeFailureWithAMessageLeavesCodeAndMessage) {
-  std::string dir = testutil::TempDir();
-  fixtures::SpecTable spec;
-  spec.Set("FirstDOW", "9");
-  testutil::MakeTable(dir + "xxxkvent", spec.Csv());
-  auto r = Kalvento({"C", dir, "Color", "ascii", ""});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
-}
-
-TEST(Entry, MissingFieldEndsInTheEngineMessage) {
-  std::string dir = testutil::TempDir();
-  fixtures::SpecTable spec;
-  spec.Omit("PageLength");
-  testutil::MakeTable(dir + "xxxkvent", spec.Csv());
-  EXPECT_EQ(Kalvento({"C", dir, "Color", "ascii", ""}).status, 0);
-  EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "Invalid field name\r\n");
+// Failures of a calendar run as the calling application sees them: the
+// one line of the error file, exit status 0.
+TEST(Entry, CalendarRunFailuresEndInTheErrorFile) {
+  const std::string data = "Date:D,Text:A20\n1994-01-05,a\n";
+  struct Case {
+    std::string what;
+    fixtures::SpecTable spec;
+    std::string line;
+  } cases[] = {
+      {"missing field", fixtures::SpecTable().Omit("PageLength"), "Invalid field name"},
+      {"first weekday 9", fixtures::SpecTable().Set("FirstDOW", "9"), "201 Range check"},
+      {"missing data table", fixtures::SpecTable().Records(2), "Table was not found"},
+      {"missing language column", fixtures::SpecTable().Set("Language", "Klingon"),
+       "Invalid field name"},
+      {"unknown destination", fixtures::SpecTable().Set("Dest", "X"), "201 Range check"},
+      {"nine weeks a page",
+       fixtures::SpecTable().Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "9"),
+       "201 Range check"},
+      {"no room for a box row", fixtures::SpecTable().Set("PageLength", "10"), "201 Range check"},
+      {"no columns", fixtures::SpecTable().Set("PageWidth", "0"), "201 Range check"},
+      {"printer port fails", fixtures::SpecTable().Set("Dest", "P").Set("Port", "/dev/full"),
+       "160 Printer not ready"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, c.spec, {data});
+    auto r = Kalvento({"C", dir, "Color", "ascii", ""});
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.line + "\r\n") << c.what;
+  }
 }
 
 TEST(Entry, ErrorFileThatCannotBeWrittenEndsWithItsCode) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/settings.h"
 #include "tests/testutil.h"
+#include "units/eng_vmt.h"
 
 namespace fixtures {
 
@@ -140,6 +142,15 @@ void MakeRun(const std::string& dir, const SpecTable& spec, const std::vector<st
     testutil::MakeTable(dir + "in" + std::to_string(t + 3), data[t]);
   }
 }
+
+void RunDirTest::SetUp() {
+  settings::Reset();
+  dir_ = testutil::TempDir();
+  settings::PrivDir_a = dir_;
+  eng_vmt::InitEngine("ascii");
+}
+
+void RunDirTest::TearDown() { paradox::PXExit(); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/testutil.h"
 
 namespace fixtures {
@@ -42,6 +44,15 @@ std::string OverflowCsv();
 // An empty "SDir" becomes `dir`, so the language table is found there.
 void MakeRun(const std::string& dir, const SpecTable& spec,
              const std::vector<std::string>& data);
+
+// Settings reset, a fresh private directory in PrivDir_a and a started
+// engine for each test; the engine is stopped afterwards.
+class RunDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir_;
+};
 
 // Lines of a CR LF text file, without their line ends.
 std::vector<std::string> Lines(const std::string& text);

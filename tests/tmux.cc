@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/testutil.h"
@@ -53,7 +54,7 @@ bool Start(Session& s, const std::string& command, int width, int height) {
   std::string conf = s.dir + "tmux.conf";
   testutil::WriteFile(conf, "set -g status off\nset -g remain-on-exit on\n"
                             "set -g default-terminal " + TermType() + "\n"
-                            "set -g escape-time 0\n");
+                            "set -g escape-time 0\n" + s.config);
   std::string line = "env LANG=C.UTF-8 LC_ALL= " + command;
   std::string cmd = "tmux -u -S " + Quote(s.socket) + " -f " + Quote(conf) +
                     " new-session -d -s kv -x " + std::to_string(width) + " -y " +
@@ -98,7 +99,63 @@ std::string ModesBefore(const Session& s) { return Recorded(s, "before"); }
 std::string ModesAfter(const Session& s) { return Recorded(s, "after"); }
 
 std::string Capture(const Session& s, bool escapes) {
-  return Shell(Tmux(s) + "capture-pane -p " + (escapes ? "-e " : "") + "-t kv");
+  return Shell(Tmux(s) + "capture-pane -p " + (escapes ? "-e -N " : "") + "-t kv");
+}
+
+namespace {
+
+// Applies the parameters of one SGR sequence ("ESC [ ... m") to `pen`.
+void ApplySgr(const std::string& params, Cell& pen) {
+  std::vector<int> p;
+  size_t start = 0;
+  for (;;) {
+    size_t end = params.find(';', start);
+    std::string part = params.substr(start, end == std::string::npos ? end : end - start);
+    p.push_back(std::atoi(part.c_str()));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  for (size_t i = 0; i < p.size(); ++i) {
+    int v = p[i];
+    if (v == 0) pen.fg = pen.bg = -1;
+    else if (v >= 30 && v <= 37) pen.fg = v - 30;
+    else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+    else if (v == 39) pen.fg = -1;
+    else if (v >= 40 && v <= 47) pen.bg = v - 40;
+    else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+    else if (v == 49) pen.bg = -1;
+    else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+      (v == 38 ? pen.fg : pen.bg) = p[i + 2];
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Cell>> Cells(const Session& s) {
+  std::string text = Capture(s, true);
+  std::vector<std::vector<Cell>> rows(1);
+  Cell pen;  // tmux carries the colours on from row to row
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;  // the final byte of a CSI sequence is 40h..7Eh
+      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
+      if (end == text.size()) break;
+      if (text[end] == 'm') ApplySgr(text.substr(i + 2, end - i - 2), pen);
+      i = end + 1;
+    } else {
+      size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      rows.back().push_back(Cell{text.substr(i, len), pen.fg, pen.bg});
+      i += len;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
 }
 
 std::string Row(const Session& s, int row) {

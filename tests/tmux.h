@@ -15,6 +15,7 @@ bool Available();
 struct Session {
   std::string dir;     // private directory of the server (socket, config)
   std::string socket;  // server socket path
+  std::string config;  // extra lines for the server's configuration
   bool started = false;
 };
 
@@ -38,8 +39,18 @@ std::string ExitStatus(const Session& s);
 std::string ModesBefore(const Session& s);
 std::string ModesAfter(const Session& s);
 // The pane's text, one line per row (trailing blanks dropped by tmux);
-// with `escapes` including the colour escape sequences.
+// with `escapes` including the colour escape sequences, and the trailing
+// blanks kept so that their colours show.
 std::string Capture(const Session& s, bool escapes = false);
+
+// One cell of the pane: its character (UTF-8) and colours as terminal colour
+// numbers (0..15, bright ones from 8; -1 the terminal's default).
+struct Cell {
+  std::string ch;
+  int fg = -1, bg = -1;
+};
+// The pane's cells, row by row, from the colour capture.
+std::vector<std::vector<Cell>> Cells(const Session& s);
 // Row `row` (from 1) of the pane's text.
 std::string Row(const Session& s, int row);
 // Sends each key (tmux key names: "Left", "C-Left", "M-p", "F1", "Escape",

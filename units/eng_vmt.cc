@@ -60,6 +60,8 @@ int Compare(const DateRec& a, const DateRec& b) {
 void Fail(int code) { throw Failure{code}; }
 
 int RuntimeCode(int err, bool device) {
+  // A device such as the printer port that fails a write is not ready.
+  if (device) return err == ENXIO || err == ENODEV ? 152 : 160;
   switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
@@ -76,7 +78,7 @@ int RuntimeCode(int err, bool device) {
     case ENXIO:
     case ENODEV: return 152;
     case ESPIPE: return 156;
-    default: return device ? 160 : 101;
+    default: return 101;
   }
 }
 

@@ -37,7 +37,8 @@ extern int ExitCode;
 // Ends the run with the failure code of a failed system call on `path`
 // (errno value `err`); `device` tells a device (printer port) from a file.
 [[noreturn]] void FailErrno(int err, bool device);
-// The run-time failure code for errno value `err`.
+// The run-time failure code for errno value `err` of a failed call on a
+// file, or of a failed write to a `device`.
 int RuntimeCode(int err, bool device);
 // The same for a file that could not be created: a missing directory is
 // "path not found" (3), as on DOS.

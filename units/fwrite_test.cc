@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cells.h"
+
 namespace {
 
-// The characters of screen row `row` (from 1), columns x1..x2.
-std::string RowText(int row, int x1 = 1, int x2 = fw::ScreenWidth) {
-  std::string s;
-  for (int x = x1; x <= x2; ++x) s += static_cast<char>(fw::Display[(row - 1) * 80 + x - 1] & 0xFF);
-  return s;
-}
-
-uint8_t AttrAt(int col, int row) { return fw::Display[(row - 1) * 80 + col - 1] >> 8; }
+using cells::AttrAt;
+using cells::RowText;
 
 struct FwTest : ::testing::Test {
   void SetUp() override { fw::Reset(); }
