@@ -126,6 +126,7 @@ struct RunCase {
   int top = 0, bottom = 0, left = 0, right = 0;
   chr::sys_days begin, end;
   std::string setup;
+  bool blankBegin = false, blankEnd = false;  // range from the data alone
 };
 
 // Pages a run of `rc` makes.
@@ -138,7 +139,9 @@ int ExpectedPages(const RunCase& rc) {
   if (rc.kind == "Day") {
     int n = 0;
     for (auto d = rc.begin; d <= rc.end; d += chr::days{1}) n += Position(Dow(d), rc.firstDow) <= rc.daysPerWeek;
-    return n;
+    // Past a last date on a hidden weekday the next shown day is not shaded
+    // when the end date was left blank, so it gets a page of its own.
+    return n + (rc.blankEnd && Position(Dow(rc.end), rc.firstDow) > rc.daysPerWeek);
   }
   // The week of the begin date, or the next one when it is a hidden weekday.
   int p = Position(Dow(rc.begin), rc.firstDow);
@@ -163,8 +166,8 @@ fixtures::SpecTable Spec(const RunCase& rc) {
       .Set("Margin Bottom", std::to_string(rc.bottom))
       .Set("Margin Left", std::to_string(rc.left))
       .Set("Margin Right", std::to_string(rc.right))
-      .Set("BeginDate", Iso(rc.begin))
-      .Set("EndDate", Iso(rc.end))
+      .Set("BeginDate", rc.blankBegin ? "" : Iso(rc.begin))
+      .Set("EndDate", rc.blankEnd ? "" : Iso(rc.end))
       .Set("SetupString", rc.setup);
   return spec;
 }
@@ -187,6 +190,8 @@ RunCase RandomCase(std::mt19937& rng) {
   int span = rc.kind == "Monthly" ? Pick(rng, 0, 80) : rc.kind == "Day" ? Pick(rng, 0, 12) : Pick(rng, 0, 60);
   rc.end = rc.begin + chr::days{span};
   rc.setup = Pick(rng, 0, 1) ? "\\027E\\027&l0O" : "";
+  rc.blankBegin = Pick(rng, 0, 3) == 0;
+  rc.blankEnd = Pick(rng, 0, 3) == 0;
   return rc;
 }
 
