@@ -167,8 +167,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument) {
-  return testutil::Run({testutil::KalventoBin(), "C", dir, "Color", "ascii", runArgument}, dir);
+testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument,
+                             const std::string& monitor) {
+  return testutil::Run({testutil::KalventoBin(), "C", dir, monitor, "ascii", runArgument}, dir);
 }
 
 std::string Cp437(const std::string& utf8) {

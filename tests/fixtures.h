@@ -58,9 +58,10 @@ class RunDirTest : public ::testing::Test {
 std::vector<std::string> Lines(const std::string& text);
 
 // Runs the built program as the calling application does for a calendar:
-// "C", `dir` as the private directory and the current one, colour, ASCII
-// order, `runArgument`.
-testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument = "4");
+// "C", `dir` as the private directory and the current one, `monitor`,
+// ASCII order, `runArgument`.
+testutil::RunResult Calendar(const std::string& dir, const std::string& runArgument = "4",
+                             const std::string& monitor = "Color");
 
 // UTF-8 text as code page 437 bytes (iconv); fails the test on characters
 // without a code page 437 form.

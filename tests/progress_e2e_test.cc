@@ -38,16 +38,12 @@ std::pair<std::string, std::string> CalendarFiles(const std::string& dir) {
   return {ReadFile(dir + "xxkvent1.sc"), ReadFile(dir + "xxkvent2.sc")};
 }
 
-// Runs the program without a terminal on `dir` with monitor `monitor`.
-testutil::RunResult RunDetached(const std::string& dir, const std::string& monitor = "Color") {
-  return testutil::Run({testutil::KalventoBin(), "C", dir, monitor, "ascii", "4"}, "", 20);
-}
 
 // The calendar files of the run without the progress screen, made once.
 const std::pair<std::string, std::string>& Reference() {
   static const auto files = [] {
     std::string dir = MakeCalendarRun("");
-    testutil::RunResult r = RunDetached(dir);
+    testutil::RunResult r = fixtures::Calendar(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     return CalendarFiles(dir);
   }();
@@ -231,7 +227,7 @@ TEST_F(ProgressE2E, SmallTerminalShowsTheNoticeAndTheRunCompletes) {
 TEST(ProgressNoTerminal, RunFinishesWithCompleteCalendar) {
   for (std::string monitor : {"Color", "Mono"}) {
     std::string dir = MakeCalendarRun("Y");
-    testutil::RunResult r = RunDetached(dir, monitor);
+    testutil::RunResult r = fixtures::Calendar(dir, "4", monitor);
     EXPECT_EQ(r.status, 0) << monitor << r.err;
     EXPECT_EQ(r.out + r.err, "") << monitor;
     EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
