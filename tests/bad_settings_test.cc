@@ -1,0 +1,46 @@
+// Specification values outside what a page can be made of never crash or
+// hang the program: each run ends normally or with a refusal in the error
+// file.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
+
+namespace {
+
+TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
+  const char* const shorts[] = {"FirstDOW",      "DaysPerWeek", "Margin Top", "Margin Bottom",
+                                "Margin Left",   "Margin Right", "PageWidth", "TitleWidth",
+                                "PageLength",    "WeeksPerPage", "Digits",    "Decimals",
+                                "Indent"};
+  const char* const values[] = {"", "-32767", "-1", "0", "1", "2", "3", "7", "8", "9",
+                                "30", "66", "255", "256", "1000", "32767"};
+  const char* const kinds[] = {"Calendar-Month", "Calendar-Spec", "Calendar-Day"};
+  const std::string data = "Date:D,Text:A60,Count:S\n1994-01-05,A long entry of several words,3\n"
+                           "1994-01-05,Second,-4\n1994-02-10,\"Third\nwith a line feed\",\n";
+  std::mt19937 rng(20261222);
+  int calendars = 0;
+  for (int run = 0; run < 40; ++run) {
+    fixtures::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set("Field 2", "Count");
+    spec.Set(kinds[rng() % 3], "\xE2\x88\x9A");
+    for (int k = 1 + rng() % 4; k > 0; --k) spec.Set(shorts[rng() % 13], values[rng() % 16]);
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, spec, {data});
+    testutil::RunResult r = fixtures::Calendar(dir);
+    ASSERT_EQ(r.status, 0) << spec.Csv() << r.err;
+    std::string error = testutil::ReadFile(dir + "xxxxkve.sc");
+    if (error.empty()) {
+      ++calendars;
+      EXPECT_FALSE(testutil::ReadFile(dir + "xxkvent1.sc").empty()) << spec.Csv();
+      continue;
+    }
+    EXPECT_TRUE(error == "201 Range check\r\n" || error == "200 Division by zero\r\n")
+        << error << spec.Csv();
+  }
+  EXPECT_GT(calendars, 5);
+}
+
+}  // namespace
