@@ -1,4 +1,4 @@
-// Specification values outside what a page can be made of never crash or
+// Specification-table values outside what a page can be made of never crash or
 // hang the program: each run ends normally or with a refusal in the error
 // file.
 #include <random>

@@ -150,7 +150,7 @@ int ExpectedPages(const RunCase& rc) {
   return std::max((days + perPage - 1) / perPage, 1);
 }
 
-// The specification of `rc`, with the given border, printer and alignment.
+// The specification table of `rc`, with the given border, printer and alignment.
 fixtures::SpecTable Spec(const RunCase& rc) {
   const std::string check = "\xE2\x88\x9A";
   fixtures::SpecTable spec;

@@ -16,7 +16,7 @@ using testutil::Exists;
 using testutil::ReadFile;
 
 const std::string Data = "Date:D,Text:A40\n";
-const int PageLength = 66;  // the default specification's page
+const int PageLength = 66;  // the default specification table's page
 
 // Every file of `dir` with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
