@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -16,10 +17,32 @@
 
 namespace testutil {
 
+namespace {
+
+// Directories made by this process, removed when it ends (not by children
+// that share its exit handlers after a fork). KV_KEEP_TMP keeps them.
+std::vector<std::string>& MadeDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+void RemoveMadeDirs() {
+  static const pid_t owner = getpid();
+  if (getpid() != owner || std::getenv("KV_KEEP_TMP")) return;
+  for (const auto& d : MadeDirs()) std::filesystem::remove_all(d);
+}
+
+}  // namespace
+
 std::string TempDir() {
   std::string tmpl = "/tmp/kvtest.XXXXXX";
   char* dir = mkdtemp(tmpl.data());
   if (!dir) ADD_FAILURE() << "mkdtemp failed";
+  if (MadeDirs().empty()) {
+    RemoveMadeDirs();  // fixes the owner
+    std::atexit(RemoveMadeDirs);
+  }
+  MadeDirs().push_back(tmpl);
   return tmpl + "/";
 }
 
