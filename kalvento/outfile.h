@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // An output text file or device, opened by name.
 struct OutFile {
@@ -17,7 +18,7 @@ namespace outfile {
 // Creates (truncates) the file or opens the device `f.Name` for writing.
 void Create(OutFile& f);
 // Appends `text`, and CR LF when `endLine`.
-void Write(OutFile& f, const std::string& text, bool endLine);
+void Write(OutFile& f, std::string_view text, bool endLine);
 // Writes what is buffered and closes the file; a closed file is left alone.
 void Close(OutFile& f);
 // True while the file is open.
