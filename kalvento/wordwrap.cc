@@ -131,8 +131,11 @@ void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
 }
 
 void WriteOverFlow(const DateRec& date, const std::string& text) {
-  std::string value = format::Cut255(text);
-  std::replace(value.begin(), value.end(), LineFeed_a, ' ');
+  // One buffer for every record; line feeds become blanks.
+  static std::string value;
+  value.assign(format::First255(text));
+  for (size_t p = value.find(LineFeed_a); p != std::string::npos; p = value.find(LineFeed_a, p + 1))
+    value[p] = ' ';
   // The running number is a short field: records past 32767 keep their
   // text and their place in the table, with the number left blank.
   int16_t number = INT16_MIN;

@@ -5,6 +5,7 @@
 // followed by the header words the appends changed.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "paradox/px_internal.h"
 
@@ -45,8 +46,8 @@ bool AddToLastBlock(Table& t, const std::vector<char>& record) {
   Layout& l = t.layout;
   if (!HoldLastBlock(t)) return false;
   Block& last = l.chain.back();
-  std::copy(record.begin(), record.end(),
-            t.tail.begin() + BlockHeadSize + int64_t(last.records) * l.recordSize);
+  std::memcpy(t.tail.data() + BlockHeadSize + int64_t(last.records) * l.recordSize,
+              record.data(), record.size());
   PutLE16(&t.tail[4], uint16_t(last.records * l.recordSize));
   last.records++;
   t.tailDirty = true;
@@ -67,7 +68,7 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
   }
   t.tail.assign(l.blockSize, 0);
   PutLE16(&t.tail[2], prev);
-  std::copy(record.begin(), record.end(), t.tail.begin() + BlockHeadSize);
+  std::memcpy(t.tail.data() + BlockHeadSize, record.data(), record.size());
   t.tailBlock = n;
   t.tailDirty = true;
   if (l.nextBlock == l.fileBlocks) l.nextBlock = n;
