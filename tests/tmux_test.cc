@@ -103,6 +103,7 @@ TEST(TmuxChild, Run) {
     return;
   }
   if (mode == "console") return terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+  if (mode == "glyphs") return terminal::WriteConsoleLine("\xC9\xCD\xBB \xFB \x01\x7F \x82t\xE9");
   if (mode == "progress") DrawProgress();
   else DrawCells();
   if (mode == "line") ReadOneLine();
@@ -244,6 +245,17 @@ TEST(NoTerminal, KeysReturnAtOnce) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("KEY=011B PRESSED=0 ENHANCED=0"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Kalvento runs from within Paradox"), std::string::npos) << r.err;
+}
+
+// The console line shows the PC glyphs of its bytes, control codes included.
+TEST(NoTerminal, ConsoleLineShowsPcGlyphs) {
+  setenv("KV_TMUX_CHILD", "glyphs", 1);
+  setenv("KV_TMUX_OUT", (testutil::TempDir() + "out").c_str(), 1);
+  testutil::RunResult r = testutil::Run({SelfExe(), "--gtest_filter=TmuxChild.Run"}, "", 20);
+  unsetenv("KV_TMUX_CHILD");
+  unsetenv("KV_TMUX_OUT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "\u2554\u2550\u2557 \u221A \u263A\u2302 \u00E9t\u0398\n");
 }
 
 }  // namespace
