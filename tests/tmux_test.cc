@@ -121,7 +121,7 @@ struct TmuxTest : ::testing::Test {
   std::string dir, out;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
     dir = testutil::TempDir();
     out = dir + "keys";
   }
