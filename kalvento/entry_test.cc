@@ -38,7 +38,7 @@ TEST(EntryEngine, OtherCallTypesStartAndStopTheEngine) {
     } catch (const eng_vmt::Failure& f) {
       EXPECT_TRUE(starts);
       EXPECT_EQ(f.code, 0);
-      EXPECT_EQ(settings::PxErrMsg_a, eng_vmt::EngineErrorText(paradox::PXERR_ALREADYINIT));
+      EXPECT_EQ(eng_vmt::PxErrMsg_a, eng_vmt::EngineErrorText(paradox::PXERR_ALREADYINIT));
     }
     paradox::PXExit();
   }

@@ -6,38 +6,41 @@
 #include <cstdlib>
 #include <map>
 
-#include "kalvento/outfile.h"
-#include "kalvento/settings.h"
+#include "units/limits.h"
 #include "units/terminal.h"
 
 namespace eng_vmt {
 
 int ExitCode = 0;
+std::string PxErrMsg_a;
 
 namespace {
+
+// Where the error file goes.
+std::string ErrorDir_a;
 
 // The run-time failures that have a message of their own.
 const std::map<int, const char*>& RuntimeMessages() {
   static const std::map<int, const char*> m = {
-      {101, "Disk full"},
-      {106, "Invalid numeric format"},
-      {150, "Disk is write-protected"},
-      {152, "Drive not ready"},
-      {156, "Disk seek error"},
-      {157, "Unknown media type"},
-      {158, "Sector not found"},
-      {159, "Sector not found"},
-      {160, "Printer not ready"},
-      {161, "Device read fault"},
-      {162, "Hardware failure"},
-      {200, "Division by zero"},
-      {201, "Range check"},
-      {202, "Stack space overflow"},
-      {203, "Heap overflow"},
-      {204, "Invalid pointer operation"},
-      {205, "Floating point overflow - data too large"},
-      {206, "Floating point underflow - data too small"},
-      {207, "Invalid floating point operation"},
+      {DiskFull, "Disk full"},
+      {InvalidNumeric, "Invalid numeric format"},
+      {WriteProtected, "Disk is write-protected"},
+      {DriveNotReady, "Drive not ready"},
+      {SeekError, "Disk seek error"},
+      {UnknownMedia, "Unknown media type"},
+      {SectorNotFound, "Sector not found"},
+      {OutOfPaper, "Sector not found"},
+      {PrinterNotReady, "Printer not ready"},
+      {DeviceReadFault, "Device read fault"},
+      {HardwareFailure, "Hardware failure"},
+      {DivisionByZero, "Division by zero"},
+      {RangeCheck, "Range check"},
+      {StackOverflow, "Stack space overflow"},
+      {HeapOverflow, "Heap overflow"},
+      {InvalidPointer, "Invalid pointer operation"},
+      {FloatOverflow, "Floating point overflow - data too large"},
+      {FloatUnderflow, "Floating point underflow - data too small"},
+      {InvalidFloat, "Invalid floating point operation"},
   };
   return m;
 }
@@ -57,7 +60,20 @@ int Compare(const DateRec& a, const DateRec& b) {
 
 }  // namespace
 
+void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
+
 void Fail(int code) { throw Failure{code}; }
+
+void Require(bool ok) {
+  if (!ok) Fail(RangeCheck);
+}
+
+void RequireIn(long long value, long long lo, long long hi) { Require(value >= lo && value <= hi); }
+
+void RequireDivisor(long long value) {
+  if (value == 0) Fail(DivisionByZero);
+  Require(value > 0);
+}
 
 namespace {
 
@@ -141,10 +157,10 @@ void InitEngine(const std::string& sortOrder) {
 
 void PX(paradox::PXCode code) {
   if (code == 0) {
-    settings::PxErrMsg_a.clear();
+    PxErrMsg_a.clear();
     return;
   }
-  settings::PxErrMsg_a = EngineErrorText(code);
+  PxErrMsg_a = EngineErrorText(code);
   throw Failure{0};
 }
 
@@ -153,7 +169,9 @@ std::string EngineErrorText(int code) {
     std::string text = paradox::PXErrMsg(static_cast<paradox::PXCode>(code));
     if (!text.empty()) return text;
   }
-  if (code >= 200 && code <= 250) return "Engine Internal error no: " + std::to_string(code);
+  if (code >= paradox::PXERR_INTERNALFIRST && code <= paradox::PXERR_INTERNALLAST) {
+    return "Engine Internal error no: " + std::to_string(code);
+  }
   return "Undefined Engine errorcode";
 }
 
@@ -192,7 +210,7 @@ namespace {
 // Writes the one-line error file; a failure to do so is itself a run-time
 // failure without a message, reported on the console.
 int WriteErrorFile(const std::string& line) {
-  std::string path = settings::PrivDir_a + ErrorFile_a;
+  std::string path = ErrorDir_a + ErrorFile_a;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return IoCode(errno, Io::Create);
   std::string text = line + "\r\n";
@@ -213,7 +231,7 @@ int WriteErrorFile(const std::string& line) {
 void ExitRoutine() {
   int code = ExitCode;
   std::string message = RuntimeErrorText(code);
-  if (message.empty()) message = settings::PxErrMsg_a;
+  if (message.empty()) message = PxErrMsg_a;
   if (message.empty()) {
     if (code == 0) std::exit(0);
     ConsoleReportAndExit(code);
