@@ -16,7 +16,8 @@ if [ -n "$kv_missing" ]; then
   fi
 fi
 
-# Configures and builds into build/.
+# Configures and builds into build/; KALVENTO_WERROR=ON makes warnings errors.
 kv_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKALVENTO_WERROR="${KALVENTO_WERROR:-OFF}" >/dev/null && ninja -C build
 }
