@@ -40,7 +40,7 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
     while (retrieve::RetrieveData(date, t, text)) {
       wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
                          settings::Indent_a[t]);
-      previous = text;
+      wordwrap::Remember(previous, text);
     }
   }
 }
