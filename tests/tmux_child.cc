@@ -109,6 +109,10 @@ int main() {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return 0;
   }
+  if (mode == "glyphs") {
+    terminal::WriteConsoleLine("\xC9\xCD\xBB \xFB \x01\x7F \x82t\xE9");
+    return 0;
+  }
   if (mode == "progress") DrawProgress();
   else DrawCells();
   if (mode == "line") ReadOneLine();

@@ -154,4 +154,15 @@ TEST(NoTerminal, KeysReturnAtOnce) {
   EXPECT_NE(r.err.find("Kalvento runs from within Paradox"), std::string::npos) << r.err;
 }
 
+// The console line shows the PC glyphs of its bytes, control codes included.
+TEST(NoTerminal, ConsoleLineShowsPcGlyphs) {
+  setenv("KV_TMUX_CHILD", "glyphs", 1);
+  setenv("KV_TMUX_OUT", (testutil::TempDir() + "out").c_str(), 1);
+  testutil::RunResult r = testutil::Run({TMUX_CHILD_BIN}, "", 20);
+  unsetenv("KV_TMUX_CHILD");
+  unsetenv("KV_TMUX_OUT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "\u2554\u2550\u2557 \u221A \u263A\u2302 \u00E9t\u0398\n");
+}
+
 }  // namespace
