@@ -149,7 +149,7 @@ void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
 
 // The lead text of `fmt`; lead "0" means none.
 std::string_view Lead(const FormatRec& fmt) {
-  return fmt.Lead_a == "0" ? std::string_view() : std::string_view(fmt.Lead_a);
+  return HasLead(fmt) ? std::string_view(fmt.Lead_a) : std::string_view();
 }
 
 // Adds the display text of `value`: lead, the sign by the negative style
@@ -168,6 +168,8 @@ void AddNumber(Text& s, double value, const FormatRec& fmt) {
 }
 
 }  // namespace
+
+bool HasLead(const FormatRec& fmt) { return fmt.Lead_a != "0"; }
 
 int16_t FormatWidth(const FormatRec& fmt) {
   int w = fmt.digits_i + fmt.decimals_i + 1;

@@ -20,7 +20,7 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
   if (type == 'A') {
     static std::string value;  // one buffer for every field read
     PX(paradox::PXGetAlpha(record, field, value));
-    if (fmt.Lead_a != "0") text += fmt.Lead_a;
+    if (numformat::HasLead(fmt)) text += fmt.Lead_a;
     text += value;
     text += fmt.Trail_a;
   } else if (type == 'S') {
@@ -73,7 +73,7 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
 
 void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
   const FormatRec& fmt = settings::FormatData_r[t][f];
-  if (!text.empty() && fmt.Lead_a != "0") text += ' ';
+  if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
   AppendPiece(text, record, f, fmt);
   if (text.size() > 255) text.resize(255);
 }
