@@ -5,6 +5,7 @@
 #include "kalvento/language.h"
 #include "kalvento/progress.h"
 #include "kalvento/retrieve.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -40,7 +41,7 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
     while (retrieve::RetrieveData(date, t, text)) {
       wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
                          settings::Indent_a[t]);
-      previous = text;
+      wordwrap::Remember(previous, text);
       // The blank line after an entry that filled a column would stand at
       // the top of the next one; after the day's last line it is kept, so
       // that the next entry finds the day full.
@@ -60,11 +61,10 @@ void DropWideIndents(int width) {
 
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines) {
-  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::RequireIn(cell, 1, MaxCells);
   const int rows = std::max<int>(lines, 0);
-  if (static_cast<int>(entries.size()) <= rows || static_cast<int>(rowLines.size()) <= rows) {
-    eng_vmt::Fail(eng_vmt::RangeCheck);
-  }
+  eng_vmt::Require(static_cast<int>(entries.size()) > rows &&
+                   static_cast<int>(rowLines.size()) > rows);
   const CellRec& box = settings::CellStatus[cell];
   for (int i = 1; i <= rows; ++i) entries[i] = DayRec{};
   std::string previous;

@@ -1,8 +1,10 @@
 #include "kalvento/weekly.h"
 
 #include "kalvento/daybox.h"
+#include "kalvento/dates.h"
 #include "kalvento/geometry.h"
 #include "kalvento/progress.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
@@ -160,7 +162,7 @@ void DrawWeekly(const std::string& /*kind*/, int16_t /*rows*/, int16_t /*columns
                 const std::string& title) {
   using namespace settings;
   geometry::CheckGeometry("Weekly");
-  geometry::CheckWeek();
+  dates::CheckWeek();
   Page page;
   page.width = BoxWidth_i - 1;
   page.lines = geometry::TextLines("Weekly");

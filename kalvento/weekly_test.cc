@@ -4,10 +4,11 @@
 
 #include <functional>
 
-#include "kalvento/layout_testutil.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"
+#include "tests/layout_testutil.h"
 #include "units/eng_vmt.h"
 
 namespace {
