@@ -47,7 +47,7 @@ struct Page {
   char outer = Bar;     // V: outer vertical rule
 };
 
-// One day as filled: its cell, its lines, the line after its entries (L)
+// A filled day: its cell of CellStatus, the line after its entries (L)
 // and the line its data entries started on (L0).
 struct Day {
   int16_t number = 0;  // J, the cell of CellStatus
