@@ -39,9 +39,9 @@ constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', '\xBB'},
 struct Page {
   std::string kind;
   int columns = 0;
-  int width = 0;        // W: text width of a box
+  int width = 0;        // text width of a box
   std::string indent;   // Margin_i blanks
-  char outer = Bar;     // V: outer vertical rule
+  char outer = Bar;     // outer vertical rule
 };
 
 // Writes a rule line, the same as plain and print form.
@@ -133,7 +133,7 @@ void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const s
   daybox::DropWideIndents(page.width);
   const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - 6));
+  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::BoxTitleLines));
   WriteRule(page, border.top);
   WriteHeader(page);
   for (int r = 1; r <= rows; ++r) {

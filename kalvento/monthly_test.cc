@@ -138,7 +138,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
-  EXPECT_EQ(plain.size(), 8u);  // T = 0: no text lines
+  EXPECT_EQ(plain.size(), 8u);  // no text lines in the box
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
@@ -156,7 +156,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;  // W 7: an indent may have 4 characters
+  settings::BoxWidth_i = 8;  // text width 7: an indent may have 4 characters
   settings::BoxLines_i = 2;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 9;
