@@ -55,6 +55,9 @@ PXCode OpenWithPxlib(Table& t) {
     close(copy);
     return PXERR_OUTOFMEM;
   }
+  // pxlib reads a few bytes at the head of every block when it opens the
+  // table; a small buffer keeps each of those reads small.
+  std::setvbuf(t.stream, t.streamBuffer, _IOFBF, sizeof t.streamBuffer);
   t.doc = NewDoc();
   if (!t.doc) return PXERR_OUTOFMEM;
   if (PX_open_fp(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;

@@ -59,6 +59,7 @@ struct Table {
   bool open = false;
   int fd = -1;                 // all record reads and writes go through it
   std::FILE* stream = nullptr;  // the same file, as pxlib opened it
+  char streamBuffer[64];        // its buffer
   px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;
