@@ -70,16 +70,6 @@ PXCode OpenWithPxlib(Table& t) {
 
 }  // namespace
 
-Table* FindTable(TableHandle h) {
-  if (h < 1 || h > MaxTables || !Tables[h - 1].open) return nullptr;
-  return &Tables[h - 1];
-}
-
-Buffer* FindBuffer(RecordHandle h) {
-  if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
-  return &Buffers[h - 1];
-}
-
 px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
 
 const std::string& LastPxlibMessage() { return PxlibMessage; }

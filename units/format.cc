@@ -1,6 +1,7 @@
 #include "units/format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace format {
 
@@ -8,26 +9,33 @@ namespace {
 
 constexpr std::size_t MaxText = 255;  // longest text the system holds
 
-// Appends to a caller's string up to a limit of characters from where it
-// started. Every cut of the alignment rules keeps a prefix, so writing the
-// pieces in order and stopping at the limit gives the cut result.
+// Text of up to `limit` (at most 255) characters built in a fixed buffer.
+// Every cut of the alignment rules keeps a prefix, so writing the pieces in
+// order and stopping at the limit gives the cut result.
 struct Sink {
-  std::string& out;
-  std::size_t end;  // out may grow up to this size
+  char buf[MaxText];
+  std::size_t size = 0;
+  std::size_t limit;
 
-  Sink(std::string& s, std::size_t limit) : out(s), end(s.size() + limit) {}
-  bool Full() const { return out.size() >= end; }
-  void Add(std::string_view s) { out.append(s.substr(0, end - std::min(end, out.size()))); }
+  explicit Sink(std::size_t l) : limit(std::min(l, MaxText)) {}
+  bool Full() const { return size >= limit; }
+  void Add(std::string_view s) {
+    const std::size_t n = std::min(s.size(), limit - size);
+    std::memcpy(buf + size, s.data(), n);
+    size += n;
+  }
   // `fill` `n` times (nothing when n <= 0 or fill is empty).
   void Repeat(std::string_view fill, long n) {
     if (n <= 0 || fill.empty()) return;
     if (fill.size() == 1) {
-      const std::size_t room = end - std::min(end, out.size());
-      out.append(std::min<std::size_t>(room, static_cast<std::size_t>(n)), fill[0]);
+      const std::size_t k = std::min(limit - size, static_cast<std::size_t>(n));
+      std::memset(buf + size, fill[0], k);
+      size += k;
       return;
     }
     for (long i = 0; i < n && !Full(); ++i) Add(fill);
   }
+  std::string_view View() const { return {buf, size}; }
 };
 
 // Length of the letter-spaced form of `text` (not empty), cut to 255: a
@@ -72,7 +80,7 @@ void AppendAligned(std::string& out, std::string_view mode, std::string_view tex
   spaced = spaced && !t.empty() && static_cast<int>(SpacedLength(t)) <= width;
   const long len = static_cast<long>(spaced ? SpacedLength(t) : t.size());
   const std::string_view f = fill.empty() ? std::string_view(" ") : First255(fill);
-  Sink sink(out, static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
   const long n = width - len;
   if (mode == "Center") {
     // An odd surplus goes to the right: the fill once more when the padded
@@ -90,6 +98,7 @@ void AppendAligned(std::string& out, std::string_view mode, std::string_view tex
     AddText(sink, t, spaced);
     sink.Repeat(f, n);
   }
+  out.append(sink.View());
 }
 
 std::string AlignString(const std::string& mode, const std::string& text, int width,
@@ -101,15 +110,11 @@ std::string AlignString(const std::string& mode, const std::string& text, int wi
 
 std::string PadString(const std::string& text, int width, int margin,
                       const std::string& fill, bool spaced) {
-  std::string r;
-  Sink sink(r, MaxText);
+  Sink sink(MaxText);
   sink.Repeat(fill, margin);
-  if (!sink.Full()) {
-    AppendAligned(r, "Center", text, width - 2 * margin, "", spaced);
-    r.resize(std::min(r.size(), MaxText));
-  }
+  sink.Add(AlignString("Center", text, width - 2 * margin, "", spaced));
   sink.Repeat(fill, margin);
-  return r;
+  return std::string(sink.View());
 }
 
 }  // namespace format
