@@ -61,26 +61,13 @@ void AddText(Sink& sink, std::string_view text, bool spaced) {
   else sink.Add(text);
 }
 
-}  // namespace
-
-std::string_view First255(std::string_view s) { return s.substr(0, MaxText); }
-
-std::string Cut255(std::string s) {
-  if (s.size() > MaxText) s.resize(MaxText);
-  return s;
-}
-
-std::string Chop(const std::string& text, int length) {
-  return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 255)));
-}
-
-void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
-                   std::string_view fill, bool spaced) {
+// The aligned text of AlignString, built in `sink`.
+Sink& Align(Sink& sink, std::string_view mode, std::string_view text, int width,
+            std::string_view fill, bool spaced) {
   const std::string_view t = First255(text);
   spaced = spaced && !t.empty() && static_cast<int>(SpacedLength(t)) <= width;
   const long len = static_cast<long>(spaced ? SpacedLength(t) : t.size());
   const std::string_view f = fill.empty() ? std::string_view(" ") : First255(fill);
-  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
   const long n = width - len;
   if (mode == "Center") {
     // An odd surplus goes to the right: the fill once more when the padded
@@ -98,21 +85,41 @@ void AppendAligned(std::string& out, std::string_view mode, std::string_view tex
     AddText(sink, t, spaced);
     sink.Repeat(f, n);
   }
-  out.append(sink.View());
+  return sink;
+}
+
+}  // namespace
+
+std::string_view First255(std::string_view s) { return s.substr(0, MaxText); }
+
+std::string Cut255(std::string s) {
+  if (s.size() > MaxText) s.resize(MaxText);
+  return s;
+}
+
+std::string Chop(const std::string& text, int length) {
+  return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 255)));
+}
+
+void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
+                   std::string_view fill, bool spaced) {
+  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  out.append(Align(sink, mode, text, width, fill, spaced).View());
 }
 
 std::string AlignString(const std::string& mode, const std::string& text, int width,
                         const std::string& fill, bool spaced) {
-  std::string r;
-  AppendAligned(r, mode, text, width, fill, spaced);
-  return r;
+  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  return std::string(Align(sink, mode, text, width, fill, spaced).View());
 }
 
 std::string PadString(const std::string& text, int width, int margin,
                       const std::string& fill, bool spaced) {
   Sink sink(MaxText);
   sink.Repeat(fill, margin);
-  sink.Add(AlignString("Center", text, width - 2 * margin, "", spaced));
+  const int inner = width - 2 * margin;
+  Sink centred(static_cast<std::size_t>(std::clamp(inner, 0, 255)));
+  sink.Add(Align(centred, "Center", text, inner, "", spaced).View());
   sink.Repeat(fill, margin);
   return std::string(sink.View());
 }
