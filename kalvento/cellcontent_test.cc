@@ -10,6 +10,7 @@
 
 #include "kalvento/daybox.h"
 #include "kalvento/language.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"

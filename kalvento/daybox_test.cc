@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kalvento/language.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"

@@ -34,7 +34,7 @@ void DeleteFile(const std::string& name) {
 }
 
 void Run(const std::vector<std::string>& params) {
-  PxErrMsg_a.clear();
+  eng_vmt::PxErrMsg_a.clear();
   if (params.size() != 5) {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return;
@@ -43,6 +43,7 @@ void Run(const std::vector<std::string>& params) {
   PrivDir_a = params[1];
   Monitor_a = params[2];
   if (PrivDir_a == "NONE") PrivDir_a.clear();
+  eng_vmt::SetErrorDir(PrivDir_a);
 
   if (CallType_a == "V") {
     // Browsing an existing calendar arrives with the browser.

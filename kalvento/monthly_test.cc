@@ -8,7 +8,8 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
-#include "kalvento/layout_testutil.h"
+#include "tests/layout_testutil.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -249,7 +250,7 @@ const RefusalCase kRefusals[] = {
     {"NineWeeksPerPage", Month("Specified", 9), 201},
     {"EightWeeksPerPage", Month("Specified", 8), 0},
     {"NoWeeksPerPage", Month("Specified", 0), 200},
-    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 200},
+    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 201},
     {"EightDaysPerWeek", Month("Monthly", 0, [] { settings::DaysPerWeek_i = 8; }), 201},
     {"FirstWeekdayZero", Month("Monthly", 0, [] { settings::FirstDOW_i = 0; }), 201},
     {"FirstWeekdayEight", Month("Monthly", 0, [] { settings::FirstDOW_i = 8; }), 201},
@@ -259,7 +260,7 @@ const RefusalCase kRefusals[] = {
        std::string title;
        DateRec next;
        grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
-     }, 200},
+     }, 201},
     {"DrawBoxWithoutText", Draw("Monthly", 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
     {"DrawRowTooShort", Draw("Monthly", 1, 7, [] { settings::BoxLines_i = 1; }), 201},
     {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), 0},

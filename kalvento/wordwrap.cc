@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -21,7 +22,7 @@ std::string Centred(const std::string& text, int width) {
 
 // The date of grid cell `cell`, whose entries overflow records carry.
 const DateRec& CellDate(int16_t cell) {
-  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::RequireIn(cell, 1, MaxCells);
   return settings::CellStatus[cell].Date;
 }
 
@@ -61,9 +62,7 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
               const std::string& previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent) {
   if (text.empty()) return;
-  if (line < 1 || static_cast<int>(lines.size()) <= std::max<int>(lastLine, 0)) {
-    eng_vmt::Fail(eng_vmt::RangeCheck);
-  }
+  eng_vmt::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const DateRec& date = CellDate(cell);
   const std::string entry = format::Cut255(text);
   // Once the marker is set, and in a box without text lines, every entry

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "kalvento/dates.h"
-
-constexpr int MaxLines = 255;  // lines of a box
+#include "units/limits.h"
 constexpr char LineFeed_a = '\n';
 
 // Status of a box line: "", "N" first line, "W" continuation, "O" overflow.

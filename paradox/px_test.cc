@@ -403,7 +403,9 @@ void ExpectRecords(const std::string& name, int n) {
   ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
   ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
   for (int i = 0; i < n; i++) {
-    if (i > 0) ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+    if (i > 0) {
+      ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+    }
     ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
     std::string text;
     int32_t no = 0;

@@ -71,7 +71,7 @@ void KeyLoop() {
     }
     if ((key & 0xFF) == 'q') return;
     if ((key & 0xFF) == 'x') {
-      settings::PrivDir_a = Env("KV_TMUX_DIR");
+      eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
       eng_vmt::ExitCode = eng_vmt::RangeCheck;
       eng_vmt::ExitRoutine();
     }

@@ -1,4 +1,4 @@
-// Entry point of kvtable: argument handling and usage.
+// The command line of kvtable: argument handling and usage.
 #include "tools/kvtable.h"
 
 #include <strings.h>
@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#ifndef KALVENTO_VERSION
-#define KALVENTO_VERSION "unknown"
-#endif
+#include "tools/version.h"
+
 
 namespace kvtable {
 
@@ -114,40 +113,40 @@ bool OpenTable(const std::string& dbPath, paradox::TableHandle& table) {
   return rc == paradox::PXSUCCESS;
 }
 
-}  // namespace kvtable
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
-    std::fputs(kvtable::Usage, stdout);
+    std::fputs(Usage, stdout);
     return 0;
   }
   if (argc == 2 && cmd == "--version") {
     std::printf("kvtable (kalvento) %s\n", KALVENTO_VERSION);
     return 0;
   }
-  kvtable::Options options;
+  Options options;
   std::vector<std::string> operands;
   std::string error;
-  if (argc > 1 && !kvtable::ParseArgs(std::vector<std::string>(argv + 2, argv + argc), options,
-                                      operands, error)) {
+  if (argc > 1 && !ParseArgs(std::vector<std::string>(argv + 2, argv + argc), options, operands,
+                             error)) {
     std::fprintf(stderr, "kvtable: %s\n", error.c_str());
-    std::fputs(kvtable::Usage, stderr);
+    std::fputs(Usage, stderr);
     return 2;
   }
   paradox::PXInit();
   int status = 2;
   bool toFile = options.output != "-";
   if (cmd == "make" && operands.size() == 2 && !toFile)
-    status = kvtable::Make(operands[0], operands[1], options);
+    status = Make(operands[0], operands[1], options);
   else if (cmd == "make" && operands.size() == 1 && toFile)
-    status = kvtable::Make(options.output, operands[0], options);
+    status = Make(options.output, operands[0], options);
   else if (cmd == "dump" && operands.size() == 1)
-    status = kvtable::Dump(operands[0], options);
+    status = Dump(operands[0], options);
   else if (cmd == "info" && operands.size() == 1)
-    status = kvtable::Info(operands[0], options);
+    status = Info(operands[0], options);
   else
-    std::fputs(kvtable::Usage, stderr);
+    std::fputs(Usage, stderr);
   paradox::PXExit();
   return status;
 }
+
+}  // namespace kvtable

@@ -8,6 +8,10 @@
 
 namespace kvtable {
 
+// The kvtable command: runs the command line `argv` and returns the exit
+// status. Starts and stops the table layer itself.
+int Main(int argc, char** argv);
+
 // Command-line options shared by the commands.
 struct Options {
   bool force = false;        // make: replace an existing table

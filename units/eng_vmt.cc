@@ -6,38 +6,41 @@
 #include <cstdlib>
 #include <map>
 
-#include "kalvento/outfile.h"
-#include "kalvento/settings.h"
+#include "units/limits.h"
 #include "units/terminal.h"
 
 namespace eng_vmt {
 
 int ExitCode = 0;
+std::string PxErrMsg_a;
 
 namespace {
+
+// Where the error file goes.
+std::string ErrorDir_a;
 
 // The run-time failures that have a message of their own.
 const std::map<int, const char*>& RuntimeMessages() {
   static const std::map<int, const char*> m = {
-      {101, "Disk full"},
-      {106, "Invalid numeric format"},
-      {150, "Disk is write-protected"},
-      {152, "Drive not ready"},
-      {156, "Disk seek error"},
-      {157, "Unknown media type"},
-      {158, "Sector not found"},
-      {159, "Sector not found"},
-      {160, "Printer not ready"},
-      {161, "Device read fault"},
-      {162, "Hardware failure"},
-      {200, "Division by zero"},
-      {201, "Range check"},
-      {202, "Stack space overflow"},
-      {203, "Heap overflow"},
-      {204, "Invalid pointer operation"},
-      {205, "Floating point overflow - data too large"},
-      {206, "Floating point underflow - data too small"},
-      {207, "Invalid floating point operation"},
+      {DiskFull, "Disk full"},
+      {InvalidNumeric, "Invalid numeric format"},
+      {WriteProtected, "Disk is write-protected"},
+      {DriveNotReady, "Drive not ready"},
+      {SeekError, "Disk seek error"},
+      {UnknownMedia, "Unknown media type"},
+      {SectorNotFound, "Sector not found"},
+      {OutOfPaper, "Sector not found"},
+      {PrinterNotReady, "Printer not ready"},
+      {DeviceReadFault, "Device read fault"},
+      {HardwareFailure, "Hardware failure"},
+      {DivisionByZero, "Division by zero"},
+      {RangeCheck, "Range check"},
+      {StackOverflow, "Stack space overflow"},
+      {HeapOverflow, "Heap overflow"},
+      {InvalidPointer, "Invalid pointer operation"},
+      {FloatOverflow, "Floating point overflow - data too large"},
+      {FloatUnderflow, "Floating point underflow - data too small"},
+      {InvalidFloat, "Invalid floating point operation"},
   };
   return m;
 }
@@ -57,32 +60,45 @@ int Compare(const DateRec& a, const DateRec& b) {
 
 }  // namespace
 
+void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
+
 void Fail(int code) { throw Failure{code}; }
+
+void Require(bool ok) {
+  if (!ok) Fail(RangeCheck);
+}
+
+void RequireIn(long long value, long long lo, long long hi) { Require(value >= lo && value <= hi); }
+
+void RequireDivisor(long long value) {
+  if (value == 0) Fail(DivisionByZero);
+  Require(value > 0);
+}
 
 int RuntimeCode(int err, bool device) {
   // A device such as the printer port that fails a write is not ready.
-  if (device) return err == ENXIO || err == ENODEV ? 152 : 160;
+  if (device) return err == ENXIO || err == ENODEV ? DriveNotReady : PrinterNotReady;
   switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
+    case ENOENT: return FileNotFound;
+    case ENOTDIR: return PathNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;
-    case ENOMEM: return 203;
+    case EISDIR: return AccessDenied;
+    case ENOMEM: return HeapOverflow;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    case EROFS: return 150;
+    case EFBIG: return DiskFull;
+    case EROFS: return WriteProtected;
     case ENXIO:
-    case ENODEV: return 152;
-    case ESPIPE: return 156;
-    default: return 101;
+    case ENODEV: return DriveNotReady;
+    case ESPIPE: return SeekError;
+    default: return DiskFull;
   }
 }
 
-int CreateCode(int err) { return err == ENOENT ? 3 : RuntimeCode(err, false); }
+int CreateCode(int err) { return err == ENOENT ? PathNotFound : RuntimeCode(err, false); }
 
 [[noreturn]] void FailErrno(int err, bool device) { Fail(RuntimeCode(err, device)); }
 
@@ -107,10 +123,10 @@ void InitEngine(const std::string& sortOrder) {
 
 void PX(paradox::PXCode code) {
   if (code == 0) {
-    settings::PxErrMsg_a.clear();
+    PxErrMsg_a.clear();
     return;
   }
-  settings::PxErrMsg_a = EngineErrorText(code);
+  PxErrMsg_a = EngineErrorText(code);
   throw Failure{0};
 }
 
@@ -119,7 +135,9 @@ std::string EngineErrorText(int code) {
     std::string text = paradox::PXErrMsg(static_cast<paradox::PXCode>(code));
     if (!text.empty()) return text;
   }
-  if (code >= 200 && code <= 250) return "Engine Internal error no: " + std::to_string(code);
+  if (code >= paradox::PXERR_INTERNALFIRST && code <= paradox::PXERR_INTERNALLAST) {
+    return "Engine Internal error no: " + std::to_string(code);
+  }
   return "Undefined Engine errorcode";
 }
 
@@ -158,7 +176,7 @@ namespace {
 // Writes the one-line error file; a failure to do so is itself a run-time
 // failure without a message, reported on the console.
 int WriteErrorFile(const std::string& line) {
-  std::string path = settings::PrivDir_a + ErrorFile_a;
+  std::string path = ErrorDir_a + ErrorFile_a;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return CreateCode(errno);
   std::string text = line + "\r\n";
@@ -179,7 +197,7 @@ int WriteErrorFile(const std::string& line) {
 void ExitRoutine() {
   int code = ExitCode;
   std::string message = RuntimeErrorText(code);
-  if (message.empty()) message = settings::PxErrMsg_a;
+  if (message.empty()) message = PxErrMsg_a;
   if (message.empty()) {
     if (code == 0) std::exit(0);
     ConsoleReportAndExit(code);

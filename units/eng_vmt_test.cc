@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
-
 namespace {
 
 TEST(EngineErrorText, TableAndRanges) {
@@ -51,21 +49,42 @@ TEST(RuntimeCode, PlatformFailuresKeepDosNumbers) {
   for (const auto& c : cases) EXPECT_EQ(eng_vmt::RuntimeCode(c.err, c.device), c.code) << c.err;
 }
 
+// The failure code that `f` throws, or -1 when it does not fail.
+template <typename F>
+int FailureOf(F f) {
+  try {
+    f();
+  } catch (const eng_vmt::Failure& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(Require, RangeAndDivisorRefusals) {
+  EXPECT_EQ(FailureOf([] { eng_vmt::Require(true); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::Require(false); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(1, 1, 7); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(7, 1, 7); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(0, 1, 7); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(8, 1, 7); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(1); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(0); }), eng_vmt::DivisionByZero);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(-1); }), eng_vmt::RangeCheck);
+}
+
 TEST(PX, ZeroPassesAndClearsMessage) {
-  settings::Reset();
-  settings::PxErrMsg_a = "old";
+  eng_vmt::PxErrMsg_a = "old";
   eng_vmt::PX(0);
-  EXPECT_EQ(settings::PxErrMsg_a, "");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "");
 }
 
 TEST(PX, NonZeroEndsTheRunWithTheEngineMessage) {
-  settings::Reset();
   try {
     eng_vmt::PX(120);
     FAIL() << "PX returned";
   } catch (const eng_vmt::Failure& f) {
     EXPECT_EQ(f.code, 0);
-    EXPECT_EQ(settings::PxErrMsg_a, "Table was not found");
+    EXPECT_EQ(eng_vmt::PxErrMsg_a, "Table was not found");
   }
 }
 
