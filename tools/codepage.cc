@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -11,23 +12,6 @@
 namespace codepage {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at `s[i]` and its code point; 0 when
-// the bytes there are not valid UTF-8.
-int DecodeUtf8(const std::string& s, size_t i, char32_t& cp) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return 0;
-  cp = len == 1 ? c : c & (0x7F >> len);
-  for (int k = 1; k < len; k++) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(i + k) & 0x3F);
-  }
-  static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
 
 // Converts one character with `cd`; false when it has no form.
 bool ConvertOne(iconv_t cd, const std::string& ch, std::string& out) {
@@ -39,6 +23,20 @@ bool ConvertOne(iconv_t cd, const std::string& ch, std::string& out) {
   if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0) return false;
   out.append(buf, o - buf);
   return true;
+}
+
+// The code point of the UTF-8 character at the start of `in` and its
+// length in bytes; 0 when `in` does not start with valid UTF-8.
+size_t DecodeOne(iconv_t toUtf32, const char* in, size_t left, char32_t& cp) {
+  unsigned char out[4];
+  char* ip = const_cast<char*>(in);
+  char* op = reinterpret_cast<char*>(out);
+  size_t inLeft = std::min<size_t>(left, 4), outLeft = sizeof out, start = inLeft;
+  iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+  iconv(toUtf32, &ip, &inLeft, &op, &outLeft);  // stops after one character: the output is full
+  if (outLeft != 0) return 0;
+  cp = char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+  return start - inLeft;
 }
 
 // "U+XXXX 'c'" for a character in messages.
@@ -78,28 +76,29 @@ bool Known(int codePage) { return Converter("UTF-8", Name(codePage)) != iconv_t(
 
 bool FromUtf8(const std::string& in, std::string& out, std::string& error, int codePage) {
   out.clear();
-  iconv_t cd = Converter(Name(codePage), "UTF-8");
-  if (cd == iconv_t(-1)) {
+  iconv_t cd = Converter(Name(codePage), "UTF-8"), toUtf32 = Converter("UTF-32LE", "UTF-8");
+  if (cd == iconv_t(-1) || toUtf32 == iconv_t(-1)) {
     error = "iconv has no " + Name(codePage) + " conversion";
     return false;
   }
-  for (size_t i = 0; i < in.size();) {
-    char32_t cp = 0;
-    int len = DecodeUtf8(in, i, cp);
-    if (len == 0) {
-      error = "invalid UTF-8";
-      return false;
-    }
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (!ConvertOne(cd, in.substr(i, len), out)) {
-      error = "character " + Describe(cp, in.substr(i, len)) + " has no code page " +
-              std::to_string(codePage) + " form";
-      return false;
-    }
-    i += len;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* ip = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  std::string buf(in.size() + 4, '\0');  // a single-byte code page needs no more
+  char* op = buf.data();
+  size_t outLeft = buf.size();
+  if (iconv(cd, &ip, &inLeft, &op, &outLeft) != size_t(-1)) {
+    out.assign(buf.data(), op);
+    return true;
   }
-  return true;
+  char32_t cp = 0;
+  size_t len = DecodeOne(toUtf32, ip, inLeft, cp);
+  if (len == 0)
+    error = "invalid UTF-8";
+  else
+    error = "character " + Describe(cp, std::string(ip, len)) + " has no code page " +
+            std::to_string(codePage) + " form";
+  return false;
 }
 
 std::string ToUtf8(const std::string& in, int codePage) {
