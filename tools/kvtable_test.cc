@@ -2,6 +2,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,41 @@ TEST(Kvtable, EncryptedTableIsNamedAsSuch) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, dir + "t.db: table is encrypted (password-protected); kvtable cannot read it\n");
+}
+
+// Random damage to a table and its blob file ends in a dump or in a
+// message naming the table, never in a crash or a hang.
+TEST(Kvtable, DamagedTablesEndInAMessageNeverACrash) {
+  std::string dir = testutil::TempDir();
+  pxfile::Blobs mb;
+  pxfile::Table t;
+  t.version = 9;
+  t.fields = {{"Price", 0x17, 2}, {"Name", 0x01, 12}, {"Notes", 0x0C, 20}, {"Bin", 0x0D, 11}};
+  for (int i = 0; i < 120; i++) {
+    std::string r = pxfile::Bcd(i % 2, 2, std::string(27, '0') + "12345") +
+                    pxfile::Alpha("n" + std::to_string(i), 12);
+    r += pxfile::Blob(mb, std::string(size_t(i * 37 % 900), 'x'), 10, i % 3 == 0);
+    r += pxfile::Blob(mb, std::string(size_t(i * 101 % 3000), 'y'), 1, i % 2 == 0);
+    t.records.push_back(r);
+  }
+  const std::string db = pxfile::Db(t);
+  std::mt19937 random(11);
+  auto pick = [&](size_t n) { return size_t(random() % n); };
+  for (int round = 0; round < 80; round++) {
+    std::string d = db, m = mb.bytes;
+    for (int k = 0; k < 4; k++) d[round % 2 ? pick(0x300) : pick(d.size())] = char(random());
+    for (int k = 0; k < 3; k++) m[pick(m.size())] = char(random());
+    if (round % 5 == 0) d.resize(pick(d.size()));
+    testutil::WriteFile(dir + "f.db", d);
+    testutil::WriteFile(dir + "f.mb", m);
+    for (const char* cmd : {"dump", "info"}) {
+      auto r = testutil::Run({KvtableBin(), cmd, dir + "f.db"}, "", 10);
+      ASSERT_TRUE(r.status == 0 || r.status == 1) << cmd << " round " << round << ": " << r.status;
+      if (r.status == 1) {
+        ASSERT_EQ(r.err.rfind(dir + "f.db: ", 0), 0u) << r.err;
+      }
+    }
+  }
 }
 
 }  // namespace
