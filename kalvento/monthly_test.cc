@@ -138,7 +138,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
-  EXPECT_EQ(plain.size(), 8u);  // T = 0: no text lines
+  EXPECT_EQ(plain.size(), 8u);  // no text lines in the box
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
@@ -156,7 +156,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;  // W 7: an indent may have 4 characters
+  settings::BoxWidth_i = 8;  // text width 7: an indent may have 4 characters
   settings::BoxLines_i = 2;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 9;
@@ -245,6 +245,8 @@ const RefusalCase kRefusals[] = {
     {"DayOfMaxLines", Sizes("Day", 1, 1, 262), 0},
     {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
     {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyBandWithoutText", Sizes("Weekly", 7, 1, 11), 201},
+    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), 0},
     {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), 0},
     {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
     {"NineWeeksPerPage", Month("Specified", 9), 201},
@@ -333,6 +335,22 @@ int DayNumber(const std::string& field) {
   return n;
 }
 
+bool Leap(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+int MonthLength(int m, int y) {
+  static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return len[m - 1] + (m == 2 && Leap(y));
+}
+
+// The weekday (1 Sunday ... 7 Saturday) of a date from 1990 on, counted in
+// days from 1 January 1990, a Monday: a reference apart from the date code.
+int CountedDow(int m, int d, int y) {
+  long days = d - 1;
+  for (int yy = 1990; yy < y; ++yy) days += Leap(yy) ? 366 : 365;
+  for (int mm = 1; mm < m; ++mm) days += MonthLength(mm, y);
+  return static_cast<int>((days + 1) % 7) + 1;
+}
+
 // Checks the frame of one page and, on monthly pages, that each day number
 // stands under its own weekday.
 void CheckPage(const std::vector<std::string>& lines, size_t start, const PageShape& p) {
@@ -359,17 +377,17 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
     for (int r = 1; r <= p.rows; ++r) {
       int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
       if (day == 0) continue;
-      ASSERT_EQ(dates::GetDow(p.pageDate.month, day, p.pageDate.year), dow)
+      ASSERT_EQ(CountedDow(p.pageDate.month, day, p.pageDate.year), dow)
           << p.pageDate.month << "/" << day << "/" << p.pageDate.year;
       seen.insert(day);
     }
   }
   // Every day of the month on a shown weekday stands on the page.
   int shown = 0;
-  int16_t length = dates::MonthMaxDays(p.pageDate.month, p.pageDate.year, 0);
-  for (int16_t d = 1; d <= length; ++d)
-    if (dates::WeekPos(dates::GetDow(p.pageDate.month, d, p.pageDate.year)) <= DaysPerWeek_i)
-      ++shown;
+  for (int d = 1; d <= MonthLength(p.pageDate.month, p.pageDate.year); ++d) {
+    const int dow = CountedDow(p.pageDate.month, d, p.pageDate.year);
+    if ((dow - FirstDOW_i + 7) % 7 < DaysPerWeek_i) ++shown;
+  }
   ASSERT_EQ(static_cast<int>(seen.size()), shown) << p.pageDate.month << "/" << p.pageDate.year;
 }
 

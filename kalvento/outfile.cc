@@ -21,7 +21,7 @@ void Flush(OutFile& f) {
   while (done < f.Buf.size()) {
     ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) eng_vmt::FailErrno(n < 0 ? errno : ENOSPC, f.Device);
+    if (n <= 0) eng_vmt::FailIo(n < 0 ? errno : ENOSPC, eng_vmt::Io::Write, f.Device);
     done += static_cast<size_t>(n);
   }
   f.Buf.clear();
@@ -31,7 +31,7 @@ void Flush(OutFile& f) {
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) eng_vmt::Fail(eng_vmt::CreateCode(errno));
+  if (fd < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Create);
   struct stat st;
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
@@ -49,7 +49,7 @@ void Close(OutFile& f) {
   Flush(f);
   int fd = f.Fd;
   f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailErrno(errno, f.Device);
+  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);
 }
 
 bool IsOpen(const OutFile& f) { return f.Fd >= 0; }

@@ -78,10 +78,10 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     WriteOverFlow(date, entry);
     l++;
   } else if (l > lastLine) {
+    // The entry that ended on the last line leaves the box with this one;
+    // a holiday without a name keeps its record too.
     WrapOverflow(width, lastLine, lines);
-    // An empty previous text (a holiday without a name) took room but has
-    // nothing to keep.
-    if (!previous.empty()) WriteOverFlow(date, previous);
+    WriteOverFlow(date, previous);
     WriteOverFlow(date, entry);
   } else {
     const int16_t first = l;
@@ -103,6 +103,10 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     }
   }
   line = settings::BlankLine_l ? l + 1 : l;
+}
+
+void Remember(std::string& previous, const std::string& text) {
+  if (!text.empty()) previous = text;
 }
 
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,

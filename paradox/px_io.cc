@@ -15,8 +15,8 @@ uint32_t GetLE32(const unsigned char* p) {
 }
 
 void PutLE16(unsigned char* p, uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = v >> 8;
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>(v >> 8);
 }
 
 void PutLE32(unsigned char* p, uint32_t v) {

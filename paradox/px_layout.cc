@@ -74,7 +74,9 @@ PXCode ReadChain(int fd, Layout& layout) {
     if (n > layout.fileBlocks || seen[n]) return PXERR_TABLECORRUPT;
     seen[n] = true;
     unsigned char head[BlockHeadSize];
-    if (!ReadAt(fd, head, sizeof head, BlockOffset(layout, n))) return PXERR_TABLECORRUPT;
+    if (!ReadAt(fd, head, sizeof head, BlockOffset(layout, static_cast<uint16_t>(n)))) {
+      return PXERR_TABLECORRUPT;
+    }
     int used = static_cast<int16_t>(GetLE16(head + 4)) + layout.recordSize;
     if (used < 0 || used % layout.recordSize != 0) return PXERR_TABLECORRUPT;
     int records = used / layout.recordSize;

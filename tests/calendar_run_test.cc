@@ -1,6 +1,7 @@
 // Whole calendar runs through the built program: where the lines go for
 // each destination, and which pages the run driver makes at the edges of
 // its date range.
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -134,11 +135,46 @@ TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
            .Set("EndDate", "1994-01-15"),
        "1994-01-12,a\n",
        {"January10,1994", "January11,1994", "January12,1994", "January13,1994", "January14,1994"}},
+      {"weekly Monday to Friday up to a Saturday",
+       fixtures::SpecTable()
+           .Set("Calendar-Month", "")
+           .Set("Calendar-Week", check)
+           .Set("FirstDOW", "2")
+           .Set("DaysPerWeek", "5")
+           .Set("BeginDate", "1994-01-09")
+           .Set("EndDate", "1994-01-22"),
+       "1994-01-12,a\n",
+       {"January10,1994toJanuary14,1994", "January17,1994toJanuary21,1994"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = RunCalendar(c.spec, {Data + c.data});
     EXPECT_EQ(Captions(ReadFile(dir + "xxkvent1.sc")), c.captions);
+  }
+}
+
+// Weekly settings whose bands cannot be laid out end the run before its
+// first page, with the failure in the error file.
+TEST(CalendarRun, WeeklyBandsWithoutRoomAreRefusedBeforeTheFirstPage) {
+  struct Case {
+    std::string what, field, value, error;
+  } cases[] = {
+      {"no text columns", "ColsPerDay", "0", "200 Division by zero\r\n"},
+      {"text columns without width", "PageWidth", "22", "201 Range check\r\n"},
+      {"no text line", "PageLength", "10", "201 Range check\r\n"},
+      {"more lines than a day holds", "PageLength", "1000", "201 Range check\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set("Calendar-Week", "\xE2\x88\x9A").Set(c.field, c.value);
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+    auto r = fixtures::Calendar(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.error);
+    EXPECT_EQ(ReadFile(dir + "xxkvent1.sc"), "");
+    EXPECT_EQ(ReadFile(dir + "xxkvent2.sc"), "");
   }
 }
 
@@ -161,16 +197,26 @@ TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
   EXPECT_EQ(testutil::DumpTable(dir + "xxovflow"), fixtures::OverflowCsv());
 }
 
-TEST(CalendarRun, ScreenRunWithArgumentFourEndsWithCompleteFilesAndNoScreen) {
-  std::string dir = testutil::TempDir();
-  fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
-  auto r = fixtures::Calendar(dir, "4");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  std::string text = ReadFile(dir + "xxkvent1.sc");
-  EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
-  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  EXPECT_NE(text.find("Dentist"), std::string::npos);
+// A screen run ends with whole calendar files, with argument "4" and
+// without it: without a terminal, where the browser of a run without "4"
+// finds Esc at once, nothing waits for a key.
+TEST(CalendarRun, ScreenRunWithAndWithoutArgumentFourEndsWithCompleteFiles) {
+  for (std::string argument : {"4", "", "5", "44"}) {
+    SCOPED_TRACE("argument '" + argument + "'");
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
+    auto start = std::chrono::steady_clock::now();
+    auto r = testutil::Run({testutil::KalventoBin(), "C", dir, "Color", "ascii", argument}, dir, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    std::string text = ReadFile(dir + "xxkvent1.sc");
+    EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_NE(text.find("Dentist"), std::string::npos);
+    EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent2.sc")).size(), size_t(PageLength));
+  }
 }
 
 // Makes table `name` of `dir` from CSV text in code page `codePage`.

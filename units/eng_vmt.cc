@@ -75,32 +75,66 @@ void RequireDivisor(long long value) {
   Require(value > 0);
 }
 
-int RuntimeCode(int err, bool device) {
-  // A device such as the printer port that fails a write is not ready.
-  if (device) return err == ENXIO || err == ENODEV ? DriveNotReady : PrinterNotReady;
-  switch (err) {
-    case ENOENT: return FileNotFound;
-    case ENOTDIR: return PathNotFound;
-    case EMFILE:
-    case ENFILE: return TooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return AccessDenied;
-    case ENOMEM: return HeapOverflow;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return DiskFull;
-    case EROFS: return WriteProtected;
-    case ENXIO:
-    case ENODEV: return DriveNotReady;
-    case ESPIPE: return SeekError;
-    default: return DiskFull;
+namespace {
+
+// The failure codes of one platform error: for opening, creating, reading
+// and writing a disk file, and for any call on a character device.
+struct IoRow {
+  int err;
+  int open, create, read, write, device;
+};
+
+// The one table from platform errors to failure codes. Opening and
+// creating give the DOS code of their kind (a create that finds no
+// directory is "path not found"); a failed read is the disk read error, a
+// failed write "Disk full"; devices that are absent are not ready, other
+// device failures are write faults, I/O errors hardware failures.
+const IoRow IoRows[] = {
+    {ENOENT, FileNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ENOTDIR, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ELOOP, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ENAMETOOLONG, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {EMFILE, TooManyOpenFiles, TooManyOpenFiles, DiskReadError, DiskFull, PrinterNotReady},
+    {ENFILE, TooManyOpenFiles, TooManyOpenFiles, DiskReadError, DiskFull, PrinterNotReady},
+    {EACCES, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EPERM, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EISDIR, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {ETXTBSY, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EROFS, WriteProtected, WriteProtected, DiskReadError, WriteProtected, WriteProtected},
+    {ENOSPC, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {EDQUOT, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {EFBIG, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {ENXIO, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady},
+    {ENODEV, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady},
+    {EIO, HardwareFailure, HardwareFailure, DiskReadError, DiskFull, HardwareFailure},
+    {ENOMEM, HeapOverflow, HeapOverflow, HeapOverflow, HeapOverflow, HeapOverflow},
+};
+
+// Any other error: access denied for a name, the read or write failure
+// for an open file, a write fault for a device.
+const IoRow OtherError = {0, AccessDenied, AccessDenied, DiskReadError, DiskFull,
+                          PrinterNotReady};
+
+}  // namespace
+
+int IoCode(int err, Io call, bool device) {
+  const IoRow* row = &OtherError;
+  for (const IoRow& r : IoRows) {
+    if (r.err != err) continue;
+    row = &r;
+    break;
   }
+  if (device) return row->device;
+  switch (call) {
+    case Io::Open: return row->open;
+    case Io::Create: return row->create;
+    case Io::Read: return row->read;
+    case Io::Write: return row->write;
+  }
+  return row->write;
 }
 
-int CreateCode(int err) { return err == ENOENT ? PathNotFound : RuntimeCode(err, false); }
-
-[[noreturn]] void FailErrno(int err, bool device) { Fail(RuntimeCode(err, device)); }
+[[noreturn]] void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }
 
 std::string RuntimeErrorText(int code) {
   auto it = RuntimeMessages().find(code);
@@ -178,12 +212,12 @@ namespace {
 int WriteErrorFile(const std::string& line) {
   std::string path = ErrorDir_a + ErrorFile_a;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return CreateCode(errno);
+  if (!f) return IoCode(errno, Io::Create);
   std::string text = line + "\r\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return RuntimeCode(err ? err : EIO, false);
+  if (!ok) return IoCode(err ? err : EIO, Io::Write);
   return 0;
 }
 

@@ -24,6 +24,7 @@ constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
 constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
+constexpr int DiskReadError = 100;
 
 // Run-time failure codes with a message of their own.
 constexpr int DiskFull = 101;
@@ -65,15 +66,18 @@ void RequireIn(long long value, long long lo, long long hi);
 // A value used as a divisor: 0 is a division by zero (200), below 0 a range
 // check (201).
 void RequireDivisor(long long value);
-// Ends the run with the failure code of a failed system call on `path`
-// (errno value `err`); `device` tells a device (printer port) from a file.
-[[noreturn]] void FailErrno(int err, bool device);
-// The run-time failure code for errno value `err` of a failed call on a
-// file, or of a failed write to a `device`.
-int RuntimeCode(int err, bool device);
-// The same for a file that could not be created: a missing directory is
-// "path not found" (3), as on DOS.
-int CreateCode(int err);
+// What a failed system call was doing, for its failure code.
+enum class Io {
+  Open,    // opening or deleting an existing file by name
+  Create,  // creating (or truncating) a file by name
+  Read,    // reading an open file
+  Write,   // writing (or closing) an open file
+};
+// The run-time failure code of errno value `err` from a failed `call`, on a
+// disk file or on a character `device` such as a printer port.
+int IoCode(int err, Io call, bool device = false);
+// Ends the run with IoCode(err, call, device).
+[[noreturn]] void FailIo(int err, Io call, bool device = false);
 // The message of a run-time failure code; empty when it has none.
 std::string RuntimeErrorText(int code);
 
