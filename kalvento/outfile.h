@@ -20,6 +20,9 @@ void Create(OutFile& f);
 void Write(OutFile& f, const std::string& text, bool endLine);
 // Writes what is buffered and closes the file; a closed file is left alone.
 void Close(OutFile& f);
+// Writes what is buffered of an open file, as far as the disk allows, and
+// leaves it open; never ends the run (the failure path uses it).
+void FlushBuffered(OutFile& f);
 // True while the file is open.
 bool IsOpen(const OutFile& f);
 

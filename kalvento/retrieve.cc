@@ -4,6 +4,7 @@
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/interrupt.h"
 
 namespace retrieve {
 
@@ -50,6 +51,7 @@ bool UsedUp(int16_t t) { return settings::CurrDataRec_i[t] > settings::TotalData
 }  // namespace
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+  interrupt::Poll();  // a signal ends even a run that has written no line yet
   if (t < 1 || t > MaxTables) eng_vmt::Fail(eng_vmt::RangeCheck);
   if (UsedUp(t)) return false;
   DateRec held;

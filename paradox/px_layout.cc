@@ -2,6 +2,7 @@
 // pxlib trusts the header and walks the chain as it finds it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "paradox/px_internal.h"
@@ -57,6 +58,23 @@ PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& l
   return PXSUCCESS;
 }
 
+// Cuts the chain to the records the header counts: the rest were written
+// by an append that ended before its header was, and are not part of the
+// table (pxlib reads the same). The block where the count ends becomes the
+// last one; appending rewrites its head.
+void CutToCount(Layout& layout) {
+  int64_t left = layout.numRecords;
+  for (size_t i = 0; i < layout.chain.size(); i++) {
+    Block& b = layout.chain[i];
+    b.records = int(std::min<int64_t>(b.records, left));
+    left -= b.records;
+    if (left == 0) {
+      layout.chain.resize(i + 1);
+      return;
+    }
+  }
+}
+
 // Walks the block chain from the first block, refusing numbers outside the
 // file, blocks met twice and record counts that do not fit.
 PXCode ReadChain(int fd, Layout& layout) {
@@ -76,7 +94,8 @@ PXCode ReadChain(int fd, Layout& layout) {
     total += records;
     n = GetLE16(head);
   }
-  if (total != layout.numRecords) return PXERR_TABLECORRUPT;
+  if (total < layout.numRecords) return PXERR_TABLECORRUPT;
+  if (total > layout.numRecords) CutToCount(layout);
   return PXSUCCESS;
 }
 
