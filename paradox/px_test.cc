@@ -417,7 +417,9 @@ TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
     std::string dump = testutil::DumpTable(dir + "cut");
     EXPECT_EQ(dump, Numbered(count) + "new\n");
     EXPECT_EQ(PxlibText(path, count), "new");
-    if (count > 0) EXPECT_EQ(PxlibText(path, count - 1), "r" + std::to_string(count - 1));
+    if (count > 0) {
+      EXPECT_EQ(PxlibText(path, count - 1), "r" + std::to_string(count - 1));
+    }
   }
 }
 
