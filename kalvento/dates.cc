@@ -15,36 +15,25 @@ constexpr int16_t MonthCorrection[13] = {0, 0, 1, -1, 0, 0, 1, 1, 2, 3, 3, 4, 4}
 // Days of each month in a common year.
 constexpr int16_t MonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Ends the run with a range check unless lo <= v <= hi.
-void RequireRange(int v, int lo, int hi) {
-  if (v < lo || v > hi) eng_vmt::Fail(eng_vmt::RangeCheck);
-}
-
 // `v` as a 16-bit value; a value outside that range ends the run.
 int16_t Narrow(int v) {
-  RequireRange(v, INT16_MIN, INT16_MAX);
+  eng_vmt::RequireIn(v, INT16_MIN, INT16_MAX);
   return static_cast<int16_t>(v);
 }
 
 // Full Gregorian leap-year rule.
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Weekday positions need a first weekday and a shown-day count in 1..7.
-void RequireWeekSettings() {
-  RequireRange(settings::FirstDOW_i, 1, 7);
-  RequireRange(settings::DaysPerWeek_i, 1, 7);
-}
-
 // Name of month `month` from the language table.
 const std::string& MonthName(int16_t month) {
-  RequireRange(month, 1, 12);
+  eng_vmt::RequireIn(month, 1, 12);
   return settings::MOY_r[month];
 }
 
 }  // namespace
 
 int16_t GetDow(int16_t month, int16_t day, int16_t year) {
-  RequireRange(month, 1, 12);
+  eng_vmt::RequireIn(month, 1, 12);
   const int16_t y = Narrow(year - 1);
   int32_t n = 365 * int32_t{y} + int16_t(y / 4) - (int16_t(y / 100) - int16_t(y / 400));
   n += 30 * (month - 1) + MonthCorrection[month];
@@ -64,7 +53,7 @@ int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
     m -= 12;
     y = year + 1;
   }
-  RequireRange(m, 1, 12);
+  eng_vmt::RequireIn(m, 1, 12);
   return static_cast<int16_t>(MonthLength[m] + (m == 2 && y % 4 == 0 ? 1 : 0));
 }
 
@@ -97,15 +86,22 @@ void CalcDate(DateRec date, int16_t count, DateRec& result) {
   result = d;
 }
 
+void RequireWeekday(int value) { eng_vmt::RequireIn(value, 1, 7); }
+
+void CheckWeek() {
+  RequireWeekday(settings::FirstDOW_i);
+  RequireWeekday(settings::DaysPerWeek_i);
+}
+
 int16_t WeekPos(int16_t dow) {
-  RequireRange(settings::FirstDOW_i, 1, 7);
-  RequireRange(dow, 1, 7);
+  RequireWeekday(settings::FirstDOW_i);
+  RequireWeekday(dow);
   const int16_t first = settings::FirstDOW_i;
   return static_cast<int16_t>(dow >= first ? dow - first + 1 : 7 - first + dow + 1);
 }
 
 void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result) {
-  RequireWeekSettings();
+  CheckWeek();
   DateRec d = date;
   if (kind == "Day") {
     while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);

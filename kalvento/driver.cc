@@ -4,6 +4,7 @@
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
 #include "kalvento/runfiles.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "units/eng_vmt.h"

@@ -39,14 +39,14 @@ int WriteBuffer(OutFile& f) {
 void Flush(OutFile& f) {
   int err = WriteBuffer(f);
   interrupt::Poll();
-  if (err != 0) eng_vmt::FailErrno(err, f.Device);
+  if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
 }
 
 }  // namespace
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) eng_vmt::Fail(eng_vmt::CreateCode(errno));
+  if (fd < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Create);
   struct stat st;
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
@@ -65,7 +65,7 @@ void Close(OutFile& f) {
   Flush(f);
   int fd = f.Fd;
   f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailErrno(errno, f.Device);
+  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);
 }
 
 void FlushBuffered(OutFile& f) {

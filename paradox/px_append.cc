@@ -26,7 +26,6 @@ using namespace detail;
 
 namespace {
 
-constexpr PXCode PXERR_TABLEFULL = 128;
 // New blocks held in memory before they are written.
 constexpr size_t FreshLimit = 64 * 1024;
 // The header words that appends change, from the start of the file.

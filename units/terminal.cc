@@ -130,7 +130,8 @@ void ChooseLocale() {
 }
 
 // Key input as PC programs expect it: every key reaches the program (no
-// flow control, Ctrl-Z is a key, not suspend); Ctrl-C still interrupts.
+// flow control, Ctrl-Z and Ctrl-\ are keys, not suspend and quit); only
+// Ctrl-C still interrupts.
 void SetInputMode() {
   raw();
   noecho();
@@ -141,6 +142,7 @@ void SetInputMode() {
   if (tcgetattr(STDIN_FILENO, &t) == 0) {
     t.c_lflag |= ISIG;
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
   }
   def_prog_mode();
