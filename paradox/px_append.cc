@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "paradox/px_internal.h"
@@ -151,8 +152,11 @@ PXCode FlushAppends(Table& t) {
   unsigned char head[HeaderWords];
   if (!ReadAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
   if (!t.fresh.empty()) {
-    if (!WriteAt(t.fd, t.fresh.data(), t.fresh.size(), BlockOffset(l, t.freshFirst)))
-      return PXERR_OUTOFDISK;
+    int64_t at = BlockOffset(l, t.freshFirst);
+    if (!WriteAt(t.fd, t.fresh.data(), t.fresh.size(), at)) return PXERR_OUTOFDISK;
+    // Starts writing the batch to the disk now, so that the one fsync at
+    // the end has little left to wait for.
+    sync_file_range(t.fd, at, int64_t(t.fresh.size()), SYNC_FILE_RANGE_WRITE);
     PutBlockCounts(head, l);
     if (!WriteAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
   }

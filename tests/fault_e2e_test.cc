@@ -189,9 +189,8 @@ void CheckLeftovers(const std::string& dir, const testutil::RunResult& r, const 
   }
 }
 
-// Runs the busy calendar with the fault injector set by `env`.
+// Runs the busy calendar made in `dir` with the fault injector set by `env`.
 testutil::RunResult FaultedRun(const std::string& dir, ScopedEnv& env) {
-  MakeBusyRun(dir);
   env.Set("LD_PRELOAD", FAULTSHIM_LIB);
   return fixtures::Calendar(dir);
 }
@@ -212,9 +211,12 @@ TEST(FaultE2E, AFailingWriteAnywhereLeavesEverythingWhole) {
         ScopedEnv env;
         env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_ERRNO", std::to_string(m.err));
         if (m.sticky) env.Set("KV_FAULT_STICKY", "1");
+        MakeBusyRun(dir);
+        testutil::WriteFile(dir + "xxxxkve.sc", "stale\r\n");  // an earlier run's report
         r = FaultedRun(dir, env);
       }
       CheckLeftovers(dir, r, std::string(m.what) + " at write " + std::to_string(n));
+      EXPECT_NE(ReadFile(dir + "xxxxkve.sc"), "stale\r\n") << "taken for this run's report";
       // A full disk takes the error file with it: the exit status tells.
       if (m.sticky) {
         EXPECT_EQ(r.status, 101);
@@ -232,6 +234,7 @@ TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
       {
         ScopedEnv env;
         env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_SIGNAL", std::to_string(sig));
+        MakeBusyRun(dir);
         r = FaultedRun(dir, env);
       }
       std::string what = std::string(strsignal(sig)) + " at write " + std::to_string(n);
