@@ -17,6 +17,7 @@
 #include "paradox/pxlib.h"
 #include "tests/fixtures.h"
 #include "tests/testutil.h"
+#include "tests/tmux.h"
 
 namespace {
 
@@ -249,6 +250,31 @@ TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
       }
     }
   }
+}
+
+// A signal that ends a run on the progress screen leaves the terminal as
+// it was, and the run's lines written out.
+TEST(FaultE2E, ASignalRestoresTheTerminal) {
+  if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
+  std::string dir = testutil::TempDir();
+  fixtures::SpecTable spec;
+  spec.Set("Msg", "Y").Set("EndDate", "1994-03-31");
+  fixtures::MakeRun(dir, spec, {"Date:D,Text:A20\n1994-01-05,Meeting\n1994-03-31,Close\n"});
+  tmux::Session s;
+  std::string command = "LD_PRELOAD=" + tmux::Quote(FAULTSHIM_LIB) +
+                        " KV_FAULT_AT=1 KV_FAULT_SIGNAL=" + std::to_string(SIGTERM) + " " +
+                        tmux::Quote(testutil::KalventoBin()) + " C " + tmux::Quote(dir) +
+                        " Color ascii 4";
+  ASSERT_TRUE(tmux::StartWatched(s, command));
+  ASSERT_TRUE(tmux::WaitForEnd(s)) << tmux::Capture(s);
+  EXPECT_EQ(tmux::ExitStatus(s), std::to_string(128 + SIGTERM));
+  EXPECT_NE(tmux::ModesBefore(s).find("icanon"), std::string::npos) << tmux::ModesBefore(s);
+  EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+  EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+  tmux::Kill(s);
+  EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent1.sc")).size(), 3u * 66);
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
 }
 
 // Monday first, May 1994 needs six week rows, which a page of 17 lines
