@@ -56,16 +56,15 @@ bool HoldLastBlock(Table& t) {
   const Block& last = t.layout.chain.back();
   if (last.number == t.tailBlock || (!t.fresh.empty() && last.number >= t.freshFirst))
     return true;
+  t.tailBlock = 0;
   t.tail.assign(t.layout.blockSize, 0);
   if (!ReadAt(t.fd, t.tail.data(), t.tail.size(), BlockOffset(t.layout, last.number)))
     return false;
   t.tailBlock = last.number;
-  unsigned char head[4];
-  PutLE16(head, 0);
-  PutLE16(head + 2, uint16_t((last.records - 1) * t.layout.recordSize));
-  if (!std::equal(head, head + 2, &t.tail[0]) || !std::equal(head + 2, head + 4, &t.tail[4])) {
-    std::copy(head, head + 2, &t.tail[0]);
-    std::copy(head + 2, head + 4, &t.tail[4]);
+  uint16_t used = uint16_t((last.records - 1) * t.layout.recordSize);
+  if (GetLE16(&t.tail[0]) != 0 || GetLE16(&t.tail[4]) != used) {
+    PutLE16(&t.tail[0], 0);
+    PutLE16(&t.tail[4], used);
     t.tailDirty = true;
   }
   return true;
@@ -103,6 +102,7 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
     Touch(t, prev);
   }
   if (t.fresh.empty()) t.freshFirst = n;
+  t.tail.reserve(l.blockSize);  // a flush takes the last new block over without allocating
   t.fresh.resize(t.fresh.size() + l.blockSize, 0);
   unsigned char* block = HeldBlock(t, n);
   PutLE16(block + 2, prev);

@@ -274,8 +274,9 @@ void AtFailure(void (*flush)()) { FlushOutput = flush; }
 
 void ExitRoutine() {
   int code = ExitCode;
-  if (code != 0 || !PxErrMsg_a.empty() || interrupt::Pending()) SaveBuffered();
-  if (int sig = interrupt::Pending()) {
+  int sig = interrupt::Pending();  // a signal that comes later does not cut the report short
+  if (code != 0 || !PxErrMsg_a.empty() || sig != 0) SaveBuffered();
+  if (sig != 0) {
     terminal::Stop();
     interrupt::Die(sig);
   }
