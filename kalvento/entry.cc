@@ -6,9 +6,10 @@
 #include <cerrno>
 
 #include "kalvento/driver.h"
+#include "kalvento/print.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
-#include "units/fwrite.h"
+#include "units/browse.h"
 #include "units/terminal.h"
 
 namespace entry {
@@ -42,19 +43,22 @@ void Run(const std::vector<std::string>& params) {
   CallType_a = params[0].substr(0, 1);
   PrivDir_a = params[1];
   Monitor_a = params[2];
+  SortOrder_a = params[3];
   if (PrivDir_a == "NONE") PrivDir_a.clear();
 
   if (CallType_a == "V") {
-    // Browsing an existing calendar arrives with the browser.
+    print::BrowsePrint(true);
   } else if (CallType_a == "D") {
     DeleteFile(PrivDir_a + TextFile_a);
     DeleteFile(PrivDir_a + PrintFile_a);
   } else if (CallType_a == "C") {
     WithEngine(params[3], [&] { driver::Calendar(params[4]); });
+  } else if (CallType_a == "P") {
+    WithEngine(params[3], [] { print::PrintFile(false); });
   } else {
     WithEngine(params[3], [] {});
   }
-  fw::ShowCursor();
+  browse::ShowCursor();
 }
 
 }  // namespace entry

@@ -1,6 +1,7 @@
 #include "kalvento/progress.h"
 
 #include "kalvento/settings.h"
+#include "units/browse.h"
 #include "units/format.h"
 #include "units/fwrite.h"
 
@@ -80,7 +81,7 @@ void StatusDisplay(const std::string& monitor, DateRec first, DateRec last) {
   std::string range = RangeText(first, last);
   int dateColour = monitor == "Color" ? ColourLayout(range) : MonoLayout(range);
   fw::TextColor(dateColour);
-  fw::HideCursor();
+  browse::HideCursor();
 }
 
 void DisplayDate(DateRec date) {

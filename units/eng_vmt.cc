@@ -60,8 +60,9 @@ int Compare(const DateRec& a, const DateRec& b) {
 void Fail(int code) { throw Failure{code}; }
 
 int RuntimeCode(int err, bool device) {
-  // A device such as the printer port that fails a write is not ready.
-  if (device) return err == ENXIO || err == ENODEV ? 152 : 160;
+  // A device such as the printer port that fails a write is not ready,
+  // unless it is missing or reports a device I/O error.
+  if (device) return err == ENXIO || err == ENODEV ? 152 : err == EIO ? 162 : 160;
   switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;

@@ -25,6 +25,7 @@ constexpr int InvalidNumeric = 106;
 constexpr int WriteProtected = 150;
 constexpr int DriveNotReady = 152;
 constexpr int PrinterNotReady = 160;
+constexpr int HardwareFailure = 162;
 constexpr int DivisionByZero = 200;
 constexpr int RangeCheck = 201;
 constexpr int HeapOverflow = 203;

@@ -45,7 +45,7 @@ TEST(RuntimeCode, PlatformFailuresKeepDosNumbers) {
     int code;
   } cases[] = {
       {ENOENT, false, 2}, {ENOTDIR, false, 3}, {EACCES, false, 5}, {ENOSPC, false, 101},
-      {EROFS, false, 150}, {ENXIO, true, 152}, {ENODEV, false, 152}, {EIO, true, 160},
+      {EROFS, false, 150}, {ENXIO, true, 152}, {ENODEV, false, 152}, {EIO, true, 162},
       {EIO, false, 101}, {ENOMEM, false, 203}, {ENOSPC, true, 160},
   };
   for (const auto& c : cases) EXPECT_EQ(eng_vmt::RuntimeCode(c.err, c.device), c.code) << c.err;
