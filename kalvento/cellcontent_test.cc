@@ -10,6 +10,7 @@
 
 #include "kalvento/daybox.h"
 #include "kalvento/language.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"
@@ -140,7 +141,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     const int16_t cell = static_cast<int16_t>((day - 1) % MaxCells + 1);
     settings::CellStatus[cell] = CellRec{DayDate(day), active, coin(rng)};
 
-    if (holiday.count(day) && !holiday[day].empty()) expected[day].push_back(holiday[day]);
+    if (holiday.count(day)) expected[day].push_back(holiday[day]);
     for (int k = 1; active && k <= Tables; ++k) {
       for (const std::string& s : data[k][day]) expected[day].push_back(s);
     }
@@ -171,6 +172,12 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     for (const std::string& e : expected[day]) {
       std::string flat = e;
       std::replace(flat.begin(), flat.end(), '\n', ' ');
+      // A holiday without a name shows nothing; it leaves the box with the
+      // entry after it as an empty record.
+      if (e.empty()) {
+        if (o < spilled[day].size() && spilled[day][o].empty()) ++o;
+        continue;
+      }
       if (b < shown[day].size() && Letters(shown[day][b]) == Letters(e)) {
         ++b;
         ++inBox;

@@ -1,5 +1,6 @@
 #include "kalvento/dates.h"
 
+#include <chrono>
 #include <cstdint>
 
 #include "kalvento/settings.h"
@@ -10,48 +11,35 @@ namespace dates {
 
 namespace {
 
-// Days before the first of a month in a common year, less 30 per month.
-constexpr int16_t MonthCorrection[13] = {0, 0, 1, -1, 0, 0, 1, 1, 2, 3, 3, 4, 4};
-// Days of each month in a common year.
-constexpr int16_t MonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// Ends the run with a range check unless lo <= v <= hi.
-void RequireRange(int v, int lo, int hi) {
-  if (v < lo || v > hi) eng_vmt::Fail(eng_vmt::RangeCheck);
-}
+namespace chr = std::chrono;
 
 // `v` as a 16-bit value; a value outside that range ends the run.
 int16_t Narrow(int v) {
-  RequireRange(v, INT16_MIN, INT16_MAX);
+  eng_vmt::RequireIn(v, INT16_MIN, INT16_MAX);
   return static_cast<int16_t>(v);
 }
 
-// Full Gregorian leap-year rule.
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Weekday positions need a first weekday and a shown-day count in 1..7.
-void RequireWeekSettings() {
-  RequireRange(settings::FirstDOW_i, 1, 7);
-  RequireRange(settings::DaysPerWeek_i, 1, 7);
+// Days of month `month` (1..12) in a common year, such as year 1.
+int16_t CommonMonthLength(int month) {
+  const chr::year_month_day_last last = chr::year{1} / chr::month(unsigned(month)) / chr::last;
+  return static_cast<int16_t>(unsigned(last.day()));
 }
 
 // Name of month `month` from the language table.
 const std::string& MonthName(int16_t month) {
-  RequireRange(month, 1, 12);
+  eng_vmt::RequireIn(month, 1, 12);
   return settings::MOY_r[month];
 }
 
 }  // namespace
 
 int16_t GetDow(int16_t month, int16_t day, int16_t year) {
-  RequireRange(month, 1, 12);
-  const int16_t y = Narrow(year - 1);
-  int32_t n = 365 * int32_t{y} + int16_t(y / 4) - (int16_t(y / 100) - int16_t(y / 400));
-  n += 30 * (month - 1) + MonthCorrection[month];
-  if (IsLeapYear(year) && month > 2) n += 1;
-  n += day;
-  const int32_t r = n % 7;
-  return static_cast<int16_t>((r < 0 ? r + 7 : r) + 1);
+  eng_vmt::RequireIn(month, 1, 12);
+  eng_vmt::RequireIn(year, int{chr::year::min()}, int{chr::year::max()});
+  // A day beyond the month's length counts on from its first day.
+  const chr::sys_days first = chr::year{year} / chr::month(unsigned(month)) / 1;
+  const chr::weekday weekday{first + chr::days{day - 1}};
+  return static_cast<int16_t>(weekday.c_encoding() + 1);
 }
 
 int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
@@ -64,8 +52,8 @@ int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
     m -= 12;
     y = year + 1;
   }
-  RequireRange(m, 1, 12);
-  return static_cast<int16_t>(MonthLength[m] + (m == 2 && y % 4 == 0 ? 1 : 0));
+  eng_vmt::RequireIn(m, 1, 12);
+  return m == 2 && y % 4 == 0 ? int16_t{29} : CommonMonthLength(m);
 }
 
 void CalcDate(DateRec date, int16_t count, DateRec& result) {
@@ -97,15 +85,22 @@ void CalcDate(DateRec date, int16_t count, DateRec& result) {
   result = d;
 }
 
+void RequireWeekday(int value) { eng_vmt::RequireIn(value, 1, 7); }
+
+void CheckWeek() {
+  RequireWeekday(settings::FirstDOW_i);
+  RequireWeekday(settings::DaysPerWeek_i);
+}
+
 int16_t WeekPos(int16_t dow) {
-  RequireRange(settings::FirstDOW_i, 1, 7);
-  RequireRange(dow, 1, 7);
+  RequireWeekday(settings::FirstDOW_i);
+  RequireWeekday(dow);
   const int16_t first = settings::FirstDOW_i;
   return static_cast<int16_t>(dow >= first ? dow - first + 1 : 7 - first + dow + 1);
 }
 
 void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result) {
-  RequireWeekSettings();
+  CheckWeek();
   DateRec d = date;
   if (kind == "Day") {
     while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);

@@ -4,12 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// A calendar date; day 0 marks a blank date or an empty box.
-struct DateRec {
-  int16_t month = 0;
-  int16_t day = 0;
-  int16_t year = 0;
-};
+#include "units/daterec.h"
 
 namespace dates {
 
@@ -26,6 +21,11 @@ void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result);
 // Caption: "Month" gives "January 1994"; any other format a full date in
 // the order of DateOrder_a.
 std::string DateStr(const std::string& format, DateRec date);
+// A weekday number or a count of shown weekdays lies in 1..7; anything else
+// is a range check (201), 0 included.
+void RequireWeekday(int value);
+// FirstDOW_i and DaysPerWeek_i pass RequireWeekday.
+void CheckWeek();
 // Position (1..7) of weekday `dow` in the calendar week starting at FirstDOW_i.
 int16_t WeekPos(int16_t dow);
 

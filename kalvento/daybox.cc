@@ -5,6 +5,7 @@
 #include "kalvento/language.h"
 #include "kalvento/progress.h"
 #include "kalvento/retrieve.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -39,7 +40,7 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
     while (retrieve::RetrieveData(date, t, text)) {
       wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
                          settings::Indent_a[t]);
-      previous = text;
+      wordwrap::Remember(previous, text);
     }
   }
 }
@@ -48,11 +49,10 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
 
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines) {
-  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::RequireIn(cell, 1, MaxCells);
   const int rows = std::max<int>(lines, 0);
-  if (static_cast<int>(entries.size()) <= rows || static_cast<int>(rowLines.size()) <= rows) {
-    eng_vmt::Fail(eng_vmt::RangeCheck);
-  }
+  eng_vmt::Require(static_cast<int>(entries.size()) > rows &&
+                   static_cast<int>(rowLines.size()) > rows);
   const CellRec& box = settings::CellStatus[cell];
   for (int i = 1; i <= rows; ++i) entries[i] = DayRec{};
   std::string previous;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kalvento/language.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"
@@ -132,6 +133,41 @@ TEST_F(DayBoxTest, HolidayAndDataOverflowInOneLineBox) {
   EXPECT_EQ(got[0].text, "Long holiday name");
   EXPECT_EQ(got[1].text, "Staff");
   EXPECT_TRUE(eng_vmt::DateEqual(got[1].date, Day1));
+}
+
+// An empty entry is not shown and moves nothing: the entry before it is
+// still the one that leaves the box with the next. A holiday without a name
+// keeps its place: it leaves with the next entry as an empty record.
+TEST_F(DayBoxTest, EmptyEntriesAndEmptyHolidayNamesInOverflow) {
+  struct Case {
+    const char* name;
+    std::string holidays, data;
+    int16_t lines;
+    Lines box;
+    std::vector<std::string> overflow;
+  } cases[] = {
+      {"EmptyEntry", "",
+       "1994-01-10,one\n1994-01-10,two two two two two\n1994-01-10,\n1994-01-10,three\n", 4,
+       {"one       ", B10, B10, "*OVERFLOW*"}, {"two two two two two", "three"}},
+      {"EmptyHolidayName", "Date:D,Name:A30\n1994-01-10,\n", "1994-01-10,Staff\n", 1,
+       {"*OVERFLOW*"}, {"", "Staff"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings::Reset();
+    settings::CellStatus[1] = CellRec{Day1, true, false};
+    StartOverflow(std::string("ov") + c.name);
+    if (!c.holidays.empty()) OpenHolidays(c.holidays);
+    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
+    EXPECT_EQ(Fill(1, c.lines), c.box);
+    std::vector<celltest::OverflowRecord> got = ReadOverflow();
+    ASSERT_EQ(got.size(), c.overflow.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].no, static_cast<int16_t>(i + 1));
+      EXPECT_EQ(got[i].text, c.overflow[i]);
+      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, Day1));
+    }
+  }
 }
 
 }  // namespace

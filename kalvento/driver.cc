@@ -5,6 +5,7 @@
 #include "kalvento/monthly.h"
 #include "kalvento/print.h"
 #include "kalvento/runfiles.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "units/eng_vmt.h"

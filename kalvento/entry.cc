@@ -1,6 +1,7 @@
 #include "kalvento/entry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/browse.h"
+#include "units/format.h"
 #include "units/terminal.h"
 
 namespace entry {
@@ -29,22 +31,29 @@ void WithEngine(const std::string& sortOrder, Work work) {
 }  // namespace
 
 void DeleteFile(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file that opens for reading is deleted; a directory, a
+  // device or a pipe of that name is passed over like a missing file.
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  if (::close(fd) != 0 || ::unlink(name.c_str()) != 0) eng_vmt::FailErrno(errno, false);
+  if (::close(fd) != 0 || ::unlink(name.c_str()) != 0) {
+    eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  }
 }
 
 void Run(const std::vector<std::string>& params) {
-  PxErrMsg_a.clear();
+  eng_vmt::PxErrMsg_a.clear();
   if (params.size() != 5) {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return;
   }
   CallType_a = params[0].substr(0, 1);
-  PrivDir_a = params[1];
-  Monitor_a = params[2];
+  PrivDir_a = format::Cut255(params[1]);
+  Monitor_a = format::Cut255(params[2]);
   SortOrder_a = params[3];
   if (PrivDir_a == "NONE") PrivDir_a.clear();
+  eng_vmt::SetErrorDir(PrivDir_a);
 
   if (CallType_a == "V") {
     print::BrowsePrint(true);

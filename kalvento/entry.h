@@ -9,7 +9,8 @@ namespace entry {
 // Runs the program with its command-line parameters (without the program
 // name); fatal failures leave it as eng_vmt::Failure.
 void Run(const std::vector<std::string>& params);
-// Deletes `name` if it can be opened for reading; a missing file is no failure.
+// Deletes `name` when it is a regular file that opens for reading; a
+// missing file, a directory, a device or a pipe is passed over silently.
 void DeleteFile(const std::string& name);
 
 }  // namespace entry

@@ -16,36 +16,20 @@ bool IsBoxGrid(const std::string& kind) {
 void Widths(const std::string& kind, int columns) {
   using namespace settings;
   if (IsBoxGrid(kind)) {
-    RequireDivisor(columns);
+    eng_vmt::RequireDivisor(columns);
     BoxWidth_i = static_cast<int16_t>((PrintChars_i - 1) / columns);
     Margin_i = static_cast<int16_t>((PrintChars_i - 1 - BoxWidth_i * columns) / 2);
     TopLines_i = 6;
     return;
   }
-  RequireRange(kind == "Weekly");
-  RequireDivisor(ColsPerDay_i);
+  eng_vmt::Require(kind == "Weekly");
+  eng_vmt::RequireDivisor(ColsPerDay_i);
   BoxWidth_i = static_cast<int16_t>((PrintChars_i - WeekDayWidth_i) / ColsPerDay_i * ColsPerDay_i);
   Margin_i = static_cast<int16_t>((PrintChars_i - BoxWidth_i - WeekDayWidth_i) / 2);
   TopLines_i = 4;
 }
 
 }  // namespace
-
-void RequireDivisor(int value) {
-  if (value == 0) eng_vmt::Fail(eng_vmt::DivisionByZero);
-  RequireRange(value > 0);
-}
-
-void RequireRange(bool ok) {
-  if (!ok) eng_vmt::Fail(eng_vmt::RangeCheck);
-}
-
-void CheckWeek() {
-  using namespace settings;
-  RequireRange(FirstDOW_i >= 1 && FirstDOW_i <= 7);
-  RequireDivisor(DaysPerWeek_i);
-  RequireRange(DaysPerWeek_i <= 7);
-}
 
 int TextLines(const std::string& kind) {
   if (kind == "Monthly" || kind == "Specified") return settings::BoxLines_i - 2;
@@ -54,19 +38,19 @@ int TextLines(const std::string& kind) {
 
 void CheckGeometry(const std::string& kind) {
   using namespace settings;
-  RequireRange(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
-  RequireRange(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
+  eng_vmt::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
+  eng_vmt::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
   if (IsBoxGrid(kind)) {
-    RequireRange(BoxWidth_i >= 2);
+    eng_vmt::Require(BoxWidth_i >= 2);
     int lines = TextLines(kind);
-    RequireRange(lines >= 0 && lines <= MaxLines);
+    eng_vmt::Require(lines >= 0 && lines <= MaxLines);
     return;
   }
-  RequireRange(kind == "Weekly");
-  RequireDivisor(ColsPerDay_i);
-  RequireRange(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
+  eng_vmt::Require(kind == "Weekly");
+  eng_vmt::RequireDivisor(ColsPerDay_i);
+  eng_vmt::Require(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
   int lines = TextLines(kind);
-  RequireRange(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
+  eng_vmt::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
 }
 
 void BoxSizes(const std::string& kind, int16_t rows, int16_t columns, int16_t lines) {
@@ -76,7 +60,7 @@ void BoxSizes(const std::string& kind, int16_t rows, int16_t columns, int16_t li
   Widths(kind, columns);
   PrintChars_i = static_cast<int16_t>(PrintChars_i - 2 * Margin_i);
   Margin_i = static_cast<int16_t>(Margin_i + LeftMargin);
-  RequireDivisor(rows);
+  eng_vmt::RequireDivisor(rows);
   BoxLines_i = static_cast<int16_t>((available - TopLines_i) / rows);
   BottomMargin_i = static_cast<int16_t>(lines - TopLines_i - BoxLines_i * rows - TopMargin);
   CheckGeometry(kind);

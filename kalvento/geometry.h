@@ -13,22 +13,14 @@ namespace geometry {
 // `kind` ("Monthly", "Specified", "Day", "Weekly") with `rows` by `columns`
 // boxes on `lines` lines. Afterwards TopMargin + TopLines_i +
 // BoxLines_i * rows + BottomMargin_i == lines. Refuses settings that cannot
-// make a page (see CheckGeometry).
+// make a page (see CheckGeometry); each refusal ends the run through
+// eng_vmt::Fail.
 void BoxSizes(const std::string& kind, int16_t rows, int16_t columns, int16_t lines);
 
 // Text lines of one box row: BoxLines_i - 2 ("Monthly", "Specified"),
 // BoxLines_i - 1 ("Day" and the bands of "Weekly").
 int TextLines(const std::string& kind);
 
-// The refusals, shared by every step that sizes or draws a page; each ends
-// the run through eng_vmt::Fail.
-// A value used as a divisor: 0 is a division by zero (200), below 0 a range
-// check (201).
-void RequireDivisor(int value);
-// A range check (201) unless `ok`.
-void RequireRange(bool ok);
-// FirstDOW_i and DaysPerWeek_i in 1..7 (DaysPerWeek_i 0 counts as a divisor).
-void CheckWeek();
 // The geometry globals can make a page of `kind`: margins not negative,
 // PrintChars_i above 0, a text column in every box (BoxWidth_i >= 2; on
 // weekly pages text columns of at least 1: BoxWidth_i >= 2 * ColsPerDay_i,

@@ -1,6 +1,8 @@
 #include "kalvento/grid.h"
 
+#include "kalvento/dates.h"
 #include "kalvento/geometry.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 
@@ -46,9 +48,9 @@ std::string RangeTitle(const DateRec& first, const DateRec& last) {
 int CellCount(const std::string& kind, int16_t rows) {
   if (kind == "Monthly") return 42;
   if (kind == "Day") return 1;
-  geometry::RequireRange(kind == "Specified");
-  geometry::RequireDivisor(rows);
-  geometry::RequireRange(rows * 7 <= MaxCells);
+  eng_vmt::Require(kind == "Specified");
+  eng_vmt::RequireDivisor(rows);
+  eng_vmt::Require(rows * 7 <= MaxCells);
   return rows * 7;
 }
 
@@ -73,7 +75,7 @@ void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& 
 
 void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool fit,
                int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
-  geometry::CheckWeek();
+  dates::CheckWeek();
   int n = CellCount(kind, rows);
   DateRec d = PageStart(kind, pageDate);
   ShownDates shown;
@@ -107,7 +109,7 @@ void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool 
 
 bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
               std::string& title, DateRec& next) {
-  geometry::CheckWeek();
+  dates::CheckWeek();
   DateRec first = PageStart("Week", pageDate);
   DateRec d = first;
   ShownDates shown;

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "kalvento/dates.h"
-
-constexpr int MaxCells = 56;  // 8 week rows of 7 cells
+#include "units/limits.h"
 
 // One box of the page grid.
 struct CellRec {

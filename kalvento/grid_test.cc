@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "kalvento/layout_testutil.h"
+#include "tests/layout_testutil.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"

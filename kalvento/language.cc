@@ -1,5 +1,6 @@
 #include "kalvento/language.h"
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"

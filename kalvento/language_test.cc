@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/fixtures.h"
 #include "tests/testutil.h"
@@ -58,10 +59,10 @@ TEST_F(LanguageTest, ShortTableOrMissingColumnEndsTheRun) {
   for (int i = 1; i <= 32; ++i) csv += "x\n";
   paradox::TableHandle t = Open("short", csv);
   EXPECT_THROW(language::ReadLanguage(t, "English"), eng_vmt::Failure);
-  EXPECT_EQ(settings::PxErrMsg_a, "End of table");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "End of table");
   EXPECT_THROW(language::ReadLanguage(Open("lang", fixtures::EnglishLanguageCsv()), "Klingon"),
                eng_vmt::Failure);
-  EXPECT_EQ(settings::PxErrMsg_a, "Invalid field name");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
 }
 
 TEST_F(LanguageTest, HolidayScanMovesForwardOnly) {

@@ -1,9 +1,12 @@
 #include "kalvento/monthly.h"
 
+#include "kalvento/dates.h"
 #include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
+#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace monthly {
@@ -126,10 +129,10 @@ void DropWideIndents(int width) {
 
 void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title) {
   using namespace settings;
-  geometry::RequireRange(kind != "Weekly" && rows >= 1 && rows * 7 <= MaxCells && columns >= 1 &&
+  eng_vmt::Require(kind != "Weekly" && rows >= 1 && rows * 7 <= MaxCells && columns >= 1 &&
                          columns <= 7);
   geometry::CheckGeometry(kind);
-  geometry::CheckWeek();
+  dates::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
             SingleBorder_l ? Bar : DoubleBar};
   int lines = geometry::TextLines(kind);

@@ -8,7 +8,8 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
-#include "kalvento/layout_testutil.h"
+#include "tests/layout_testutil.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -249,7 +250,7 @@ const RefusalCase kRefusals[] = {
     {"NineWeeksPerPage", Month("Specified", 9), 201},
     {"EightWeeksPerPage", Month("Specified", 8), 0},
     {"NoWeeksPerPage", Month("Specified", 0), 200},
-    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 200},
+    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 201},
     {"EightDaysPerWeek", Month("Monthly", 0, [] { settings::DaysPerWeek_i = 8; }), 201},
     {"FirstWeekdayZero", Month("Monthly", 0, [] { settings::FirstDOW_i = 0; }), 201},
     {"FirstWeekdayEight", Month("Monthly", 0, [] { settings::FirstDOW_i = 8; }), 201},
@@ -259,7 +260,7 @@ const RefusalCase kRefusals[] = {
        std::string title;
        DateRec next;
        grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
-     }, 200},
+     }, 201},
     {"DrawBoxWithoutText", Draw("Monthly", 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
     {"DrawRowTooShort", Draw("Monthly", 1, 7, [] { settings::BoxLines_i = 1; }), 201},
     {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), 0},
@@ -332,6 +333,22 @@ int DayNumber(const std::string& field) {
   return n;
 }
 
+bool Leap(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+int MonthLength(int m, int y) {
+  static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return len[m - 1] + (m == 2 && Leap(y));
+}
+
+// The weekday (1 Sunday ... 7 Saturday) of a date from 1990 on, counted in
+// days from 1 January 1990, a Monday: a reference apart from the date code.
+int CountedDow(int m, int d, int y) {
+  long days = d - 1;
+  for (int yy = 1990; yy < y; ++yy) days += Leap(yy) ? 366 : 365;
+  for (int mm = 1; mm < m; ++mm) days += MonthLength(mm, y);
+  return static_cast<int>((days + 1) % 7) + 1;
+}
+
 // Checks the frame of one page and, on monthly pages, that each day number
 // stands under its own weekday.
 void CheckPage(const std::vector<std::string>& lines, size_t start, const PageShape& p) {
@@ -358,17 +375,17 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
     for (int r = 1; r <= p.rows; ++r) {
       int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
       if (day == 0) continue;
-      ASSERT_EQ(dates::GetDow(p.pageDate.month, day, p.pageDate.year), dow)
+      ASSERT_EQ(CountedDow(p.pageDate.month, day, p.pageDate.year), dow)
           << p.pageDate.month << "/" << day << "/" << p.pageDate.year;
       seen.insert(day);
     }
   }
   // Every day of the month on a shown weekday stands on the page.
   int shown = 0;
-  int16_t length = dates::MonthMaxDays(p.pageDate.month, p.pageDate.year, 0);
-  for (int16_t d = 1; d <= length; ++d)
-    if (dates::WeekPos(dates::GetDow(p.pageDate.month, d, p.pageDate.year)) <= DaysPerWeek_i)
-      ++shown;
+  for (int d = 1; d <= MonthLength(p.pageDate.month, p.pageDate.year); ++d) {
+    const int dow = CountedDow(p.pageDate.month, d, p.pageDate.year);
+    if ((dow - FirstDOW_i + 7) % 7 < DaysPerWeek_i) ++shown;
+  }
   ASSERT_EQ(static_cast<int>(seen.size()), shown) << p.pageDate.month << "/" << p.pageDate.year;
 }
 

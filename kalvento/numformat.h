@@ -5,9 +5,7 @@
 #include <string>
 
 #include "paradox/px.h"
-
-constexpr int MaxTables = 5;  // data tables of a run
-constexpr int MaxFields = 3;  // shown fields per data table
+#include "units/limits.h"
 
 // The display format of one data field.
 struct FormatRec {

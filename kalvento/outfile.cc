@@ -16,7 +16,7 @@ constexpr size_t FlushAt = 64 * 1024;
 
 // Ends the run when a write failed.
 void Check(const OutFile& f, int err) {
-  if (err != 0) eng_vmt::FailErrno(err, f.Device);
+  if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void Abandon(OutFile& f) {
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) eng_vmt::Fail(eng_vmt::CreateCode(errno));
+  if (fd < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Create);
   struct stat st;
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
@@ -70,7 +70,7 @@ void Close(OutFile& f) {
   Check(f, TryFlush(f));
   int fd = f.Fd;
   f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailErrno(errno, f.Device);
+  if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);
 }
 
 bool IsOpen(const OutFile& f) { return f.Fd >= 0; }

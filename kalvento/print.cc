@@ -28,9 +28,10 @@ std::string ReadPort() {
   return port;
 }
 
-// Ends the run when the last operation on `f` failed.
-void Check(textloc::TextFile& f) {
-  if (f.IoResult != 0) eng_vmt::FailErrno(f.IoResult, false);
+// Ends the run when the last read on `f` failed (or its opening, for
+// `call` Open).
+void Check(textloc::TextFile& f, eng_vmt::Io call = eng_vmt::Io::Read) {
+  if (f.IoResult != 0) eng_vmt::FailIo(f.IoResult, call);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ std::string PortPath(const std::string& port) {
 }
 
 std::string PortMessage(int err, bool device) {
-  switch (eng_vmt::RuntimeCode(err, device)) {
+  switch (eng_vmt::IoCode(err, eng_vmt::Io::Write, device)) {
     case eng_vmt::DriveNotReady: return "Drive not ready";
     case eng_vmt::PrinterNotReady: return "Printer not ready";
     case eng_vmt::HardwareFailure: return "Hardware failure";
@@ -62,7 +63,7 @@ std::string PrintFile(bool reportErrors) {
   std::string portName = ReadPort();
   textloc::TextFile in;
   textloc::Open(in, PrivDir_a + PrintFile_a);
-  Check(in);
+  Check(in, eng_vmt::Io::Open);
   OutFile port;
   port.Name = PortPath(portName);
   outfile::Create(port);
@@ -75,7 +76,7 @@ std::string PrintFile(bool reportErrors) {
   }
   Check(in);
   if (err == 0) err = outfile::TryFlush(port);
-  if (err != 0 && !reportErrors) eng_vmt::FailErrno(err, port.Device);
+  if (err != 0 && !reportErrors) eng_vmt::FailIo(err, eng_vmt::Io::Write, port.Device);
   if (err != 0) message = PortMessage(err, port.Device);
   textloc::Close(in);
   // After a failed write the rest is dropped; the port is not left open.

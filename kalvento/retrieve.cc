@@ -1,6 +1,7 @@
 #include "kalvento/retrieve.h"
 
 #include "kalvento/numformat.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -50,7 +51,7 @@ bool UsedUp(int16_t t) { return settings::CurrDataRec_i[t] > settings::TotalData
 }  // namespace
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
-  if (t < 1 || t > MaxTables) eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
   DateRec held;
   for (;;) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"

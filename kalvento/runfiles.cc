@@ -5,6 +5,7 @@
 #include "kalvento/print.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 
@@ -18,7 +19,7 @@ using namespace settings;
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
 void CheckDestination() {
-  if (Dest_a != "S" && Dest_a != "P" && Dest_a != "F") eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::Require(Dest_a == "S" || Dest_a == "P" || Dest_a == "F");
 }
 
 void CreateOutputs() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/fixtures.h"
@@ -42,7 +43,7 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   fixtures::MakeRun(dir_, spec,
                     {Data + "1994-03-03,a\n1994-05-01,b\n", Data + "1994-02-01,c\n1994-10-15,d\n",
                      Data + "1994-03-20,e\n"});
-  ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_TRUE(Is(first_, 1994, 2, 1));
   EXPECT_TRUE(Is(last_, 1994, 12, 31));
   EXPECT_TRUE(settings::BeginDate_l);
@@ -57,7 +58,7 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   fixtures::SpecTable given;
   given.Set("BeginDate", "1994-06-01").Set("EndDate", "1994-06-30");
   fixtures::MakeRun(dir_, given, {Data + "1994-01-01,a\n1994-07-04,b\n"});
-  ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_TRUE(Is(first_, 1994, 1, 1));
   EXPECT_TRUE(Is(last_, 1994, 7, 4));
 }
@@ -70,7 +71,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   testutil::MakeTable(sys + "LANGUAGE", fixtures::EnglishLanguageCsv());  // found case-insensitively
   testutil::MakeTable(sys + "holidays", "Date:D,Name:A30\n1994-01-01,New Year\n");
   std::remove((dir_ + "language.db").c_str());
-  ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DOW[1], "Sunday");
   EXPECT_EQ(settings::MOY_r[12], "December");
   EXPECT_EQ(settings::MON_r[1], "Jan");
@@ -85,7 +86,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   fixtures::MakeRun(dir_, net, {Data + "1994-01-05,a\n"});
   testutil::MakeTable(dir_ + "in1", fixtures::EnglishLanguageCsv());
   testutil::MakeTable(dir_ + "in2", "Date:D,Name:A30\n1994-01-06,Epiphany\n");
-  ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DOW[1], "So");
   EXPECT_EQ(settings::To_a, " til ");
   EXPECT_EQ(settings::NextHoliday.Name, "Epiphany");
@@ -102,7 +103,7 @@ TEST_F(RunFilesTest, SetupStringGoesToThePrintFileAndThePortOnly) {
     fixtures::SpecTable spec;
     spec.Set("Dest", c.dest).Set(c.field, dir_ + "direct").Set("SetupString", "\\27E");
     fixtures::MakeRun(dir_, spec, {Data + "1994-01-05,a\n"});
-    ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+    ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
     EXPECT_EQ(testutil::ReadFile(dir_ + "xxkvent2.sc"), "\x1B" "E");
     EXPECT_EQ(testutil::ReadFile(dir_ + "xxkvent1.sc"), "");
     EXPECT_EQ(testutil::ReadFile(dir_ + "direct"), c.direct) << c.dest;
@@ -113,7 +114,7 @@ TEST_F(RunFilesTest, FieldTypesOnlyForShownColumns) {
   fixtures::SpecTable spec;
   spec.Set("Field 3", "Amount");
   fixtures::MakeRun(dir_, spec, {"Date:D,Text:A20,Count:S,Amount:$\n1994-01-05,a,1,2.5\n"});
-  ASSERT_EQ(Initialize(), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::FormatData_r[1][1].FieldType_a, "A20");
   EXPECT_EQ(settings::FormatData_r[1][2].FieldType_a, "");
   EXPECT_EQ(settings::FormatData_r[1][3].FieldType_a, "$");
@@ -143,7 +144,7 @@ TEST_F(RunFilesTest, Refusals) {
     settings::PrivDir_a = dir;
     fixtures::MakeRun(dir, c.spec, c.data);
     EXPECT_EQ(Initialize(), c.code) << c.what;
-    EXPECT_EQ(settings::PxErrMsg_a, c.message) << c.what;
+    EXPECT_EQ(eng_vmt::PxErrMsg_a, c.message) << c.what;
   }
 }
 

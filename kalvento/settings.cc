@@ -1,8 +1,10 @@
 #include "kalvento/settings.h"
 
+#include "kalvento/runstate.h"
+
 namespace settings {
 
-std::string CallType_a, PrivDir_a, Monitor_a, SortOrder_a, PxErrMsg_a;
+std::string CallType_a, PrivDir_a, Monitor_a, SortOrder_a;
 std::string Title_a, DateAlign_a;
 bool WithMonth_l, Display_l, BlankLine_l, Holiday_l, SingleBorder_l;
 std::string Dest_a;
@@ -19,21 +21,10 @@ bool BeginDate_l, EndDate_l;
 int32_t DataTables_i;
 FormatAry FormatData_r;
 std::string Indent_a[MaxTables + 1];
-paradox::TableHandle DataTbl[MaxTables + 1];
-paradox::RecordHandle DataRec[MaxTables + 1];
-int32_t CurrDataRec_i[MaxTables + 1];
-int32_t TotalDataRecs_i[MaxTables + 1];
-paradox::TableHandle OverFlowTbl;
-paradox::RecordHandle OverFlowRec;
-int16_t OverflowNo_i;
-paradox::TableHandle HolidayTbl;
-paradox::RecordHandle HolidayRec;
-HolidayR NextHoliday;
 DowArray DOW;
 MoyArray MOY_r, MON_r;
 std::string DateOrder_a, To_a;
-CellAry CellStatus;
-OutFile Calendar_f, CalendarP_f, Calendar2_f;
+
 
 namespace {
 template <typename T, size_t N>
@@ -43,7 +34,7 @@ void Clear(T (&a)[N]) {
 }  // namespace
 
 void Reset() {
-  CallType_a = PrivDir_a = Monitor_a = SortOrder_a = PxErrMsg_a = "";
+  CallType_a = PrivDir_a = Monitor_a = SortOrder_a = "";
   Title_a = DateAlign_a = Dest_a = "";
   WithMonth_l = Display_l = BlankLine_l = Holiday_l = SingleBorder_l = false;
   BoldOn_a = BoldOff_a = WeekBold_a = ExpandOn_a = ExpandOff_a = "";
@@ -59,19 +50,11 @@ void Reset() {
   DataTables_i = 0;
   for (auto& row : FormatData_r) Clear(row);
   Clear(Indent_a);
-  Clear(DataTbl);
-  Clear(DataRec);
-  Clear(CurrDataRec_i);
-  Clear(TotalDataRecs_i);
-  OverFlowTbl = OverFlowRec = HolidayTbl = HolidayRec = 0;
-  OverflowNo_i = 0;
-  NextHoliday = HolidayR{};
   Clear(DOW);
   Clear(MOY_r);
   Clear(MON_r);
   DateOrder_a = To_a = "";
-  Clear(CellStatus);
-  Calendar_f = CalendarP_f = Calendar2_f = OutFile{};
+  ResetState();
 }
 
 }  // namespace settings

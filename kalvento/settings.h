@@ -1,27 +1,16 @@
 // The run settings: process-wide values filled once per run from the
 // command line, the specification table, the language table and the data
-// tables, and read by every later step.
+// tables, and read by every later step. What changes while the calendar is
+// made (open tables, cursors, the page grid, the output files) is in
+// runstate.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "kalvento/dates.h"
-#include "kalvento/grid.h"
 #include "kalvento/language.h"
 #include "kalvento/numformat.h"
-#include "kalvento/outfile.h"
-#include "paradox/px.h"
-
-constexpr int WeekDayWidth_i = 19;  // day-label column of a weekly page
-
-// Fixed names of tables and files.
-inline const std::string Spec_t = "xxxkvent";
-inline const std::string Language_t = "language";
-inline const std::string Holidays_t = "holidays";
-inline const std::string TextFile_a = "xxkvent1.sc";
-inline const std::string PrintFile_a = "xxkvent2.sc";
-inline const std::string ErrorFile_a = "xxxxkve.sc";
+#include "units/limits.h"
 
 namespace settings {
 
@@ -30,7 +19,6 @@ extern std::string CallType_a;
 extern std::string PrivDir_a;
 extern std::string Monitor_a;
 extern std::string SortOrder_a;  // parameter 4, for an engine started to print
-extern std::string PxErrMsg_a;
 
 // Specification table, run-wide fields.
 extern std::string Title_a;
@@ -44,6 +32,7 @@ extern std::string Dest_a;
 extern std::string BoldOn_a, BoldOff_a, WeekBold_a, ExpandOn_a, ExpandOff_a;
 extern int16_t FirstDOW_i;
 extern int16_t DaysPerWeek_i;
+// The page margins; geometry::BoxSizes raises TopMargin to centre a page.
 extern int16_t TopMargin, BotMargin, LeftMargin, RightMargin;
 extern int16_t PageChars_i, TitleChars_i, PageLines_i;
 extern int16_t WeeksPerPage_i, ColsPerDay_i;
@@ -68,17 +57,9 @@ extern int16_t PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i, Botto
 extern bool BeginDate_l, EndDate_l;
 extern int32_t DataTables_i;
 extern FormatAry FormatData_r;
+// Indent of each data table's entries; the monthly renderer clears one that
+// leaves a box no room for text.
 extern std::string Indent_a[MaxTables + 1];
-extern paradox::TableHandle DataTbl[MaxTables + 1];
-extern paradox::RecordHandle DataRec[MaxTables + 1];
-extern int32_t CurrDataRec_i[MaxTables + 1];
-extern int32_t TotalDataRecs_i[MaxTables + 1];
-extern paradox::TableHandle OverFlowTbl;
-extern paradox::RecordHandle OverFlowRec;
-extern int16_t OverflowNo_i;
-extern paradox::TableHandle HolidayTbl;
-extern paradox::RecordHandle HolidayRec;
-extern HolidayR NextHoliday;
 
 // Language table.
 extern DowArray DOW;
@@ -86,13 +67,8 @@ extern MoyArray MOY_r, MON_r;
 extern std::string DateOrder_a;
 extern std::string To_a;
 
-// The grid of the page in work.
-extern CellAry CellStatus;
-
-// Calendar text file, print file, direct destination.
-extern OutFile Calendar_f, CalendarP_f, Calendar2_f;
-
-// Sets every setting back to its start value (zero, empty, false).
+// Sets every setting and the run state (runstate.h) back to its start value
+// (zero, empty, false).
 void Reset();
 
 }  // namespace settings

@@ -3,6 +3,7 @@
 #include "kalvento/numformat.h"
 #include "kalvento/printer.h"
 #include "kalvento/runfiles.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 
@@ -40,7 +41,7 @@ std::string ReadKind(const Spec& s) {
 // A weekday setting must lie in 1..7 for any page to be laid out.
 int16_t ReadWeekday(const Spec& s, const std::string& field) {
   int16_t value = s.Short(field);
-  if (value < 1 || value > 7) eng_vmt::Fail(eng_vmt::RangeCheck);
+  dates::RequireWeekday(value);
   return value;
 }
 

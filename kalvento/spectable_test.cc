@@ -32,7 +32,7 @@ TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
   const std::string mark = "\xE2\x88\x9A";
   fixtures::SpecTable spec;
   spec.Set("Calendar-Week", mark).Omit("Calendar-Spec").Omit("Calendar-Day");
-  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(kind_, "Monthly");
 
   struct Case {
@@ -42,7 +42,7 @@ TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
     fixtures::SpecTable s;
     s.Set("Calendar-Month", "x");
     if (!c.field.empty()) s.Set(c.field, mark);
-    ASSERT_EQ(Read(s), -1) << settings::PxErrMsg_a;
+    ASSERT_EQ(Read(s), -1) << eng_vmt::PxErrMsg_a;
     EXPECT_EQ(kind_, c.kind) << c.field;
   }
 }
@@ -51,7 +51,7 @@ TEST_F(SpecTableTest, FieldsOfOtherKindsPrintersAndDestinationsNeedNotExist) {
   fixtures::SpecTable spec;
   spec.Set("Printer", "Epson").Omit("Font").Omit("OutputFile").Omit("Port");
   spec.Omit("WeeksPerPage").Omit("ColsPerDay");
-  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::BoldOn_a, "\x1BG");
   EXPECT_EQ(settings::WeeksPerPage_i, 0);
   EXPECT_EQ(settings::ColsPerDay_i, 0);
@@ -60,24 +60,24 @@ TEST_F(SpecTableTest, FieldsOfOtherKindsPrintersAndDestinationsNeedNotExist) {
 TEST_F(SpecTableTest, ConditionalFieldsAreReadWhenTheyApply) {
   fixtures::SpecTable spec;
   spec.Set("Dest", "F").Set("OutputFile", "out.txt").Set("Printer", "HPLaserjet").Set("Font", "Compressed");
-  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::OutputFile_a, "out.txt");
   EXPECT_EQ(settings::ExpandOn_a, "\x1B(s10H");
 
   fixtures::SpecTable port;
   port.Set("Dest", "P").Set("Port", "/dev/lp0").Omit("OutputFile");
-  ASSERT_EQ(Read(port), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(port), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::Port_a, "/dev/lp0");
 
   fixtures::SpecTable spec2;
   spec2.Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "3").Omit("ColsPerDay");
-  ASSERT_EQ(Read(spec2), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec2), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::WeeksPerPage_i, 3);
 
   fixtures::SpecTable missing;
   missing.Set("Dest", "F").Omit("OutputFile");
   EXPECT_EQ(Read(missing), 0);
-  EXPECT_EQ(settings::PxErrMsg_a, "Invalid field name");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
 }
 
 TEST_F(SpecTableTest, YesAndYAreExact) {
@@ -102,7 +102,7 @@ TEST_F(SpecTableTest, YesAndYAreExact) {
   for (const auto& c : cases) {
     fixtures::SpecTable spec;
     spec.Set(c.field, c.value);
-    ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+    ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
     EXPECT_EQ(*c.setting, c.expected) << c.field << "=" << c.value;
   }
 }
@@ -111,7 +111,7 @@ TEST_F(SpecTableTest, PerTableFieldsComeFromTheirOwnRecords) {
   fixtures::SpecTable spec;
   spec.Records(3).Set("Indent", "2", 1).Set("Indent", "-4", 2).Set("Indent", "300", 3);
   spec.Set("Field 2", "Hours", 2).Set("LeadChar1", "(", 3).Set("Digits", "7", 3);
-  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DataTables_i, 3);
   EXPECT_EQ(settings::Indent_a[1], "  ");
   EXPECT_EQ(settings::Indent_a[2], "");
@@ -127,12 +127,12 @@ TEST_F(SpecTableTest, RefusesSixRecordsAndEmptyTables) {
   fixtures::SpecTable six;
   six.Records(6);
   EXPECT_EQ(Read(six), 0);
-  EXPECT_EQ(settings::PxErrMsg_a, "Argument is out of range");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
 
   fixtures::SpecTable none;
   none.Records(0);
   EXPECT_EQ(Read(none), 0);
-  EXPECT_EQ(settings::PxErrMsg_a, "Operation on empty table");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Operation on empty table");
 }
 
 TEST_F(SpecTableTest, WeekSettingsOutsideOneToSevenAreARangeCheck) {
@@ -151,7 +151,7 @@ TEST_F(SpecTableTest, WeekSettingsOutsideOneToSevenAreARangeCheck) {
 TEST_F(SpecTableTest, BlankShortsAndDatesReadAsBlankMarkers) {
   fixtures::SpecTable spec;
   spec.Set("Margin Top", "").Set("BeginDate", "").Set("EndDate", "2027-03-31");
-  ASSERT_EQ(Read(spec), -1) << settings::PxErrMsg_a;
+  ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::TopMargin, -32768);
   EXPECT_EQ(first_.day, 0);
   EXPECT_EQ(last_.year, 2027);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -21,7 +22,7 @@ std::string Centred(const std::string& text, int width) {
 
 // The date of grid cell `cell`, whose entries overflow records carry.
 const DateRec& CellDate(int16_t cell) {
-  if (cell < 1 || cell > MaxCells) eng_vmt::Fail(eng_vmt::RangeCheck);
+  eng_vmt::RequireIn(cell, 1, MaxCells);
   return settings::CellStatus[cell].Date;
 }
 
@@ -61,9 +62,7 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
               const std::string& previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent) {
   if (text.empty()) return;
-  if (line < 1 || static_cast<int>(lines.size()) <= std::max<int>(lastLine, 0)) {
-    eng_vmt::Fail(eng_vmt::RangeCheck);
-  }
+  eng_vmt::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const DateRec& date = CellDate(cell);
   const std::string entry = format::Cut255(text);
   // Once the marker is set, and in a box without text lines, every entry
@@ -79,10 +78,10 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     WriteOverFlow(date, entry);
     l++;
   } else if (l > lastLine) {
+    // The entry that ended on the last line leaves the box with this one;
+    // a holiday without a name keeps its record too.
     WrapOverflow(width, lastLine, lines);
-    // An empty previous text (a holiday without a name) took room but has
-    // nothing to keep.
-    if (!previous.empty()) WriteOverFlow(date, previous);
+    WriteOverFlow(date, previous);
     WriteOverFlow(date, entry);
   } else {
     const int16_t first = l;
@@ -104,6 +103,10 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     }
   }
   line = settings::BlankLine_l ? l + 1 : l;
+}
+
+void Remember(std::string& previous, const std::string& text) {
+  if (!text.empty()) previous = text;
 }
 
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "kalvento/dates.h"
-
-constexpr int MaxLines = 255;  // lines of a box
+#include "units/limits.h"
 constexpr char LineFeed_a = '\n';
 
 // Status of a box line: "", "N" first line, "W" continuation, "O" overflow.
@@ -32,6 +31,9 @@ namespace wordwrap {
 void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastLine,
               const std::string& previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent);
+// The previous text once `text` has been placed: an empty entry is not
+// shown and moves nothing, so the previous text stays as it was.
+void Remember(std::string& previous, const std::string& text);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
                   const std::string& piece, int16_t& line, int16_t& width,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/celltest.h"
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "units/eng_vmt.h"
@@ -155,7 +156,7 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
     FAIL() << "no failure";
   } catch (const eng_vmt::Failure& f) {
     EXPECT_EQ(f.code, 0);
-    EXPECT_EQ(settings::PxErrMsg_a, "Argument is out of range");
+    EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
   }
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 1u);

@@ -1,5 +1,6 @@
 #include "kalvento/writer.h"
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/format.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/layout_testutil.h"
+#include "tests/layout_testutil.h"
 #include "kalvento/settings.h"
 
 namespace {

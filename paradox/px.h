@@ -18,9 +18,13 @@ using FieldHandle = int16_t;
 using TDate = int32_t;
 using PXCode = int16_t;
 
-// Result codes the layer produces.
+// Engine result codes, every one the layer produces.
 constexpr PXCode PXSUCCESS = 0;
+constexpr PXCode PXERR_DIRNOTFOUND = 2;
 constexpr PXCode PXERR_TABLECORRUPT = 6;
+constexpr PXCode PXERR_DIRNOACCESS = 12;
+constexpr PXCode PXERR_INSUFRIGHTS = 21;
+constexpr PXCode PXERR_TABLEWRITEPRO = 22;
 constexpr PXCode PXERR_TYPEMISMATCH = 30;
 constexpr PXCode PXERR_OUTOFRANGE = 31;
 constexpr PXCode PXERR_INVALIDARG = 33;
@@ -38,8 +42,12 @@ constexpr PXCode PXERR_NOMORERECHDLS = 103;
 constexpr PXCode PXERR_INVALIDRECHANDLE = 104;
 constexpr PXCode PXERR_TABLEEMPTY = 105;
 constexpr PXCode PXERR_INVALIDFILENAME = 108;
-constexpr PXCode PXERR_TABLEWRITEPRO = 22;
 constexpr PXCode PXERR_TABLENOTFOUND = 120;
+constexpr PXCode PXERR_GENERALSYS = 126;
+constexpr PXCode PXERR_TABLEFULL = 128;
+// Codes 200..250 are engine internal errors.
+constexpr int PXERR_INTERNALFIRST = 200;
+constexpr int PXERR_INTERNALLAST = 250;
 
 // Sort orders accepted by PXSetDefaults (ignored by this layer).
 constexpr char SortOrderAscii = 'a';

@@ -14,7 +14,6 @@ using namespace detail;
 
 namespace {
 
-constexpr PXCode PXERR_TABLEFULL = 128;
 
 // Writes the appends of every open table when the process ends, also on
 // the failure path, so that what was appended before is kept.

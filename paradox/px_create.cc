@@ -15,9 +15,6 @@ using namespace detail;
 
 namespace {
 
-constexpr PXCode PXERR_DIRNOTFOUND = 2;
-constexpr PXCode PXERR_DIRNOACCESS = 12;
-constexpr PXCode PXERR_GENERALSYS = 126;
 constexpr size_t MaxFieldName = 25;
 
 // pxlib type and width of a type text: "A1".."A255", "D", "S", "N", "$";

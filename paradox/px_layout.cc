@@ -11,7 +11,6 @@ namespace {
 
 constexpr int BaseHeaderSize = 0x58;  // the common header
 constexpr int DataHeaderSize = 0x20;  // follows it in .db files of version 4 on
-constexpr PXCode PXERR_INSUFRIGHTS = 21;
 
 // Width in the record of a field of pxlib type `type` with size byte `size`;
 // 0 for a type pxlib does not know.

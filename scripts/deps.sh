@@ -1,6 +1,6 @@
 # Sourced by the set-up scripts: makes sure the Debian packages the build
 # and the tests need are installed (installs them when run as root).
-kv_packages="g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux"
+kv_packages="g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux man-db dpkg-dev file"
 kv_missing=""
 for p in $kv_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kv_missing="$kv_missing $p"
@@ -16,7 +16,8 @@ if [ -n "$kv_missing" ]; then
   fi
 fi
 
-# Configures and builds into build/.
+# Configures and builds into build/, showing the build's progress.
 kv_build() {
+  echo "Building in build/ (the first build takes about a minute)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build
 }

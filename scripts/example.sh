@@ -4,7 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-kv_build >/dev/null
+# The build's progress goes to standard error; standard output is the calendar.
+kv_build >&2
 dir=out/example
 rm -rf "$dir" && mkdir -p "$dir"
 for csv in examples/*.csv; do

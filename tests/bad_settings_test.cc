@@ -1,6 +1,6 @@
 // Specification-table values outside what a page can be made of never crash or
 // hang the program: each run ends normally or with a refusal in the error
-// file.
+// file; values within their meaning always make a calendar.
 #include <random>
 
 #include <gtest/gtest.h>
@@ -41,6 +41,51 @@ TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
         << error << spec.Csv();
   }
   EXPECT_GT(calendars, 5);
+}
+
+// Each value within its field's meaning, set alone on the default monthly
+// calendar (or the kind it belongs to), makes a whole calendar: a refusal of
+// any of them is a fault.
+TEST(BadSettings, EachValidSettingMakesACalendar) {
+  struct Case {
+    std::string field;
+    std::vector<std::string> values;
+    std::string kind = "Calendar-Month";
+  } cases[] = {
+      {"FirstDOW", {"1", "2", "4", "7"}},
+      {"DaysPerWeek", {"1", "2", "5", "7"}},
+      {"Margin Top", {"0", "1", "5"}},
+      {"Margin Bottom", {"0", "1", "5"}},
+      {"Margin Left", {"0", "1", "10"}},
+      {"Margin Right", {"0", "1", "10"}},
+      {"PageWidth", {"40", "80", "132", "255"}},
+      {"TitleWidth", {"1", "40", "80"}},
+      {"PageLength", {"30", "66", "100"}},
+      {"WeeksPerPage", {"1", "4", "8"}, "Calendar-Spec"},
+      {"Digits", {"0", "1", "7", "20"}},
+      {"Decimals", {"0", "2", "6"}},
+      {"Indent", {"", "-1", "0", "2", "30", "255"}},
+      {"FirstDOW", {"1", "7"}, "Calendar-Day"},
+      {"DaysPerWeek", {"1", "7"}, "Calendar-Day"},
+  };
+  const std::string data = "Date:D,Text:A60,Count:S\n1994-01-05,A long entry of several words,3\n"
+                           "1994-01-05,Second,-4\n1994-01-10,\"Third\nwith a line feed\",\n";
+  for (const Case& c : cases) {
+    for (const std::string& value : c.values) {
+      SCOPED_TRACE(c.kind + " " + c.field + " " + value);
+      fixtures::SpecTable spec;
+      spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("Field 2", "Count");
+      spec.Set("EndDate", "1994-01-10").Set(c.field, value);
+      std::string dir = testutil::TempDir();
+      fixtures::MakeRun(dir, spec, {data});
+      testutil::RunResult r = fixtures::Calendar(dir);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(testutil::ReadFile(dir + "xxxxkve.sc"), "");
+      const std::string text = testutil::ReadFile(dir + "xxkvent1.sc");
+      EXPECT_FALSE(fixtures::Lines(text).empty());
+      EXPECT_EQ(text.substr(text.size() < 2 ? 0 : text.size() - 2), "\r\n");
+    }
+  }
 }
 
 }  // namespace

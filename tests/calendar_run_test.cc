@@ -1,6 +1,7 @@
 // Whole calendar runs through the built program: where the lines go for
 // each destination, and which pages the run driver makes at the edges of
 // its date range.
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -161,16 +162,26 @@ TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
   EXPECT_EQ(testutil::DumpTable(dir + "xxovflow"), fixtures::OverflowCsv());
 }
 
-TEST(CalendarRun, ScreenRunWithArgumentFourEndsWithCompleteFilesAndNoScreen) {
-  std::string dir = testutil::TempDir();
-  fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
-  auto r = fixtures::Calendar(dir, "4");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  std::string text = ReadFile(dir + "xxkvent1.sc");
-  EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
-  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-  EXPECT_NE(text.find("Dentist"), std::string::npos);
+// A screen run ends with whole calendar files, with argument "4" and
+// without it: without a terminal, where the browser of a run without "4"
+// finds Esc at once, nothing waits for a key.
+TEST(CalendarRun, ScreenRunWithAndWithoutArgumentFourEndsWithCompleteFiles) {
+  for (std::string argument : {"4", "", "5", "44"}) {
+    SCOPED_TRACE("argument '" + argument + "'");
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
+    auto start = std::chrono::steady_clock::now();
+    auto r = testutil::Run({testutil::KalventoBin(), "C", dir, "Color", "ascii", argument}, dir, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    std::string text = ReadFile(dir + "xxkvent1.sc");
+    EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_NE(text.find("Dentist"), std::string::npos);
+    EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent2.sc")).size(), size_t(PageLength));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/celltest.h"
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/testutil.h"

@@ -1,5 +1,8 @@
 // The program as the calling application sees it: parameters, files left
 // in the private directory, exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/fixtures.h"
@@ -45,6 +48,35 @@ TEST(Entry, DeleteRemovesWhicheverCalendarFilesExist) {
     EXPECT_TRUE(Exists(dir + "other.sc"));
     EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
   }
+}
+
+// Anything of a calendar file's name that is not a regular file is passed
+// over, and the other file is still deleted.
+TEST(Entry, DeletePassesOverWhatIsNotARegularFile) {
+  std::string dir = testutil::TempDir();
+  ASSERT_EQ(mkdir((dir + "xxkvent1.sc").c_str(), 0755), 0);
+  testutil::WriteFile(dir + "xxkvent2.sc", "b\r\n");
+  auto r = Kalvento({"D", dir, "Color", "ascii", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists(dir + "xxkvent1.sc"));
+  EXPECT_FALSE(Exists(dir + "xxkvent2.sc"));
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+  // A pipe of that name neither blocks the run nor goes.
+  ASSERT_EQ(mkfifo((dir + "xxkvent2.sc").c_str(), 0644), 0);
+  r = testutil::Run({testutil::KalventoBin(), "D", dir, "Color", "ascii", ""}, "", 10);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Exists(dir + "xxkvent2.sc"));
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+}
+
+// The private-directory prefix is cut to 255 characters.
+TEST(Entry, PrivateDirectoryIsCutTo255Characters) {
+  std::string dir = testutil::TempDir();
+  std::string prefix = dir + std::string(255 - dir.size(), 'p');
+  testutil::WriteFile(prefix + "xxkvent1.sc", "a\r\n");
+  auto r = Kalvento({"D", prefix + "/more", "Color", "ascii", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Exists(prefix + "xxkvent1.sc"));
 }
 
 TEST(Entry, NoneMeansTheCurrentDirectoryAndOnlyInUpperCase) {
@@ -111,6 +143,43 @@ TEST(Entry, ErrorFileThatCannotBeWrittenEndsWithItsCode) {
   std::string dir = testutil::TempDir() + "missing/";
   auto r = Kalvento({"C", dir, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("Runtime error 3"), std::string::npos) << r.err;
+}
+
+// Output files that cannot be created end the run with the code of their
+// kind: codes without a message of their own leave no error file and are
+// the exit status.
+TEST(Entry, OutputFilesThatCannotBeCreatedEndWithTheirCode) {
+  const std::string data = "Date:D,Text:A20\n1994-01-05,a\n";
+  struct Case {
+    std::string what, dest, field, name;  // name under the run directory
+    int status;
+    std::string line;  // error file, empty when none
+  } cases[] = {
+      {"symbolic-link loop", "F", "OutputFile", "loop", 3, ""},
+      {"missing directory", "F", "OutputFile", "missing/out", 3, ""},
+      {"directory in the way", "F", "OutputFile", "", 5, ""},
+      {"port that is a directory", "P", "Port", "", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = testutil::TempDir();
+    ASSERT_EQ(symlink("loop", (dir + "loop").c_str()), 0);
+    fixtures::MakeRun(dir, fixtures::SpecTable().Set("Dest", c.dest).Set(c.field, dir + c.name),
+                      {data});
+    auto r = Kalvento({"C", dir, "Color", "ascii", "4"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find("Runtime error " + std::to_string(c.status)), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  }
+}
+
+// A private directory whose name is too long: nothing can be opened in it,
+// not even the error file, so the run ends with "path not found".
+TEST(Entry, NameTooLongIsPathNotFound) {
+  std::string dir = testutil::TempDir();
+  auto r = Kalvento({"C", std::string(250, 'n'), "Color", "ascii", "4"}, dir);
+  EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("Runtime error 3"), std::string::npos) << r.err;
 }
 

@@ -147,6 +147,7 @@ void RunDirTest::SetUp() {
   settings::Reset();
   dir_ = testutil::TempDir();
   settings::PrivDir_a = dir_;
+  eng_vmt::SetErrorDir(dir_);
   eng_vmt::InitEngine("ascii");
 }
 

@@ -73,7 +73,7 @@ struct ProgressE2E : ::testing::Test {
   tmux::Session s;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
   }
   void TearDown() override { tmux::Kill(s); }
 

@@ -71,7 +71,7 @@ void KeyLoop() {
     }
     if ((key & 0xFF) == 'q') return;
     if ((key & 0xFF) == 'x') {
-      settings::PrivDir_a = Env("KV_TMUX_DIR");
+      eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
       eng_vmt::ExitCode = eng_vmt::RangeCheck;
       eng_vmt::ExitRoutine();
     }
@@ -103,6 +103,7 @@ TEST(TmuxChild, Run) {
     return;
   }
   if (mode == "console") return terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+  if (mode == "glyphs") return terminal::WriteConsoleLine("\xC9\xCD\xBB \xFB \x01\x7F \x82t\xE9");
   if (mode == "progress") DrawProgress();
   else DrawCells();
   if (mode == "line") ReadOneLine();
@@ -121,7 +122,7 @@ struct TmuxTest : ::testing::Test {
   std::string dir, out;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
     dir = testutil::TempDir();
     out = dir + "keys";
   }
@@ -162,11 +163,12 @@ TEST_F(TmuxTest, GlyphsCursorAndKeysThenNormalEnd) {
   EXPECT_NE(colours.find("41m"), std::string::npos) << "red background";
   tmux::SendKeys(s, {"Left", "C-Left", "Right", "C-Right", "Home", "C-Home", "End", "C-End",
                      "Up", "Down", "PPage", "NPage", "F1", "F2", "Escape", "Enter", "BSpace",
-                     "J", "j", "C-z", "M-z", "C-p", "M-p", "M-F7", "\u00e4", "q"});
+                     "J", "j", "C-z", "C-\\", "KPEnter", "M-z", "C-p", "M-p", "M-F7", "\u00e4",
+                     "q"});
   ExpectRestored("0");
   EXPECT_EQ(testutil::ReadFile(out),
             "4BE0 73E0 4DE0 74E0 47E0 77E0 4FE0 75E0 48E0 50E0 49E0 51E0 3B00 3C00 011B 1C0D "
-            "0E08 244A 246A 2C1A 2C00 1910 1900 6E00 0084 1071 ");
+            "0E08 244A 246A 2C1A 2B1C E00D 2C00 1910 1900 6E00 0084 1071 ");
 }
 
 TEST_F(TmuxTest, ProgressScreenColourLayout) {
@@ -244,6 +246,17 @@ TEST(NoTerminal, KeysReturnAtOnce) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("KEY=011B PRESSED=0 ENHANCED=0"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Kalvento runs from within Paradox"), std::string::npos) << r.err;
+}
+
+// The console line shows the PC glyphs of its bytes, control codes included.
+TEST(NoTerminal, ConsoleLineShowsPcGlyphs) {
+  setenv("KV_TMUX_CHILD", "glyphs", 1);
+  setenv("KV_TMUX_OUT", (testutil::TempDir() + "out").c_str(), 1);
+  testutil::RunResult r = testutil::Run({SelfExe(), "--gtest_filter=TmuxChild.Run"}, "", 20);
+  unsetenv("KV_TMUX_CHILD");
+  unsetenv("KV_TMUX_OUT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "\u2554\u2550\u2557 \u221A \u263A\u2302 \u00E9t\u0398\n");
 }
 
 }  // namespace

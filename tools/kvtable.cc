@@ -1,4 +1,4 @@
-// Entry point of kvtable: argument handling and usage.
+// The command line of kvtable: argument handling and usage.
 #include "tools/kvtable.h"
 
 #include <strings.h>
@@ -38,22 +38,22 @@ void ReportEngine(const std::string& file, paradox::PXCode code) {
   std::fprintf(stderr, "%s: %s\n", file.c_str(), msg.c_str());
 }
 
-}  // namespace kvtable
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
-    std::fputs(kvtable::Usage, stdout);
+    std::fputs(Usage, stdout);
     return 0;
   }
   paradox::PXInit();
   int status = 2;
   if (cmd == "make" && argc == 4)
-    status = kvtable::Make(argv[2], argv[3]);
+    status = Make(argv[2], argv[3]);
   else if (cmd == "dump" && argc == 3)
-    status = kvtable::Dump(argv[2]);
+    status = Dump(argv[2]);
   else
-    std::fputs(kvtable::Usage, stderr);
+    std::fputs(Usage, stderr);
   paradox::PXExit();
   return status;
 }
+
+}  // namespace kvtable

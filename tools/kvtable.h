@@ -7,6 +7,10 @@
 
 namespace kvtable {
 
+// The kvtable command: runs the command line `argv` and returns the exit
+// status. Starts and stops the table layer itself.
+int Main(int argc, char** argv);
+
 // Makes table file `dbPath` from CSV file `csvPath`; returns the exit status.
 int Make(const std::string& dbPath, const std::string& csvPath);
 // Writes table file `dbPath` as CSV to standard output; returns the exit status.

@@ -54,9 +54,10 @@ struct View {
   std::string search;
 };
 
-// Ends the run when the last operation on `f` failed.
-void Check(textloc::TextFile& f) {
-  if (f.IoResult != 0) eng_vmt::FailErrno(f.IoResult, false);
+// Ends the run when the last read or seek on `f` failed (or its opening,
+// for `call` Open).
+void Check(textloc::TextFile& f, eng_vmt::Io call = eng_vmt::Io::Read) {
+  if (f.IoResult != 0) eng_vmt::FailIo(f.IoResult, call);
 }
 
 std::string Row(const std::string& text) { return strings::Pad(text, ' ', Width); }
@@ -290,7 +291,7 @@ bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string
   v.at = AttributesFor(monitor);
   fw::SetTextAttr(v.at.text);
   textloc::Open(f, f.Name);
-  Check(f);
+  Check(f, eng_vmt::Io::Open);
   BuildIndex(f, v.index);
   ShowCursor();
   std::string pending = message;

@@ -6,38 +6,41 @@
 #include <cstdlib>
 #include <map>
 
-#include "kalvento/outfile.h"
-#include "kalvento/settings.h"
+#include "units/limits.h"
 #include "units/terminal.h"
 
 namespace eng_vmt {
 
 int ExitCode = 0;
+std::string PxErrMsg_a;
 
 namespace {
+
+// Where the error file goes.
+std::string ErrorDir_a;
 
 // The run-time failures that have a message of their own.
 const std::map<int, const char*>& RuntimeMessages() {
   static const std::map<int, const char*> m = {
-      {101, "Disk full"},
-      {106, "Invalid numeric format"},
-      {150, "Disk is write-protected"},
-      {152, "Drive not ready"},
-      {156, "Disk seek error"},
-      {157, "Unknown media type"},
-      {158, "Sector not found"},
-      {159, "Sector not found"},
-      {160, "Printer not ready"},
-      {161, "Device read fault"},
-      {162, "Hardware failure"},
-      {200, "Division by zero"},
-      {201, "Range check"},
-      {202, "Stack space overflow"},
-      {203, "Heap overflow"},
-      {204, "Invalid pointer operation"},
-      {205, "Floating point overflow - data too large"},
-      {206, "Floating point underflow - data too small"},
-      {207, "Invalid floating point operation"},
+      {DiskFull, "Disk full"},
+      {InvalidNumeric, "Invalid numeric format"},
+      {WriteProtected, "Disk is write-protected"},
+      {DriveNotReady, "Drive not ready"},
+      {SeekError, "Disk seek error"},
+      {UnknownMedia, "Unknown media type"},
+      {SectorNotFound, "Sector not found"},
+      {OutOfPaper, "Sector not found"},
+      {PrinterNotReady, "Printer not ready"},
+      {DeviceReadFault, "Device read fault"},
+      {HardwareFailure, "Hardware failure"},
+      {DivisionByZero, "Division by zero"},
+      {RangeCheck, "Range check"},
+      {StackOverflow, "Stack space overflow"},
+      {HeapOverflow, "Heap overflow"},
+      {InvalidPointer, "Invalid pointer operation"},
+      {FloatOverflow, "Floating point overflow - data too large"},
+      {FloatUnderflow, "Floating point underflow - data too small"},
+      {InvalidFloat, "Invalid floating point operation"},
   };
   return m;
 }
@@ -57,35 +60,81 @@ int Compare(const DateRec& a, const DateRec& b) {
 
 }  // namespace
 
+void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
+
 void Fail(int code) { throw Failure{code}; }
 
-int RuntimeCode(int err, bool device) {
-  // A device such as the printer port that fails a write is not ready,
-  // unless it is missing or reports a device I/O error.
-  if (device) return err == ENXIO || err == ENODEV ? 152 : err == EIO ? 162 : 160;
-  switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE:
-    case ENFILE: return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return 5;
-    case ENOMEM: return 203;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return 101;
-    case EROFS: return 150;
-    case ENXIO:
-    case ENODEV: return 152;
-    case ESPIPE: return 156;
-    default: return 101;
-  }
+void Require(bool ok) {
+  if (!ok) Fail(RangeCheck);
 }
 
-int CreateCode(int err) { return err == ENOENT ? 3 : RuntimeCode(err, false); }
+void RequireIn(long long value, long long lo, long long hi) { Require(value >= lo && value <= hi); }
 
-[[noreturn]] void FailErrno(int err, bool device) { Fail(RuntimeCode(err, device)); }
+void RequireDivisor(long long value) {
+  if (value == 0) Fail(DivisionByZero);
+  Require(value > 0);
+}
+
+namespace {
+
+// The failure codes of one platform error: for opening, creating, reading
+// and writing a disk file, and for any call on a character device.
+struct IoRow {
+  int err;
+  int open, create, read, write, device;
+};
+
+// The one table from platform errors to failure codes. Opening and
+// creating give the DOS code of their kind (a create that finds no
+// directory is "path not found"); a failed read is the disk read error, a
+// failed write "Disk full"; devices that are absent are not ready, other
+// device failures are write faults, I/O errors hardware failures.
+const IoRow IoRows[] = {
+    {ENOENT, FileNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ENOTDIR, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ELOOP, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {ENAMETOOLONG, PathNotFound, PathNotFound, DiskReadError, DiskFull, PrinterNotReady},
+    {EMFILE, TooManyOpenFiles, TooManyOpenFiles, DiskReadError, DiskFull, PrinterNotReady},
+    {ENFILE, TooManyOpenFiles, TooManyOpenFiles, DiskReadError, DiskFull, PrinterNotReady},
+    {EACCES, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EPERM, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EISDIR, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {ETXTBSY, AccessDenied, AccessDenied, DiskReadError, DiskFull, PrinterNotReady},
+    {EROFS, WriteProtected, WriteProtected, DiskReadError, WriteProtected, WriteProtected},
+    {ENOSPC, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {EDQUOT, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {EFBIG, DiskFull, DiskFull, DiskReadError, DiskFull, PrinterNotReady},
+    {ENXIO, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady},
+    {ENODEV, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady, DriveNotReady},
+    {EIO, HardwareFailure, HardwareFailure, DiskReadError, DiskFull, HardwareFailure},
+    {ENOMEM, HeapOverflow, HeapOverflow, HeapOverflow, HeapOverflow, HeapOverflow},
+};
+
+// Any other error: access denied for a name, the read or write failure
+// for an open file, a write fault for a device.
+const IoRow OtherError = {0, AccessDenied, AccessDenied, DiskReadError, DiskFull,
+                          PrinterNotReady};
+
+}  // namespace
+
+int IoCode(int err, Io call, bool device) {
+  const IoRow* row = &OtherError;
+  for (const IoRow& r : IoRows) {
+    if (r.err != err) continue;
+    row = &r;
+    break;
+  }
+  if (device) return row->device;
+  switch (call) {
+    case Io::Open: return row->open;
+    case Io::Create: return row->create;
+    case Io::Read: return row->read;
+    case Io::Write: return row->write;
+  }
+  return row->write;
+}
+
+[[noreturn]] void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }
 
 std::string RuntimeErrorText(int code) {
   auto it = RuntimeMessages().find(code);
@@ -108,10 +157,10 @@ void InitEngine(const std::string& sortOrder) {
 
 void PX(paradox::PXCode code) {
   if (code == 0) {
-    settings::PxErrMsg_a.clear();
+    PxErrMsg_a.clear();
     return;
   }
-  settings::PxErrMsg_a = EngineErrorText(code);
+  PxErrMsg_a = EngineErrorText(code);
   throw Failure{0};
 }
 
@@ -120,7 +169,9 @@ std::string EngineErrorText(int code) {
     std::string text = paradox::PXErrMsg(static_cast<paradox::PXCode>(code));
     if (!text.empty()) return text;
   }
-  if (code >= 200 && code <= 250) return "Engine Internal error no: " + std::to_string(code);
+  if (code >= paradox::PXERR_INTERNALFIRST && code <= paradox::PXERR_INTERNALLAST) {
+    return "Engine Internal error no: " + std::to_string(code);
+  }
   return "Undefined Engine errorcode";
 }
 
@@ -159,14 +210,14 @@ namespace {
 // Writes the one-line error file; a failure to do so is itself a run-time
 // failure without a message, reported on the console.
 int WriteErrorFile(const std::string& line) {
-  std::string path = settings::PrivDir_a + ErrorFile_a;
+  std::string path = ErrorDir_a + ErrorFile_a;
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return CreateCode(errno);
+  if (!f) return IoCode(errno, Io::Create);
   std::string text = line + "\r\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int err = errno;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return RuntimeCode(err ? err : EIO, false);
+  if (!ok) return IoCode(err ? err : EIO, Io::Write);
   return 0;
 }
 
@@ -180,7 +231,7 @@ int WriteErrorFile(const std::string& line) {
 void ExitRoutine() {
   int code = ExitCode;
   std::string message = RuntimeErrorText(code);
-  if (message.empty()) message = settings::PxErrMsg_a;
+  if (message.empty()) message = PxErrMsg_a;
   if (message.empty()) {
     if (code == 0) std::exit(0);
     ConsoleReportAndExit(code);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kalvento/dates.h"
 #include "paradox/px.h"
+#include "units/daterec.h"
 
 namespace eng_vmt {
 
@@ -19,31 +19,65 @@ struct Failure {
   int code;
 };
 
+// Run-time failure codes of failed file calls (no message of their own).
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int DiskReadError = 100;
+
 // Run-time failure codes with a message of their own.
 constexpr int DiskFull = 101;
 constexpr int InvalidNumeric = 106;
 constexpr int WriteProtected = 150;
 constexpr int DriveNotReady = 152;
+constexpr int SeekError = 156;
+constexpr int UnknownMedia = 157;
+constexpr int SectorNotFound = 158;
+constexpr int OutOfPaper = 159;
 constexpr int PrinterNotReady = 160;
+constexpr int DeviceReadFault = 161;
 constexpr int HardwareFailure = 162;
 constexpr int DivisionByZero = 200;
 constexpr int RangeCheck = 201;
+constexpr int StackOverflow = 202;
 constexpr int HeapOverflow = 203;
+constexpr int InvalidPointer = 204;
+constexpr int FloatOverflow = 205;
+constexpr int FloatUnderflow = 206;
+constexpr int InvalidFloat = 207;
 
 // The process's current failure code, read by ExitRoutine.
 extern int ExitCode;
+// The message of the last engine failure; empty after a call that succeeded.
+extern std::string PxErrMsg_a;
+
+// Names the directory (with its trailing separator, or empty for the current
+// one) that receives the error file; the entry point sets it from the
+// command line.
+void SetErrorDir(const std::string& dir);
 
 // Ends the run with run-time failure `code`.
 [[noreturn]] void Fail(int code);
-// Ends the run with the failure code of a failed system call on `path`
-// (errno value `err`); `device` tells a device (printer port) from a file.
-[[noreturn]] void FailErrno(int err, bool device);
-// The run-time failure code for errno value `err` of a failed call on a
-// file, or of a failed write to a `device`.
-int RuntimeCode(int err, bool device);
-// The same for a file that could not be created: a missing directory is
-// "path not found" (3), as on DOS.
-int CreateCode(int err);
+// A range check (201) unless `ok`.
+void Require(bool ok);
+// A range check (201) unless lo <= value <= hi.
+void RequireIn(long long value, long long lo, long long hi);
+// A value used as a divisor: 0 is a division by zero (200), below 0 a range
+// check (201).
+void RequireDivisor(long long value);
+// What a failed system call was doing, for its failure code.
+enum class Io {
+  Open,    // opening or deleting an existing file by name
+  Create,  // creating (or truncating) a file by name
+  Read,    // reading an open file
+  Write,   // writing (or closing) an open file
+};
+// The run-time failure code of errno value `err` from a failed `call`, on a
+// disk file or on a character `device` such as a printer port.
+int IoCode(int err, Io call, bool device = false);
+// Ends the run with IoCode(err, call, device).
+[[noreturn]] void FailIo(int err, Io call, bool device = false);
 // The message of a run-time failure code; empty when it has none.
 std::string RuntimeErrorText(int code);
 

@@ -1,10 +1,9 @@
 #include "units/eng_vmt.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
-
-#include "kalvento/settings.h"
 
 namespace {
 
@@ -38,34 +37,101 @@ TEST(RuntimeErrorText, OwnMessagesOnly) {
   EXPECT_EQ(eng_vmt::RuntimeErrorText(0), "");
 }
 
-TEST(RuntimeCode, PlatformFailuresKeepDosNumbers) {
+// Every platform error a file or device call meets gets the failure code
+// of its kind; codes with a message are reported in the error file, the
+// others end the process with the code as its status.
+TEST(IoCode, EachPlatformErrorGetsTheCodeOfItsKind) {
+  using eng_vmt::Io;
   struct Case {
     int err;
+    Io call;
     bool device;
     int code;
   } cases[] = {
-      {ENOENT, false, 2}, {ENOTDIR, false, 3}, {EACCES, false, 5}, {ENOSPC, false, 101},
-      {EROFS, false, 150}, {ENXIO, true, 152}, {ENODEV, false, 152}, {EIO, true, 162},
-      {EIO, false, 101}, {ENOMEM, false, 203}, {ENOSPC, true, 160},
+      // Opening an existing name.
+      {ENOENT, Io::Open, false, 2},
+      {ENOTDIR, Io::Open, false, 3},
+      {ELOOP, Io::Open, false, 3},
+      {ENAMETOOLONG, Io::Open, false, 3},
+      {EMFILE, Io::Open, false, 4},
+      {ENFILE, Io::Open, false, 4},
+      {EACCES, Io::Open, false, 5},
+      {EPERM, Io::Open, false, 5},
+      {EISDIR, Io::Open, false, 5},
+      {EROFS, Io::Open, false, 150},
+      {ENXIO, Io::Open, false, 152},
+      {ENODEV, Io::Open, false, 152},
+      {EBUSY, Io::Open, false, 5},
+      // Creating: a missing directory is a path not found.
+      {ENOENT, Io::Create, false, 3},
+      {ELOOP, Io::Create, false, 3},
+      {ENAMETOOLONG, Io::Create, false, 3},
+      {EMFILE, Io::Create, false, 4},
+      {EACCES, Io::Create, false, 5},
+      {EISDIR, Io::Create, false, 5},
+      {EROFS, Io::Create, false, 150},
+      {ENOSPC, Io::Create, false, 101},
+      {EIO, Io::Create, false, 162},
+      {ENOMEM, Io::Create, false, 203},
+      // Reading and writing an open disk file.
+      {EIO, Io::Read, false, 100},
+      {EISDIR, Io::Read, false, 100},
+      {ENOSPC, Io::Write, false, 101},
+      {EDQUOT, Io::Write, false, 101},
+      {EFBIG, Io::Write, false, 101},
+      {EIO, Io::Write, false, 101},
+      {EROFS, Io::Write, false, 150},
+      {EBADF, Io::Write, false, 101},
+      // A character device.
+      {ENXIO, Io::Write, true, 152},
+      {ENODEV, Io::Write, true, 152},
+      {ENOSPC, Io::Write, true, 160},
+      {EBADF, Io::Write, true, 160},
+      {EIO, Io::Write, true, 162},
+      {EIO, Io::Read, true, 162},
   };
-  for (const auto& c : cases) EXPECT_EQ(eng_vmt::RuntimeCode(c.err, c.device), c.code) << c.err;
+  for (const auto& c : cases) {
+    EXPECT_EQ(eng_vmt::IoCode(c.err, c.call, c.device), c.code)
+        << strerror(c.err) << " call " << static_cast<int>(c.call) << " device " << c.device;
+  }
+}
+
+// The failure code that `f` throws, or -1 when it does not fail.
+template <typename F>
+int FailureOf(F f) {
+  try {
+    f();
+  } catch (const eng_vmt::Failure& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(Require, RangeAndDivisorRefusals) {
+  EXPECT_EQ(FailureOf([] { eng_vmt::Require(true); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::Require(false); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(1, 1, 7); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(7, 1, 7); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(0, 1, 7); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireIn(8, 1, 7); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(1); }), -1);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(0); }), eng_vmt::DivisionByZero);
+  EXPECT_EQ(FailureOf([] { eng_vmt::RequireDivisor(-1); }), eng_vmt::RangeCheck);
 }
 
 TEST(PX, ZeroPassesAndClearsMessage) {
-  settings::Reset();
-  settings::PxErrMsg_a = "old";
+  eng_vmt::PxErrMsg_a = "old";
   eng_vmt::PX(0);
-  EXPECT_EQ(settings::PxErrMsg_a, "");
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "");
 }
 
 TEST(PX, NonZeroEndsTheRunWithTheEngineMessage) {
-  settings::Reset();
   try {
     eng_vmt::PX(120);
     FAIL() << "PX returned";
   } catch (const eng_vmt::Failure& f) {
     EXPECT_EQ(f.code, 0);
-    EXPECT_EQ(settings::PxErrMsg_a, "Table was not found");
+    EXPECT_EQ(eng_vmt::PxErrMsg_a, "Table was not found");
   }
 }
 

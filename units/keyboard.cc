@@ -18,7 +18,8 @@ struct KeyRow {
   const char* names;    // ncurses key names, or "^X" for a control character
   const char* shifted;  // ncurses names of the shifted key
   const char* ext;      // terminfo extended name stem; a modifier digit follows
-  const char* seq;      // xterm sequences after ESC (modifier-free CSI form)
+  const char* seq;      // xterm sequences after ESC (modifier-free CSI form;
+                        // the SS3 form where it differs)
   uint16_t plain, shift, ctrl, alt;
 };
 
@@ -55,7 +56,7 @@ const KeyRow Keys[] = {
     {"^[", "", "", "", 0x011B, 0x011B, 0x011B, 0x0100},
     {"^M", "", "", "", 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
     {"^J", "", "", "", 0x1C0A, 0x1C0A, 0x1C0A, 0x1C00},
-    {"KEY_ENTER", "", "", "", 0xE00D, 0xE00D, 0xE00A, 0xA600},
+    {"KEY_ENTER", "", "", "OM", 0xE00D, 0xE00D, 0xE00A, 0xA600},
     {"^I", "", "", "", 0x0F09, 0x0F00, 0x9400, 0xA500},
     {"KEY_BTAB", "", "", "[Z", 0x0F00, 0x0F00, 0x9400, 0xA500},
     {"KEY_BACKSPACE ^? ^H", "", "", "", 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
@@ -150,8 +151,9 @@ bool FromSequence(const std::string& seq, const KeyRow*& row, Mod& mod) {
   if (seq[0] == '[') sscanf(seq.c_str() + 1, "%d;%d", &p1, &p2);
   mod = XtermMod(p2);
   std::string key = final == '~' ? "[" + std::to_string(p1) + "~" : std::string("[") + final;
+  const std::string ss3 = seq[0] == 'O' ? std::string("O") + final : "";
   for (const KeyRow& r : Keys) {
-    if (InList(r.seq, key)) {
+    if (InList(r.seq, key) || (!ss3.empty() && InList(r.seq, ss3))) {
       row = &r;
       return true;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/fixtures.h"
 #include "tests/testutil.h"

@@ -1,0 +1,81 @@
+// Installation from the build tree: into a staging prefix with
+// "cmake --install", and as a Debian package with "cpack -G DEB".
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/testutil.h"
+#include "tools/version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::Exists;
+
+// Installs the build tree under a fresh prefix; returns the prefix.
+std::string StagedInstall() {
+  std::string prefix = testutil::TempDir() + "stage";
+  testutil::RunResult r = testutil::Run({CMAKE_BIN, "--install", BUILD_DIR, "--prefix", prefix});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return prefix;
+}
+
+TEST(Install, StagedProgramsRunAndManualPagesRender) {
+  const std::string prefix = StagedInstall();
+  for (const char* file : {"bin/kalvento", "bin/kvtable", "share/man/man1/kalvento.1",
+                           "share/man/man1/kvtable.1", "share/doc/kalvento/README.md",
+                           "share/doc/kalvento/tables.md"})
+    EXPECT_TRUE(Exists(prefix + "/" + file)) << file;
+
+  // The installed programs make the example calendar from the example tables.
+  const std::string dir = testutil::TempDir();
+  for (const auto& e : fs::directory_iterator(testutil::SourceDir() + "/examples")) {
+    testutil::RunResult r = testutil::Run({prefix + "/bin/kvtable", "make",
+                                 dir + e.path().stem().string() + ".db", e.path().string()});
+    ASSERT_EQ(r.status, 0) << e.path() << ": " << r.err;
+  }
+  testutil::RunResult run = testutil::Run({prefix + "/bin/kalvento", "C", dir, "Color", "ascii", "4"}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << testutil::ReadFile(dir + "xxxxkve.sc");
+  EXPECT_NE(testutil::ReadFile(dir + "xxkvent1.sc").find("Dentist 2h"), std::string::npos);
+
+  testutil::RunResult help = testutil::Run({prefix + "/bin/kvtable", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("kvtable make"), std::string::npos) << help.out;
+
+  // Each page renders without a groff warning and carries the version.
+  for (const char* page : {"kalvento", "kvtable"}) {
+    testutil::RunResult man =
+        testutil::Run({"/usr/bin/env", "MANWIDTH=80", "MANPAGER=cat", "LC_ALL=C.UTF-8", "man", "--warnings", "-l",
+             prefix + "/share/man/man1/" + page + ".1"});
+    EXPECT_EQ(man.status, 0) << page << ": " << man.err;
+    EXPECT_EQ(man.err, "") << page;
+    EXPECT_NE(man.out.find("NAME"), std::string::npos) << page;
+    EXPECT_NE(man.out.find("EXIT STATUS"), std::string::npos) << page;
+    EXPECT_NE(man.out.find("kalvento " KALVENTO_VERSION), std::string::npos) << man.out;
+  }
+}
+
+TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
+  const std::string dir = testutil::TempDir();
+  testutil::RunResult pack =
+      testutil::Run({CPACK_BIN, "-G", "DEB", "-B", dir, "--config", BUILD_DIR "/CPackConfig.cmake"}, dir, 120);
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  std::string debPath;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".deb") debPath = e.path().string();
+  ASSERT_NE(debPath.find("kalvento_" KALVENTO_VERSION "_"), std::string::npos) << pack.out;
+
+  testutil::RunResult depends = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
+  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6"})
+    EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
+
+  testutil::RunResult contents = testutil::Run({"/usr/bin/env", "dpkg-deb", "--contents", debPath});
+  for (const char* file : {"./usr/bin/kalvento", "./usr/bin/kvtable",
+                           "./usr/share/man/man1/kalvento.1", "./usr/share/man/man1/kvtable.1",
+                           "./usr/share/doc/kalvento/tables.md"})
+    EXPECT_NE(contents.out.find(file), std::string::npos) << file;
+}
+
+}  // namespace
