@@ -85,6 +85,10 @@ void CalcDate(DateRec date, int16_t count, DateRec& result) {
   result = d;
 }
 
+std::string RangeStr(DateRec first, DateRec last) {
+  return DateStr("Full", first) + settings::To_a + DateStr("Full", last);
+}
+
 void RequireWeekday(int value) { eng_vmt::RequireIn(value, 1, 7); }
 
 void CheckWeek() {
