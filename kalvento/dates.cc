@@ -1,5 +1,6 @@
 #include "kalvento/dates.h"
 
+#include <chrono>
 #include <cstdint>
 
 #include "kalvento/settings.h"
@@ -10,10 +11,7 @@ namespace dates {
 
 namespace {
 
-// Days before the first of a month in a common year, less 30 per month.
-constexpr int16_t MonthCorrection[13] = {0, 0, 1, -1, 0, 0, 1, 1, 2, 3, 3, 4, 4};
-// Days of each month in a common year.
-constexpr int16_t MonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+namespace chr = std::chrono;
 
 // `v` as a 16-bit value; a value outside that range ends the run.
 int16_t Narrow(int v) {
@@ -21,8 +19,11 @@ int16_t Narrow(int v) {
   return static_cast<int16_t>(v);
 }
 
-// Full Gregorian leap-year rule.
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// Days of month `month` (1..12) in a common year, such as year 1.
+int16_t CommonMonthLength(int month) {
+  const chr::year_month_day_last last = chr::year{1} / chr::month(unsigned(month)) / chr::last;
+  return static_cast<int16_t>(unsigned(last.day()));
+}
 
 // Name of month `month` from the language table.
 const std::string& MonthName(int16_t month) {
@@ -34,13 +35,11 @@ const std::string& MonthName(int16_t month) {
 
 int16_t GetDow(int16_t month, int16_t day, int16_t year) {
   eng_vmt::RequireIn(month, 1, 12);
-  const int16_t y = Narrow(year - 1);
-  int32_t n = 365 * int32_t{y} + int16_t(y / 4) - (int16_t(y / 100) - int16_t(y / 400));
-  n += 30 * (month - 1) + MonthCorrection[month];
-  if (IsLeapYear(year) && month > 2) n += 1;
-  n += day;
-  const int32_t r = n % 7;
-  return static_cast<int16_t>((r < 0 ? r + 7 : r) + 1);
+  eng_vmt::RequireIn(year, int{chr::year::min()}, int{chr::year::max()});
+  // A day beyond the month's length counts on from its first day.
+  const chr::sys_days first = chr::year{year} / chr::month(unsigned(month)) / 1;
+  const chr::weekday weekday{first + chr::days{day - 1}};
+  return static_cast<int16_t>(weekday.c_encoding() + 1);
 }
 
 int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
@@ -54,7 +53,7 @@ int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
     y = year + 1;
   }
   eng_vmt::RequireIn(m, 1, 12);
-  return static_cast<int16_t>(MonthLength[m] + (m == 2 && y % 4 == 0 ? 1 : 0));
+  return m == 2 && y % 4 == 0 ? int16_t{29} : CommonMonthLength(m);
 }
 
 void CalcDate(DateRec date, int16_t count, DateRec& result) {
@@ -84,6 +83,10 @@ void CalcDate(DateRec date, int16_t count, DateRec& result) {
     }
   }
   result = d;
+}
+
+std::string RangeStr(DateRec first, DateRec last) {
+  return DateStr("Full", first) + settings::To_a + DateStr("Full", last);
 }
 
 void RequireWeekday(int value) { eng_vmt::RequireIn(value, 1, 7); }

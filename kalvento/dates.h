@@ -21,6 +21,9 @@ void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result);
 // Caption: "Month" gives "January 1994"; any other format a full date in
 // the order of DateOrder_a.
 std::string DateStr(const std::string& format, DateRec date);
+// Caption of a range: DateStr("Full") of `first`, To_a, DateStr("Full") of
+// `last`.
+std::string RangeStr(DateRec first, DateRec last);
 // A weekday number or a count of shown weekdays lies in 1..7; anything else
 // is a range check (201), 0 included.
 void RequireWeekday(int value);

@@ -12,21 +12,21 @@ bool IsBoxGrid(const std::string& kind) {
   return kind == "Monthly" || kind == "Specified" || kind == "Day";
 }
 
-// Steps 3 and 4: box width, centring indent and frame lines of the kind.
+// Box width, centring indent and title-block lines of a page of `kind`.
 void Widths(const std::string& kind, int columns) {
   using namespace settings;
   if (IsBoxGrid(kind)) {
     eng_vmt::RequireDivisor(columns);
     BoxWidth_i = static_cast<int16_t>((PrintChars_i - 1) / columns);
     Margin_i = static_cast<int16_t>((PrintChars_i - 1 - BoxWidth_i * columns) / 2);
-    TopLines_i = 6;
+    TopLines_i = BoxTitleLines;
     return;
   }
   eng_vmt::Require(kind == "Weekly");
   eng_vmt::RequireDivisor(ColsPerDay_i);
   BoxWidth_i = static_cast<int16_t>((PrintChars_i - WeekDayWidth_i) / ColsPerDay_i * ColsPerDay_i);
   Margin_i = static_cast<int16_t>((PrintChars_i - BoxWidth_i - WeekDayWidth_i) / 2);
-  TopLines_i = 4;
+  TopLines_i = WeekTitleLines;
 }
 
 }  // namespace

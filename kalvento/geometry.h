@@ -8,6 +8,12 @@
 
 namespace geometry {
 
+// Lines above the frame of a page before centring adds its spare line (the
+// title block): box-grid pages ("Monthly", "Specified", "Day") and weekly
+// pages.
+constexpr int16_t BoxTitleLines = 6;
+constexpr int16_t WeekTitleLines = 4;
+
 // Sets PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i,
 // BottomMargin_i and raises TopMargin (vertical centring) for a page of
 // `kind` ("Monthly", "Specified", "Day", "Weekly") with `rows` by `columns`

@@ -38,15 +38,14 @@ DateRec PageStart(const std::string& kind, const DateRec& pageDate) {
   return first;
 }
 
-// "first To_a last" of a range page.
-std::string RangeTitle(const DateRec& first, const DateRec& last) {
-  return dates::DateStr("Full", first) + settings::To_a + dates::DateStr("Full", last);
-}
+// Week rows of a monthly page that hold any month, and their cells.
+constexpr int MonthRows = 6;
+constexpr int MonthCells = MonthRows * 7;
 
 // Number of cells of a box-grid page; refuses unknown kinds and more week
 // rows than CellStatus holds.
 int CellCount(const std::string& kind, int16_t rows) {
-  if (kind == "Monthly") return 42;
+  if (kind == "Monthly") return MonthCells;
   if (kind == "Day") return 1;
   eng_vmt::Require(kind == "Specified");
   eng_vmt::RequireDivisor(rows);
@@ -58,14 +57,14 @@ int CellCount(const std::string& kind, int16_t rows) {
 // the title and the first of the next month.
 void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& rows,
                  std::string& title, DateRec& next) {
-  for (int i = 1; i <= 42; ++i) {
+  for (int i = 1; i <= MonthCells; ++i) {
     CellRec& cell = settings::CellStatus[i];
     if (cell.Date.month == pageDate.month) continue;
     cell.Date.day = 0;
     cell.Active = false;
     cell.Shade = true;
   }
-  rows = fit ? static_cast<int16_t>((lastMonthCell + 6) / 7) : 6;
+  rows = fit ? static_cast<int16_t>((lastMonthCell + 6) / 7) : MonthRows;
   title = dates::DateStr("Month", pageDate);
   next = DateRec{static_cast<int16_t>(pageDate.month % 12 + 1), 1,
                  static_cast<int16_t>(pageDate.year + pageDate.month / 12)};
@@ -103,8 +102,8 @@ void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool 
   }
   // A page whose days all lie hidden or shaded is titled by its whole span.
   const CellRec& lastCell = settings::CellStatus[n];
-  title = shown.any ? RangeTitle(shown.first, shown.last)
-                    : RangeTitle(settings::CellStatus[1].Date, lastCell.Date);
+  title = shown.any ? dates::RangeStr(shown.first, shown.last)
+                    : dates::RangeStr(settings::CellStatus[1].Date, lastCell.Date);
 }
 
 bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
@@ -119,7 +118,7 @@ bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*
     PlaceShownDay(cell, pageDate, endDate, shown);
     dates::CalcDate(d, 1, d);
   }
-  title = shown.any ? RangeTitle(shown.first, shown.last) : "";
+  title = shown.any ? dates::RangeStr(shown.first, shown.last) : "";
   next = d;
   return shown.any;
 }

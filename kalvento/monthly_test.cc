@@ -138,7 +138,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
-  EXPECT_EQ(plain.size(), 8u);  // T = 0: no text lines
+  EXPECT_EQ(plain.size(), 8u);  // no text lines in the box
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
@@ -156,7 +156,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;  // W 7: an indent may have 4 characters
+  settings::BoxWidth_i = 8;  // text width 7: an indent may have 4 characters
   settings::BoxLines_i = 2;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 9;
@@ -245,6 +245,8 @@ const RefusalCase kRefusals[] = {
     {"DayOfMaxLines", Sizes("Day", 1, 1, 262), 0},
     {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
     {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyBandWithoutText", Sizes("Weekly", 7, 1, 11), 201},
+    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), 0},
     {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), 0},
     {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
     {"NineWeeksPerPage", Month("Specified", 9), 201},

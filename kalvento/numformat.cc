@@ -98,12 +98,13 @@ std::string Signed(std::string s, double value, const FormatRec& fmt) {
   return fmt.Align_a == "Left" ? s : s + " ";
 }
 
-// `s` between the lead and trail texts of `fmt`; lead "0" means none.
-std::string WithLeadTrail(const std::string& s, const FormatRec& fmt) {
-  return (fmt.Lead_a == "0" ? "" : fmt.Lead_a) + s + fmt.Trail_a;
-}
-
 }  // namespace
+
+bool HasLead(const FormatRec& fmt) { return fmt.Lead_a != "0"; }
+
+std::string WithLeadTrail(const std::string& s, const FormatRec& fmt) {
+  return (HasLead(fmt) ? fmt.Lead_a : "") + s + fmt.Trail_a;
+}
 
 int16_t FormatWidth(const FormatRec& fmt) {
   int w = fmt.digits_i + fmt.decimals_i + 1;

@@ -33,6 +33,10 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 // Display width of `fmt` from its digits, decimals, grouping, lead, trail
 // and negative style (the width_i that NumFormat stores).
 int16_t FormatWidth(const FormatRec& fmt);
+// The lead text of `fmt` is in use: a lead of "0" means none.
+bool HasLead(const FormatRec& fmt);
+// `s` between the lead and trail texts of `fmt`.
+std::string WithLeadTrail(const std::string& s, const FormatRec& fmt);
 // Display text of `value` by `fmt`; `blank` gives an empty value.
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt);
 

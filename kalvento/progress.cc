@@ -1,6 +1,7 @@
 #include "kalvento/progress.h"
 
-#include "kalvento/settings.h"
+#include "kalvento/dates.h"
+#include "units/browse.h"
 #include "units/format.h"
 #include "units/fwrite.h"
 
@@ -28,11 +29,6 @@ void Panel(int bg, int x1, int y1, int x2, int y2) {
   fw::TextBackground(bg);
   fw::Window(x1, y1, x2, y2);
   fw::ClrScr();
-}
-
-// The range text: first date, the range word, last date.
-std::string RangeText(DateRec first, DateRec last) {
-  return dates::DateStr("Full", first) + settings::To_a + dates::DateStr("Full", last);
 }
 
 // The colour layout: blue screen, cyan title panel, cyan date panel with a
@@ -77,10 +73,10 @@ int MonoLayout(const std::string& range) {
 }  // namespace
 
 void StatusDisplay(const std::string& monitor, DateRec first, DateRec last) {
-  std::string range = RangeText(first, last);
+  std::string range = dates::RangeStr(first, last);
   int dateColour = monitor == "Color" ? ColourLayout(range) : MonoLayout(range);
   fw::TextColor(dateColour);
-  fw::HideCursor();
+  browse::HideCursor();
 }
 
 void DisplayDate(DateRec date) {

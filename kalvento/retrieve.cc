@@ -22,7 +22,7 @@ std::string Piece(paradox::RecordHandle record, int f, const FormatRec& fmt) {
   if (type == 'A') {
     std::string value;
     PX(paradox::PXGetAlpha(record, field, value));
-    return fmt.Lead_a == "0" ? value + fmt.Trail_a : fmt.Lead_a + value + fmt.Trail_a;
+    return numformat::WithLeadTrail(value, fmt);
   }
   if (type == 'S') {
     int16_t value = 0;
@@ -80,7 +80,7 @@ void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, 
   const std::string piece = Piece(record, f, fmt);
   if (text.empty()) {
     text = piece;
-  } else if (fmt.Lead_a == "0") {
+  } else if (!numformat::HasLead(fmt)) {
     text += piece;
   } else {
     text += " " + piece;

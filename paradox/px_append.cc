@@ -58,8 +58,7 @@ bool HoldLastBlock(Table& t) {
     return true;
   t.tailBlock = 0;
   t.tail.assign(t.layout.blockSize, 0);
-  if (!ReadAt(t.fd, t.tail.data(), t.tail.size(), BlockOffset(t.layout, last.number)))
-    return false;
+  if (!ReadBlock(t.fd, t.layout, last.number, t.tail.data())) return false;
   t.tailBlock = last.number;
   uint16_t used = uint16_t((last.records - 1) * t.layout.recordSize);
   if (GetLE16(&t.tail[0]) != 0 || GetLE16(&t.tail[4]) != used) {

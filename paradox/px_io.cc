@@ -17,8 +17,8 @@ uint32_t GetLE32(const unsigned char* p) {
 }
 
 void PutLE16(unsigned char* p, uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = v >> 8;
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>(v >> 8);
 }
 
 void PutLE32(unsigned char* p, uint32_t v) {
@@ -86,6 +86,13 @@ bool FindTableFile(const std::string& name, std::string& path) {
   if (entry.empty()) return false;
   path = prefix + entry;
   return true;
+}
+
+std::string SiblingFile(const std::string& dbPath, const std::string& ext) {
+  std::string prefix, file;
+  SplitName(dbPath.substr(0, dbPath.size() - 3), prefix, file);
+  std::string entry = MatchEntry(prefix, file.substr(0, file.size() - 3) + ext);
+  return entry.empty() ? "" : prefix + entry;
 }
 
 std::string TableFilePath(const std::string& name) {

@@ -16,8 +16,10 @@ if [ -n "$kv_missing" ]; then
   fi
 fi
 
-# Configures and builds into build/, showing the build's progress.
+# Configures and builds into build/, showing the build's progress;
+# KALVENTO_WERROR=ON makes warnings errors.
 kv_build() {
   echo "Building in build/ (the first build takes about a minute)"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && ninja -C build
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKALVENTO_WERROR="${KALVENTO_WERROR:-OFF}" >/dev/null && ninja -C build
 }

@@ -1,119 +1,26 @@
-// The screen and keyboard in a real terminal: kvtests runs itself in tmux
-// as a child (KV_TMUX_CHILD names what the child does), and the tests look
-// at the terminal's screen, cursor and modes from outside.
+// The screen and keyboard in a real terminal: the tests run kvtmuxchild in
+// tmux (KV_TMUX_CHILD names what the child does) and look at the
+// terminal's screen, cursor and modes from outside.
 #include <signal.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "kalvento/progress.h"
-#include "kalvento/settings.h"
 #include "tests/testutil.h"
 #include "tests/tmux.h"
-#include "units/eng_vmt.h"
-#include "units/fwrite.h"
-#include "units/keyboard.h"
+#include "units/limits.h"
 #include "units/terminal.h"
 
 namespace {
 
-// Tests draw into the cells only, unless this process is a tmux child.
+// Tests draw into the cells only; the terminal belongs to the child.
 [[maybe_unused]] const bool TerminalKeptOff = [] {
-  if (!std::getenv("KV_TMUX_CHILD")) terminal::Suppress();
+  terminal::Suppress();
   return true;
 }();
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string Hex(uint16_t code) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", code);
-  return buf;
-}
-
-// Child: a test pattern of glyphs, colours and the cursor.
-void DrawCells() {
-  fw::TextBackground(1);
-  fw::TextColor(14);
-  fw::ClrScr();
-  fw::FastWrite("KVCELLS", 1, 1, 0x1E);
-  fw::FastWrite("\xC9\xCD\xBB\xB1\xFB\x01\x18\x19\x1A\x1B\x7F", 1, 2, 0x4F);
-  fw::FastWrite("END", 78, 25, 0x70);
-  fw::GotoXY(5, 10);
-}
-
-// Child: the progress screen of a 1994 run.
-void DrawProgress() {
-  settings::Reset();
-  const char* months[] = {"", "January", "February", "March", "April", "May", "June", "July",
-                          "August", "September", "October", "November", "December"};
-  for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = months[m];
-  settings::To_a = " to ";
-  progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
-  progress::DisplayDate(DateRec{3, 15, 1994});
-}
-
-// Child: logs every key code until q; x ends through the failure path.
-void KeyLoop() {
-  std::string out = Env("KV_TMUX_OUT");
-  for (;;) {
-    uint16_t key = keyboard::ReadKeyEnh();
-    if (FILE* f = std::fopen(out.c_str(), "a")) {
-      std::fprintf(f, "%s ", Hex(key).c_str());
-      std::fclose(f);
-    }
-    if ((key & 0xFF) == 'q') return;
-    if ((key & 0xFF) == 'x') {
-      eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
-      eng_vmt::ExitCode = eng_vmt::RangeCheck;
-      eng_vmt::ExitRoutine();
-    }
-  }
-}
-
-// Child: one prompt line at column 16 of row 1, logged as LINE=...;
-void ReadOneLine() {
-  fw::GotoXY(16, 1);
-  fw::SetTextAttr(0x30);
-  bool cancelled = true;
-  std::string line = keyboard::ReadLine(20, &cancelled);
-  if (FILE* f = std::fopen(Env("KV_TMUX_OUT").c_str(), "a")) {
-    std::fprintf(f, "LINE=%s;%d ", line.c_str(), cancelled);
-    std::fclose(f);
-  }
-}
-
-// What a child does, by KV_TMUX_CHILD.
-TEST(TmuxChild, Run) {
-  std::string mode = Env("KV_TMUX_CHILD");
-  if (mode.empty()) GTEST_SKIP() << "runs only as a child of the terminal tests";
-  testutil::WriteFile(Env("KV_TMUX_OUT") + ".pid", std::to_string(getpid()));
-  if (mode == "nokey") {
-    uint16_t key = keyboard::ReadKeyEnh();
-    std::printf("KEY=%s PRESSED=%d ENHANCED=%d\n", Hex(key).c_str(), keyboard::KeyPressedEnh(),
-                keyboard::IsEnhanced());
-    terminal::WriteConsoleLine("Kalvento runs from within Paradox");
-    return;
-  }
-  if (mode == "console") return terminal::WriteConsoleLine("Kalvento runs from within Paradox");
-  if (mode == "progress") DrawProgress();
-  else DrawCells();
-  if (mode == "line") ReadOneLine();
-  KeyLoop();
-}
-
-std::string SelfExe() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-}
 
 // A watched tmux session running a child of this test binary.
 struct TmuxTest : ::testing::Test {
@@ -132,7 +39,7 @@ struct TmuxTest : ::testing::Test {
               int height = 25, const std::string& redirect = "") {
     std::string child = "env KV_TMUX_CHILD=" + mode + " KV_TMUX_OUT=" + tmux::Quote(out) +
                         " KV_TMUX_DIR=" + tmux::Quote(dir) + " " + env + " " +
-                        tmux::Quote(SelfExe()) + " --gtest_filter=TmuxChild.Run " + redirect;
+                        tmux::Quote(TMUX_CHILD_BIN) + " " + redirect;
     ASSERT_TRUE(tmux::StartWatched(s, child, width, height));
   }
 
@@ -239,12 +146,23 @@ TEST(NoTerminal, KeysReturnAtOnce) {
   std::string out = testutil::TempDir() + "keys";
   setenv("KV_TMUX_CHILD", "nokey", 1);
   setenv("KV_TMUX_OUT", out.c_str(), 1);
-  testutil::RunResult r = testutil::Run({SelfExe(), "--gtest_filter=TmuxChild.Run"}, "", 20);
+  testutil::RunResult r = testutil::Run({TMUX_CHILD_BIN}, "", 20);
   unsetenv("KV_TMUX_CHILD");
   unsetenv("KV_TMUX_OUT");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("KEY=011B PRESSED=0 ENHANCED=0"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Kalvento runs from within Paradox"), std::string::npos) << r.err;
+}
+
+// The console line shows the PC glyphs of its bytes, control codes included.
+TEST(NoTerminal, ConsoleLineShowsPcGlyphs) {
+  setenv("KV_TMUX_CHILD", "glyphs", 1);
+  setenv("KV_TMUX_OUT", (testutil::TempDir() + "out").c_str(), 1);
+  testutil::RunResult r = testutil::Run({TMUX_CHILD_BIN}, "", 20);
+  unsetenv("KV_TMUX_CHILD");
+  unsetenv("KV_TMUX_OUT");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "\u2554\u2550\u2557 \u221A \u263A\u2302 \u00E9t\u0398\n");
 }
 
 }  // namespace

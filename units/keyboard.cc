@@ -192,7 +192,7 @@ uint16_t NextKey(bool wait) {
 
 // Typed characters that a line takes: not control codes, not cursor-block keys.
 bool IsTyped(uint16_t key) {
-  uint8_t ch = key & 0xFF;
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   return ch >= 0x20 && ch != 0x7F && !(ch == 0xE0 && (key >> 8) != 0);
 }
 
@@ -231,7 +231,7 @@ std::string ReadLine(int maxLen, bool* cancelled) {
   if (cancelled) *cancelled = false;
   for (;;) {
     uint16_t key = ReadKeyEnh();
-    uint8_t ch = key & 0xFF;
+    uint8_t ch = static_cast<uint8_t>(key & 0xFF);
     if (key == EscKey) {
       if (cancelled) *cancelled = true;
       return "";

@@ -93,6 +93,24 @@ const GlyphTable& Glyphs() {
   return table;
 }
 
+// Wide characters as UTF-8 through iconv; those it cannot convert become '?'.
+std::string Utf8(const std::wstring& wide) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "WCHAR_T");
+  for (wchar_t c : wide) {
+    char buf[8];
+    char* in = reinterpret_cast<char*>(&c);
+    char* o = buf;
+    size_t inLeft = sizeof c, outLeft = sizeof buf;
+    if (cd == reinterpret_cast<iconv_t>(-1) || iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1))
+      out += c < 0x80 ? static_cast<char>(c) : '?';
+    else
+      out.append(buf, static_cast<size_t>(o - buf));
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return out;
+}
+
 // Appends a terminfo string capability to the restore sequence.
 void AddRestore(const char* cap) {
   char* s = tigetstr(const_cast<char*>(cap));
@@ -361,20 +379,9 @@ void Beep() {
 
 void WriteConsoleLine(const std::string& text) {
   Stop();  // a line written under the full screen would be lost with it
-  std::string utf8;
-  for (unsigned char c : text) {
-    char32_t u = Glyphs().g[c];
-    if (u < 0x80) {
-      utf8 += static_cast<char>(u);
-    } else if (u < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (u >> 6));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (u >> 12));
-      utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  std::wstring glyphs;
+  for (unsigned char c : text) glyphs += static_cast<wchar_t>(Glyphs().g[c]);
+  std::string utf8 = Utf8(glyphs);
   utf8 += '\n';
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int out = fd >= 0 ? fd : STDERR_FILENO;

@@ -1,0 +1,122 @@
+// The child of the terminal tests: draws into the screen cells and reads
+// keys in a real terminal, as KV_TMUX_CHILD says, logging what it read to
+// the file KV_TMUX_OUT (its process id to KV_TMUX_OUT.pid).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kalvento/progress.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/fwrite.h"
+#include "units/keyboard.h"
+#include "units/terminal.h"
+
+namespace {
+
+// Tests draw into the cells only, unless this process is a tmux child.
+[[maybe_unused]] const bool TerminalKeptOff = [] {
+  if (!std::getenv("KV_TMUX_CHILD")) terminal::Suppress();
+  return true;
+}();
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string Hex(uint16_t code) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", code);
+  return buf;
+}
+
+// Child: a test pattern of glyphs, colours and the cursor.
+void DrawCells() {
+  fw::TextBackground(1);
+  fw::TextColor(14);
+  fw::ClrScr();
+  fw::FastWrite("KVCELLS", 1, 1, 0x1E);
+  fw::FastWrite("\xC9\xCD\xBB\xB1\xFB\x01\x18\x19\x1A\x1B\x7F", 1, 2, 0x4F);
+  fw::FastWrite("END", 78, 25, 0x70);
+  fw::GotoXY(5, 10);
+}
+
+// Child: the progress screen of a 1994 run.
+void DrawProgress() {
+  settings::Reset();
+  const char* months[] = {"", "January", "February", "March", "April", "May", "June", "July",
+                          "August", "September", "October", "November", "December"};
+  for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = months[m];
+  settings::To_a = " to ";
+  progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
+  progress::DisplayDate(DateRec{3, 15, 1994});
+}
+
+// Child: logs every key code until q; x ends through the failure path.
+void KeyLoop() {
+  std::string out = Env("KV_TMUX_OUT");
+  for (;;) {
+    uint16_t key = keyboard::ReadKeyEnh();
+    if (FILE* f = std::fopen(out.c_str(), "a")) {
+      std::fprintf(f, "%s ", Hex(key).c_str());
+      std::fclose(f);
+    }
+    if ((key & 0xFF) == 'q') return;
+    if ((key & 0xFF) == 'x') {
+      eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
+      eng_vmt::ExitCode = eng_vmt::RangeCheck;
+      eng_vmt::ExitRoutine();
+    }
+  }
+}
+
+// Child: one prompt line at column 16 of row 1, logged as LINE=...;
+void ReadOneLine() {
+  fw::GotoXY(16, 1);
+  fw::SetTextAttr(0x30);
+  bool cancelled = true;
+  std::string line = keyboard::ReadLine(20, &cancelled);
+  if (FILE* f = std::fopen(Env("KV_TMUX_OUT").c_str(), "a")) {
+    std::fprintf(f, "LINE=%s;%d ", line.c_str(), cancelled);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+// What the child does, by KV_TMUX_CHILD.
+int main() {
+  std::string mode = Env("KV_TMUX_CHILD");
+  if (mode.empty()) {
+    std::fputs("kvtmuxchild runs only as a child of the terminal tests\n", stderr);
+    return 2;
+  }
+  if (FILE* f = std::fopen((Env("KV_TMUX_OUT") + ".pid").c_str(), "w")) {
+    std::fprintf(f, "%d", static_cast<int>(getpid()));
+    std::fclose(f);
+  }
+  if (mode == "nokey") {
+    uint16_t key = keyboard::ReadKeyEnh();
+    std::printf("KEY=%s PRESSED=%d ENHANCED=%d\n", Hex(key).c_str(), keyboard::KeyPressedEnh(),
+                keyboard::IsEnhanced());
+    terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+    return 0;
+  }
+  if (mode == "console") {
+    terminal::WriteConsoleLine("Kalvento runs from within Paradox");
+    return 0;
+  }
+  if (mode == "glyphs") {
+    terminal::WriteConsoleLine("\xC9\xCD\xBB \xFB \x01\x7F \x82t\xE9");
+    return 0;
+  }
+  if (mode == "progress") DrawProgress();
+  else DrawCells();
+  if (mode == "line") ReadOneLine();
+  KeyLoop();
+  return 0;
+}
+
