@@ -27,7 +27,7 @@ void RecordError(pxdoc_t*, int, const char* msg, void*) { PxlibMessage = msg ? m
 // Releases everything an open table holds and marks its slot free.
 PXCode CloseTable(TableHandle h) {
   Table& t = Tables[h - 1];
-  PXCode rc = FlushAppends(t);
+  PXCode rc = SaveAppends(t);
   for (Buffer& b : Buffers)
     if (b.open && b.table == h) b = Buffer{};
   if (t.doc) PX_delete(t.doc);

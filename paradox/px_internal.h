@@ -78,12 +78,17 @@ struct Table {
   int inBlock = 0;           // its position in the block
   uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
   std::vector<char> blockData;
-  // Appends collect in the chain's last block, held here, and reach the
-  // file when the block is full, before a read, and when the table closes.
+  // Appends collect in memory: in `tail`, the chain's last block as the
+  // file has it, and in `fresh`, new blocks after the file's last block.
+  // They reach the file in batches, before a read, and when the table
+  // closes (see FlushAppends for the order of the writes).
   uint16_t tailBlock = 0;  // block held in `tail`, 0 for none
   std::vector<unsigned char> tail;
   bool tailDirty = false;
-  bool headerDirty = false;
+  uint16_t freshFirst = 0;  // number of the first block in `fresh`
+  std::vector<unsigned char> fresh;
+  bool headerDirty = false;  // the header on disk does not count every append
+  bool appended = false;     // records were appended since the table opened
 };
 
 // A record buffer: the raw record bytes of its table's layout.
@@ -108,8 +113,14 @@ Buffer* FindBuffer(RecordHandle h);
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).
 const std::string& LastPxlibMessage();
-// Writes appended records and the header changes they made to the file.
+// Writes appended records and the header changes they made to the file,
+// so that after each single write the file is a whole table holding the
+// records it held before followed by a prefix of the appended ones. A
+// failed flush can be repeated.
 PXCode FlushAppends(Table& t);
+// Flushes the appends and forces the file to the disk when records were
+// appended since the table opened.
+PXCode SaveAppends(Table& t);
 // Loads the block of the table's current record into `blockData`.
 PXCode LoadCurrentBlock(Table& t);
 // Makes record `index` of the chain block `chainIndex` the current record.
