@@ -17,17 +17,20 @@ namespace paradox::detail {
 constexpr int HdrRecordSize = 0x00, HdrHeaderSize = 0x02, HdrFileType = 0x04,
               HdrMaxTableSize = 0x05, HdrNumRecords = 0x06, HdrNextBlock = 0x0A,
               HdrFileBlocks = 0x0C, HdrFirstBlock = 0x0E, HdrLastBlock = 0x10,
-              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrWriteProtected = 0x38,
-              HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A;
+              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrSortOrder = 0x29,
+              HdrWriteProtected = 0x38, HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A,
+              HdrCodePage = 0x6A;  // in the data header of versions 5 to 12
 // Size of the head of every data block: next, previous, bytes used less one record.
 constexpr int BlockHeadSize = 6;
 
-// One field of a table: name, pxlib type code, width in the record, offset.
+// One field of a table: name, pxlib type code, width in the record,
+// offset, and the size byte of its description (a BCD field's decimals).
 struct Field {
   std::string name;
   int type = 0;
   int len = 0;
   int offset = 0;
+  int size = 0;
 };
 
 // One data block of the chain and the number of records it holds.
@@ -38,6 +41,8 @@ struct Block {
 
 // The structure of a table file, checked against the file's size.
 struct Layout {
+  int64_t fileSize = 0;
+  int fileVersion = 0, codePage = 0, sortOrder = 0;
   int recordSize = 0, headerSize = 0, blockSize = 0;
   int32_t numRecords = 0;
   uint16_t fileBlocks = 0, firstBlock = 0, nextBlock = 0, maxBlocks = 0;
@@ -51,13 +56,19 @@ struct Layout {
 PXCode ReadLayout(int fd, Layout& layout);
 // Position in the file of data block `number` (from 1).
 int64_t BlockOffset(const Layout& layout, uint16_t number);
+// Reads data block `number` into `data` (one block long); a last block the
+// file cuts short reads as zeros past the end. False on a read failure.
+bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data);
 // Records per data block.
 int BlockCapacity(const Layout& layout);
 
 // An open table: its file, pxlib document, layout and current record.
 struct Table {
   bool open = false;
+  std::string path;            // of the .db file
   int fd = -1;                 // all record reads and writes go through it
+  int blobFd = -1;             // the blob file, opened on the first read needing it
+  const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
   std::FILE* stream = nullptr;  // the same file, as pxlib opened it
   char streamBuffer[64];        // its buffer
   px_doc* doc = nullptr;
@@ -68,12 +79,17 @@ struct Table {
   int inBlock = 0;           // its position in the block
   uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
   std::vector<char> blockData;
-  // Appends collect in the chain's last block, held here, and reach the
-  // file when the block is full, before a read, and when the table closes.
+  // Appends collect in memory: in `tail`, the chain's last block as the
+  // file has it, and in `fresh`, new blocks after the file's last block.
+  // They reach the file in batches, before a read, and when the table
+  // closes (see FlushAppends for the order of the writes).
   uint16_t tailBlock = 0;  // block held in `tail`, 0 for none
   std::vector<unsigned char> tail;
   bool tailDirty = false;
-  bool headerDirty = false;
+  uint16_t freshFirst = 0;  // number of the first block in `fresh`
+  std::vector<unsigned char> fresh;
+  bool headerDirty = false;  // the header on disk does not count every append
+  bool appended = false;     // records were appended since the table opened
 };
 
 // A record buffer: the raw record bytes of its table's layout.
@@ -105,12 +121,27 @@ inline Buffer* FindBuffer(RecordHandle h) {
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).
 const std::string& LastPxlibMessage();
-// Writes appended records and the header changes they made to the file.
+// Writes appended records and the header changes they made to the file,
+// so that after each single write the file is a whole table holding the
+// records it held before followed by a prefix of the appended ones. A
+// failed flush can be repeated.
 PXCode FlushAppends(Table& t);
+// Flushes the appends and forces the file to the disk when records were
+// appended since the table opened.
+PXCode SaveAppends(Table& t);
 // Loads the block of the table's current record into `blockData`.
 PXCode LoadCurrentBlock(Table& t);
 // Makes record `index` of the chain block `chainIndex` the current record.
 void SetCurrent(Table& t, size_t chainIndex, int inBlock);
+
+// Reads the value of a memo or binary field whose `len` record bytes are
+// at `data`: from the record, or from the table's blob file.
+PXCode ReadBlob(Table& t, const unsigned char* data, int len, std::string& value);
+
+// The code page 437 form of bytes 128-255 of text in code page `codePage`
+// ('?' for a character without one); null when the text needs no
+// conversion or iconv does not know the code page.
+const unsigned char* Cp437Table(int codePage);
 
 // Resolves table `name` (no extension) to the path of its .db file,
 // matching the file name case-insensitively in its directory; false if none.
@@ -118,6 +149,9 @@ bool FindTableFile(const std::string& name, std::string& path);
 // The path a new table `name` is written to: an existing file of that name
 // in any case, else name + ".db".
 std::string TableFilePath(const std::string& name);
+// The path of the file beside `dbPath` with extension `ext` (".mb"),
+// matched case-insensitively; empty when there is none.
+std::string SiblingFile(const std::string& dbPath, const std::string& ext);
 
 // Little-endian words of the file format.
 uint16_t GetLE16(const unsigned char* p);

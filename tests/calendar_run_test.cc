@@ -219,4 +219,36 @@ TEST(CalendarRun, ScreenRunWithAndWithoutArgumentFourEndsWithCompleteFiles) {
   }
 }
 
+// Makes table `name` of `dir` from CSV text in code page `codePage`.
+void MakeInCodePage(const std::string& dir, const std::string& name, const std::string& csv,
+                    int codePage) {
+  testutil::WriteFile(dir + name + ".csv", csv);
+  auto r = testutil::Run({testutil::KvtableBin(), "make", "--force", "--codepage",
+                          std::to_string(codePage), dir + name + ".db", dir + name + ".csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// Data and language tables whose headers name code page 1252 reach the
+// calendar in code page 437, a character without a code page 437 form as
+// '?'; the overflow table gets code page 437 whatever its header says.
+TEST(CalendarRun, TablesInOtherCodePagesReachTheCalendarInCodePage437) {
+  std::string dir = testutil::TempDir();
+  std::string data = Data;
+  for (int i = 0; i < 30; i++) data += "1994-01-05,Caf\xC3\xA9 \xE2\x82\xAC " + std::to_string(i) + "\n";
+  fixtures::MakeRun(dir, fixtures::SpecTable(), {});
+  MakeInCodePage(dir, "in3", data, 1252);
+  std::string language = fixtures::EnglishLanguageCsv();
+  language.replace(language.find("January"), 7, "J\xC3\xA4nner");
+  MakeInCodePage(dir, "language", language, 1252);
+  MakeInCodePage(dir, "xxovflow", fixtures::OverflowCsv(), 1252);
+  auto r = fixtures::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  std::string text = ReadFile(dir + "xxkvent1.sc");
+  EXPECT_NE(text.find("Caf\x82 ? 0"), std::string::npos);
+  EXPECT_NE(text.find("J \x84 n n e r"), std::string::npos);  // the caption is letter-spaced
+  std::string overflow = ReadFile(dir + "xxovflow.db");
+  EXPECT_NE(overflow.find("Caf\x82 ? 29"), std::string::npos);
+}
+
 }  // namespace
