@@ -7,7 +7,9 @@
 #   A  the program: kalvento C NONE mono ascii 4
 #   B  the floor: reading the bytes of the same table files (cat) and
 #      writing as many bytes as the run wrote to the same three files
-#      (calendar, print file, overflow table) in the same directory (dd)
+#      (calendar, print file, overflow table) in the same directory (dd),
+#      the overflow table synced to disk when the run appended to it, as
+#      the run does
 #   C  one sequential read of every record and field of the data tables
 #      through the table layer (build/readtables)
 # and prints the medians, the median of the A/B ratios and the peak RSS.
@@ -141,7 +143,7 @@ timed() {  # timed DIR COMMAND...
 }
 
 # Times the floor like `timed` (no RSS).
-timed_floor() {  # timed_floor RUN CAL PRINT OVERFLOW
+timed_floor() {  # timed_floor RUN CAL PRINT OVERFLOW SYNC
   local t0 t1
   t0=$EPOCHREALTIME
   (floor "$@")
@@ -151,12 +153,14 @@ timed_floor() {  # timed_floor RUN CAL PRINT OVERFLOW
 
 # The floor of run directory RUN: read its table files, write as many bytes
 # as the run wrote to the calendar, the print file and the overflow table.
-floor() {  # floor RUN CAL PRINT OVERFLOW (byte counts)
+# A run that appends to the overflow table makes it safe on disk (fsync)
+# before it ends; so does the floor then.
+floor() {  # floor RUN CAL PRINT OVERFLOW SYNC (byte counts; SYNC: fsync or empty)
   local run=$1
   cat "$run"/in[3-7].db "$run/xxxkvent.db" "$run/language.db" "$work/xxovflow.db" > /dev/null
   dd if=/dev/zero of="$run/xxkvent1.sc" bs=64K count="$2" iflag=count_bytes status=none
   dd if=/dev/zero of="$run/xxkvent2.sc" bs=64K count="$3" iflag=count_bytes status=none
-  dd if=/dev/zero of="$run/xxovflow.db" bs=64K count="$4" iflag=count_bytes status=none
+  dd if=/dev/zero of="$run/xxovflow.db" bs=64K count="$4" iflag=count_bytes status=none ${5:+conv=$5}
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -185,6 +189,7 @@ for profile in ${profiles//,/ }; do
         if [ "$p" = 1 ]; then
           sizes3="$(stat -c %s "$run/xxkvent1.sc") $(stat -c %s "$run/xxkvent2.sc") $(stat -c %s "$run/xxovflow.db")"
           ovfl=$(build/kvtable dump "$run/xxovflow.db" | tail -n +2 | wc -l)
+          [ "$ovfl" -gt 0 ] && sizes3="$sizes3 fsync"
           if [ -n "${KEEP:-}" ]; then
             mkdir -p "$KEEP/$profile-$size-$kind"
             cp "$run/xxkvent1.sc" "$run/xxkvent2.sc" "$KEEP/$profile-$size-$kind/"
