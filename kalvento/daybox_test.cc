@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kalvento/language.h"
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -26,10 +26,7 @@ class DayBoxTest : public celltest::OverflowFixture {
   void OpenHolidays(const std::string& csv) {
     const std::string path = dir_ + "hol";
     testutil::MakeTable(path, csv);
-    PX(paradox::PXTblOpen(path, settings::HolidayTbl, 0, false));
-    PX(paradox::PXRecFirst(settings::HolidayTbl));
-    PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-    language::ReadHoliday(settings::NextHoliday);
+    runfiles::OpenHolidays(path);
     settings::Holiday_l = true;
   }
   // Fills box `cell` (width 10, `lines` lines) behind a "|" already in
@@ -87,7 +84,9 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
     settings::BlankLine_l = c.blankLine;
     StartOverflow("ov");
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
-    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
+    // No data: a record of a later day only, as a run needs one.
+    const std::string data = c.data.empty() ? "1994-12-31,Later\n" : c.data;
+    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + data);
     EXPECT_EQ(Fill(1), c.expected);
     if (!c.active) {
       EXPECT_EQ(settings::CurrDataRec_i[1], 1);  // nothing consumed
@@ -114,7 +113,7 @@ TEST_F(DayBoxTest, TablesInOrderWithTheirIndents) {
 TEST_F(DayBoxTest, BoxWithoutDayNeverShowsHoliday) {
   StartOverflow("ov");
   OpenHolidays("Date:D,Name:A30\n1994-01-01,New Year\n");
-  OpenDataTable(1, "d3", "Date:D,Text:A40\n");
+  OpenDataTable(1, "d3", "Date:D,Text:A40\n1994-02-01,Later\n");
   settings::CellStatus[2] = CellRec{DateRec{1, 0, 1994}, false, true};
   settings::CellStatus[3] = CellRec{DateRec{1, 1, 1994}, true, false};
   EXPECT_EQ(Fill(2), (Lines{S10, S10, S10, S10}));
