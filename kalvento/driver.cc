@@ -3,10 +3,12 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
+#include "kalvento/print.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
+#include "kalvento/weekly.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
 
@@ -39,6 +41,18 @@ void DayPages(DateRec pageDate, DateRec last) {
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
+// Weekly pages: one geometry, a page per week that has a day to show.
+void WeekPages(DateRec pageDate, DateRec last) {
+  int16_t rows = DaysPerWeek_i, columns = 1;
+  std::string title;
+  geometry::BoxSizes("Weekly", rows, columns, PageLines_i);
+  do {
+    if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
+      weekly::DrawWeekly("Weekly", rows, columns, title);
+    }
+  } while (!eng_vmt::DateAfter(last, pageDate));
+}
+
 }  // namespace
 
 void Calendar(const std::string& runArgument) {
@@ -48,6 +62,8 @@ void Calendar(const std::string& runArgument) {
   spectable::Initialize(kind, first, last, fit);
   if (kind == "Monthly" || kind == "Specified") {
     BoxPages(kind, first, last, kind == "Monthly" && fit);
+  } else if (kind == "Weekly") {
+    WeekPages(first, last);
   } else if (kind == "Day") {
     DayPages(first, last);
   }
@@ -57,7 +73,7 @@ void Calendar(const std::string& runArgument) {
     outfile::Close(Calendar2_f);
     return;
   }
-  (void)runArgument;  // the browser hand-over arrives with the browser
+  if (runArgument != "4") print::BrowsePrint(false);
 }
 
 }  // namespace driver

@@ -14,20 +14,43 @@ namespace {
 
 constexpr size_t FlushAt = 64 * 1024;
 
-// Writes the buffer out; a device gets every line at once so that a printer
-// failure stops the run at the line it happened.
-void Flush(OutFile& f) {
+// Ends the run when a write failed.
+void Check(const OutFile& f, int err) {
+  if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
+}
+
+}  // namespace
+
+int TryFlush(OutFile& f) {
   size_t done = 0;
   while (done < f.Buf.size()) {
     ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) eng_vmt::FailIo(n < 0 ? errno : ENOSPC, eng_vmt::Io::Write, f.Device);
+    if (n <= 0) {
+      f.Buf.erase(0, done);
+      return n < 0 ? errno : ENOSPC;
+    }
     done += static_cast<size_t>(n);
   }
   f.Buf.clear();
+  return 0;
 }
 
-}  // namespace
+// A device gets every line at once so that a printer failure shows at the
+// line it happened.
+int TryWrite(OutFile& f, const std::string& text, bool endLine) {
+  f.Buf += text;
+  if (endLine) f.Buf += "\r\n";
+  if (f.Device || f.Buf.size() >= FlushAt) return TryFlush(f);
+  return 0;
+}
+
+void Abandon(OutFile& f) {
+  if (f.Fd < 0) return;
+  ::close(f.Fd);
+  f.Fd = -1;
+  f.Buf.clear();
+}
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -39,14 +62,12 @@ void Create(OutFile& f) {
 }
 
 void Write(OutFile& f, const std::string& text, bool endLine) {
-  f.Buf += text;
-  if (endLine) f.Buf += "\r\n";
-  if (f.Device || f.Buf.size() >= FlushAt) Flush(f);
+  Check(f, TryWrite(f, text, endLine));
 }
 
 void Close(OutFile& f) {
   if (f.Fd < 0) return;
-  Flush(f);
+  Check(f, TryFlush(f));
   int fd = f.Fd;
   f.Fd = -1;
   if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);

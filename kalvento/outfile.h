@@ -18,6 +18,13 @@ namespace outfile {
 void Create(OutFile& f);
 // Appends `text`, and CR LF when `endLine`.
 void Write(OutFile& f, const std::string& text, bool endLine);
+// Write that gives the errno of a failed write (0 on success) instead of
+// ending the run; after a failure the rest of the buffer stays unwritten.
+int TryWrite(OutFile& f, const std::string& text, bool endLine);
+// Writes what is buffered; the errno of a failure, 0 on success.
+int TryFlush(OutFile& f);
+// Closes the file and drops what is buffered, ignoring any failure.
+void Abandon(OutFile& f);
 // Writes what is buffered and closes the file; a closed file is left alone.
 void Close(OutFile& f);
 // True while the file is open.
