@@ -84,9 +84,7 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
     settings::BlankLine_l = c.blankLine;
     StartOverflow("ov");
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
-    // No data: a record of a later day only, as a run needs one.
-    const std::string data = c.data.empty() ? "1994-12-31,Later\n" : c.data;
-    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + data);
+    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     EXPECT_EQ(Fill(1), c.expected);
     if (!c.active) {
       EXPECT_EQ(settings::CurrDataRec_i[1], 1);  // nothing consumed
@@ -113,7 +111,7 @@ TEST_F(DayBoxTest, TablesInOrderWithTheirIndents) {
 TEST_F(DayBoxTest, BoxWithoutDayNeverShowsHoliday) {
   StartOverflow("ov");
   OpenHolidays("Date:D,Name:A30\n1994-01-01,New Year\n");
-  OpenDataTable(1, "d3", "Date:D,Text:A40\n1994-02-01,Later\n");
+  OpenDataTable(1, "d3", "Date:D,Text:A40\n");
   settings::CellStatus[2] = CellRec{DateRec{1, 0, 1994}, false, true};
   settings::CellStatus[3] = CellRec{DateRec{1, 1, 1994}, true, false};
   EXPECT_EQ(Fill(2), (Lines{S10, S10, S10, S10}));

@@ -263,7 +263,7 @@ void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_d
       EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
     }
     if (t >= 4) {
-      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), DayNames[Dow(date) - 1]) << Iso(date);
+      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), helpers::EnglishDays[Dow(date) - 1]) << Iso(date);
     }
   }
 }

@@ -58,9 +58,13 @@ std::vector<OverflowRecord> OverflowFixture::ReadOverflow() {
 void OverflowFixture::OpenDataTable(int16_t t, const std::string& name,
                                     const std::string& csv) {
   const std::string path = dir_ + name;
-  testutil::MakeTable(path, csv);
+  const size_t header = csv.find('\n');
+  const size_t columns = std::count(csv.begin(), csv.begin() + header, ',');
+  // A run needs a record in every data table: a table without one gets a
+  // record of a day that no test shows.
+  const bool empty = header + 1 >= csv.size();
+  testutil::MakeTable(path, empty ? csv + "9999-12-31" + std::string(columns, ',') + "\n" : csv);
   // Every column after the date is shown.
-  const size_t columns = std::count(csv.begin(), csv.begin() + csv.find('\n'), ',');
   settings::Field2_a[t] = columns >= 2 ? "shown" : "";
   settings::Field3_a[t] = columns >= 3 ? "shown" : "";
   // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.

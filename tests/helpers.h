@@ -11,6 +11,8 @@
 #include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
 namespace helpers {
@@ -73,5 +75,7 @@ inline void CloseOutputs() {
   outfile::Close(settings::CalendarP_f);
   outfile::Close(settings::Calendar2_f);
 }
+
+using fixtures::Lines;
 
 }  // namespace helpers
