@@ -111,6 +111,12 @@ void OpenHolidays(const std::string& name) {
   language::ReadHoliday(NextHoliday);
 }
 
+void FlushRunFiles() {
+  outfile::FlushBuffered(Calendar_f);
+  outfile::FlushBuffered(CalendarP_f);
+  outfile::FlushBuffered(Calendar2_f);
+}
+
 void CloseRunFiles() {
   for (int t = 1; t <= DataTables_i; ++t) PX(paradox::PXTblClose(DataTbl[t]));
   PX(paradox::PXTblClose(OverFlowTbl));

@@ -14,6 +14,9 @@ namespace runfiles {
 void OpenRunFiles(DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday tables and the calendar files.
 void CloseRunFiles();
+// Writes out the buffered lines of the open calendar files and direct
+// destination as far as the disk allows (the failure path).
+void FlushRunFiles();
 
 // The steps of OpenRunFiles that open one table, for a run and for tests.
 // Opens table `name` as data table `t` (1..MaxTables): the field types of
