@@ -67,6 +67,8 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
     if (e.path().extension() == ".deb") debPath = e.path().string();
   ASSERT_NE(debPath.find("kalvento_" KALVENTO_VERSION "_"), std::string::npos) << pack.out;
 
+  testutil::RunResult version = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Version"});
+  EXPECT_EQ(version.out, KALVENTO_VERSION "\n");
   testutil::RunResult depends = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
   for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
