@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times a monthly and a daily run over 5 data tables of N records each
-# (default 20000) spread over 10 years, beside the floor: reading the same
-# tables with "kvtable dump" plus copying the output files.
+# Times a monthly, a daily and a weekly run over 5 data tables of N records
+# each (default 20000) spread over 10 years, beside the floor: reading the
+# same tables with "kvtable dump" plus copying the output files.
 # Usage: bench/run.sh [RECORDS_PER_TABLE]
 set -eu
 cd "$(dirname "$0")/.."
@@ -39,13 +39,14 @@ mkrun() {  # mkrun DIR KIND-COLUMN
   mkdir -p "$run"
   for t in 3 4 5 6 7; do cp "$dir/data/in$t.db" "$run/in$t.db"; done
   cp "$dir/data/language.db" "$dir/data/xxovflow.db" "$run/"
-  local month="" day=""
+  local month="" day="" week=""
   [ "$kind" = month ] && month="√"
   [ "$kind" = day ] && day="√"
+  [ "$kind" = week ] && week="√"
   {
-    echo "Calendar-Month:A1,Calendar-Spec:A1,Calendar-Week:A1,Calendar-Day:A1,Title:A40,DateAlign:A6,WithMonth:A3,Msg:A3,BlankLine:A3,Holidays:A3,Net:A1,Border:A6,Language:A20,SDir:A80,Input:A20,Overflow:A20,Dest:A1,SetupString:A20,Printer:A12,FirstDOW:S,DaysPerWeek:S,Margin Top:S,Margin Bottom:S,Margin Left:S,Margin Right:S,PageWidth:S,TitleWidth:S,PageLength:S,BeginDate:D,EndDate:D,Digits:S,Decimals:S,Comma:A3,Negative:A1,USFormat:A1,LeadChar1:A2,TrailChar1:A2,LeadChar2:A2,TrailChar2:A2,LeadChar3:A2,TrailChar3:A2,AlignNum:A6,Field 2:A20,Field 3:A20,Indent:S"
+    echo "Calendar-Month:A1,Calendar-Spec:A1,Calendar-Week:A1,Calendar-Day:A1,Title:A40,DateAlign:A6,WithMonth:A3,Msg:A3,BlankLine:A3,Holidays:A3,Net:A1,Border:A6,Language:A20,SDir:A80,Input:A20,Overflow:A20,Dest:A1,SetupString:A20,Printer:A12,FirstDOW:S,DaysPerWeek:S,Margin Top:S,Margin Bottom:S,Margin Left:S,Margin Right:S,PageWidth:S,TitleWidth:S,PageLength:S,BeginDate:D,EndDate:D,Digits:S,Decimals:S,Comma:A3,Negative:A1,USFormat:A1,LeadChar1:A2,TrailChar1:A2,LeadChar2:A2,TrailChar2:A2,LeadChar3:A2,TrailChar3:A2,AlignNum:A6,Field 2:A20,Field 3:A20,Indent:S,ColsPerDay:S"
     for t in 1 2 3 4 5; do
-      echo "$month,,,$day,Benchmark,Left,,,Yes,,,Single,English,,in,xxovflow,S,,Epson,1,7,2,2,0,0,132,66,66,,,5,2,Yes,N,Y,,,,,,,Right,Count,Amount,2"
+      echo "$month,,$week,$day,Benchmark,Left,,,Yes,,,Single,English,,in,xxovflow,S,,Epson,1,7,2,2,0,0,132,66,66,,,5,2,Yes,N,Y,,,,,,,Right,Count,Amount,2,2"
     done
   } > "$run/spec.csv"
   build/kvtable make "$run/xxxkvent.db" "$run/spec.csv"
@@ -65,7 +66,7 @@ build/kvtable make "$dir/data/xxovflow.db" examples/xxovflow.csv
 
 echo "5 tables x $n records, 10 years"
 measure "floor: kvtable dump x5" bash -c "for t in 3 4 5 6 7; do build/kvtable dump $dir/data/in\$t.db; done"
-for kind in month day; do
+for kind in month day week; do
   run="$dir/$kind"
   mkrun "$run" "$kind"
   measure "kalvento $kind" bash -c "cd $run && $PWD/build/kalvento C NONE mono ascii 4"

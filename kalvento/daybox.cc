@@ -16,7 +16,8 @@ namespace {
 
 constexpr char Shade_c = '\xB1';  // the shade character
 
-// Places the day's holiday, when one falls on `date`, as the first entry.
+}  // namespace
+
 void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
                   DayAryPtr& entries, int16_t& line, std::string& previous) {
   HolidayR& holiday = settings::NextHoliday;
@@ -31,9 +32,9 @@ void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t line
   previous = holiday.Name;
 }
 
-// Places every entry of every data table for `date`, table by table.
 void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
-               DayAryPtr& entries, int16_t& line, std::string& previous) {
+               DayAryPtr& entries, int16_t& line, std::string& previous,
+               int16_t columnLines) {
   const int tables = std::min<int32_t>(settings::DataTables_i, MaxTables);
   for (int16_t t = 1; t <= tables; ++t) {
     std::string text;
@@ -41,11 +42,22 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
       wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
                          settings::Indent_a[t]);
       wordwrap::Remember(previous, text);
+      // The blank line after an entry that filled a column would stand at
+      // the top of the next one; after the day's last line it is kept, so
+      // that the next entry finds the day full.
+      if (settings::BlankLine_l && columnLines > 0 && line > columnLines &&
+          line % columnLines == 2 && line != lines + 2) {
+        line--;
+      }
     }
   }
 }
 
-}  // namespace
+void DropWideIndents(int width) {
+  for (int t = 1; t <= settings::DataTables_i && t <= MaxTables; ++t) {
+    if (static_cast<int>(settings::Indent_a[t].size()) > width - 3) settings::Indent_a[t].clear();
+  }
+}
 
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines) {

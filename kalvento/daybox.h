@@ -1,8 +1,12 @@
-// Filling the text area of one day box of a box-grid page.
+// Filling the text area of one day box: the entries of a day placed in its
+// lines, shared by the box-grid and the weekly renderers, and the box text
+// of a box-grid page.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "kalvento/dates.h"
 #include "kalvento/wordwrap.h"
 
 namespace daybox {
@@ -12,5 +16,25 @@ namespace daybox {
 // `entries` (at least lines + 1 long, index 0 unused) is scratch space.
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines);
+
+// Moves the holiday scan to `date` and, when a holiday falls on it, places
+// its name as the first entry of the day's `lines` lines of `width`
+// characters (an empty name takes the room of one entry). Precondition:
+// holidays are shown and the day's lines are empty, `line` 1.
+void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
+                  DayAryPtr& entries, int16_t& line, std::string& previous);
+
+// Places every data entry for `date`, table by table, from `line` on.
+// `columnLines` above 0 lays the lines out in columns of that many lines
+// (a weekly band): with blank lines between entries, an entry that ended
+// on the last line of a column leaves no blank line at the top of the
+// next, unless it ended on the day's last line.
+void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
+               DayAryPtr& entries, int16_t& line, std::string& previous,
+               int16_t columnLines = 0);
+
+// Drops every data table's indent that leaves less than 3 characters of a
+// `width` line; the change holds for the rest of the run.
+void DropWideIndents(int width);
 
 }  // namespace daybox

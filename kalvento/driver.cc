@@ -7,6 +7,7 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
+#include "kalvento/weekly.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
 
@@ -39,6 +40,18 @@ void DayPages(DateRec pageDate, DateRec last) {
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
+// Weekly pages: one geometry, a page per week that has a day to show.
+void WeekPages(DateRec pageDate, DateRec last) {
+  int16_t rows = DaysPerWeek_i, columns = 1;
+  std::string title;
+  geometry::BoxSizes("Weekly", rows, columns, PageLines_i);
+  do {
+    if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
+      weekly::DrawWeekly("Weekly", rows, columns, title);
+    }
+  } while (!eng_vmt::DateAfter(last, pageDate));
+}
+
 }  // namespace
 
 void Calendar(const std::string& runArgument) {
@@ -48,6 +61,8 @@ void Calendar(const std::string& runArgument) {
   spectable::Initialize(kind, first, last, fit);
   if (kind == "Monthly" || kind == "Specified") {
     BoxPages(kind, first, last, kind == "Monthly" && fit);
+  } else if (kind == "Weekly") {
+    WeekPages(first, last);
   } else if (kind == "Day") {
     DayPages(first, last);
   }

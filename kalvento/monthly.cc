@@ -117,14 +117,6 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
   }
 }
 
-// Drops every data table's indent that leaves less than 3 characters of
-// text in a box; the change holds for the rest of the run.
-void DropWideIndents(int width) {
-  for (int t = 1; t <= settings::DataTables_i && t <= MaxTables; ++t) {
-    if (static_cast<int>(settings::Indent_a[t].size()) > width - 3) settings::Indent_a[t].clear();
-  }
-}
-
 }  // namespace
 
 void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title) {
@@ -138,7 +130,7 @@ void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const s
   int lines = geometry::TextLines(kind);
   TextAryPtr rowLines(lines + 1);
   DayAryPtr entries(lines + 1);
-  DropWideIndents(page.width);
+  daybox::DropWideIndents(page.width);
   const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
 
   writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::BoxTitleLines));

@@ -245,6 +245,8 @@ const RefusalCase kRefusals[] = {
     {"DayOfMaxLines", Sizes("Day", 1, 1, 262), 0},
     {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
     {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyBandWithoutText", Sizes("Weekly", 7, 1, 11), 201},
+    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), 0},
     {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), 0},
     {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
     {"NineWeeksPerPage", Month("Specified", 9), 201},

@@ -21,6 +21,7 @@ using PXCode = int16_t;
 // Engine result codes, every one the layer produces.
 constexpr PXCode PXSUCCESS = 0;
 constexpr PXCode PXERR_DIRNOTFOUND = 2;
+constexpr PXCode PXERR_FILENOTFOUND = 5;
 constexpr PXCode PXERR_TABLECORRUPT = 6;
 constexpr PXCode PXERR_DIRNOACCESS = 12;
 constexpr PXCode PXERR_INSUFRIGHTS = 21;
@@ -30,6 +31,7 @@ constexpr PXCode PXERR_OUTOFRANGE = 31;
 constexpr PXCode PXERR_INVALIDARG = 33;
 constexpr PXCode PXERR_OUTOFMEM = 40;
 constexpr PXCode PXERR_OUTOFDISK = 41;
+constexpr PXCode PXERR_BLOBCORRUPT = 56;
 constexpr PXCode PXERR_NOMORETBLS = 72;
 constexpr PXCode PXERR_INVALIDDATE = 73;
 constexpr PXCode PXERR_INVALIDFLDNAME = 74;
@@ -72,17 +74,29 @@ PXCode PXTblOpen(const std::string& name, TableHandle& table, int indexId,
 PXCode PXTblClose(TableHandle table);
 // Number of records of an open table.
 PXCode PXTblNRecs(TableHandle table, int32_t& count);
+
+// What the header of an open table says about the file.
+struct TableInfo {
+  int fileVersion = 0;  // version byte: 3 (3.0), 4 (3.5), 5-9 (4.x), 10-11 (5.x), 12 (7)
+  int codePage = 0;     // DOS code page of its text; 0 when the header names none
+  int sortOrder = 0;    // sort order byte
+  int blockSize = 0;    // bytes per data block
+  bool writeProtected = false;
+};
+PXCode PXTblInfo(TableHandle table, TableInfo& info);
 // Field count of an open table.
 PXCode PXRecNFlds(TableHandle table, int& count);
 
 // One field of a table to be created: name and Paradox type text
-// ("A40", "D", "S", "N", "$").
+// ("A40", "D", "S", "N", "$", "I", "L", "T", "@", "+").
 struct FieldDef {
   std::string name;
   std::string type;
 };
-// Creates (replaces) table `name` with the given fields and no records.
-PXCode PXTblCreate(const std::string& name, const std::vector<FieldDef>& fields);
+// Creates (replaces) table `name` with the given fields and no records; its
+// header names `codePage` as the code page of its text.
+PXCode PXTblCreate(const std::string& name, const std::vector<FieldDef>& fields,
+                   int codePage = 437);
 
 // Opens a record buffer for the table; all fields blank.
 PXCode PXRecBufOpen(TableHandle table, RecordHandle& record);
@@ -103,16 +117,26 @@ PXCode PXRecAppend(TableHandle table, RecordHandle record);
 
 // Field handle of a field name, compared case-insensitively; 74 if absent.
 PXCode PXFldHandle(TableHandle table, const std::string& name, FieldHandle& field);
-// Type text of a field: "A" and the length, "N", "$", "S", "D".
+// Type text of a field: "A" and the length, "N", "$", "S", "D", "I", "L",
+// "T", "@", "+", "#" and its decimals, "Y" and its length, and "M", "F",
+// "B", "O", "G" with the length of the part held in the record.
 PXCode PXFldType(TableHandle table, FieldHandle field, std::string& type);
+// Bytes the field takes in a record.
+PXCode PXFldWidth(TableHandle table, FieldHandle field, int& width);
 // Name of a field as stored in the table.
 PXCode PXFldName(TableHandle table, FieldHandle field, std::string& name);
 
 // Field access on a record buffer. Reading a field as the wrong type is 30;
 // a handle outside the table's fields is 75. Blank fields read as the
 // blank markers below (empty text for alphanumeric fields).
+//
+// Text in code page 437, converted from the table's own code page; a
+// character without a code page 437 form reads as '?'.
 PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value);
-// A value longer than the field is refused with 31, never cut.
+// Text as stored, in the table's own code page.
+PXCode PXGetAlphaRaw(RecordHandle record, FieldHandle field, std::string& value);
+// Stores the bytes as given (code page 437 in the program's own tables);
+// a value longer than the field is refused with 31, never cut.
 PXCode PXPutAlpha(RecordHandle record, FieldHandle field, const std::string& value);
 PXCode PXGetShort(RecordHandle record, FieldHandle field, int16_t& value);
 PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value);
@@ -120,6 +144,29 @@ PXCode PXGetDoub(RecordHandle record, FieldHandle field, double& value);
 PXCode PXPutDoub(RecordHandle record, FieldHandle field, double value);
 PXCode PXGetDate(RecordHandle record, FieldHandle field, TDate& value);
 PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value);
+// Long integer and autoincrement fields; blank INT32_MIN.
+PXCode PXGetLong(RecordHandle record, FieldHandle field, int32_t& value);
+PXCode PXPutLong(RecordHandle record, FieldHandle field, int32_t value);
+// Logical fields: 1 true, 0 false, blank as the blank short.
+PXCode PXGetLogical(RecordHandle record, FieldHandle field, int16_t& value);
+PXCode PXPutLogical(RecordHandle record, FieldHandle field, int16_t value);
+// Time fields: milliseconds since midnight; blank INT32_MIN.
+PXCode PXGetTime(RecordHandle record, FieldHandle field, int32_t& value);
+PXCode PXPutTime(RecordHandle record, FieldHandle field, int32_t value);
+// Timestamp fields: milliseconds since the start of day number 0 (so a
+// day number times 86400000 is that day's midnight); blank as the blank double.
+PXCode PXGetTimestamp(RecordHandle record, FieldHandle field, double& value);
+PXCode PXPutTimestamp(RecordHandle record, FieldHandle field, double value);
+// BCD fields as decimal text with the field's decimals ("-12.50"); empty
+// when blank; 6 for digits that are not decimal.
+PXCode PXGetBCD(RecordHandle record, FieldHandle field, std::string& value);
+// Bytes fields: the stored bytes; empty when blank (all zero).
+PXCode PXGetBytes(RecordHandle record, FieldHandle field, std::string& value);
+// Memo and binary fields (M, F, B, O, G): the whole value, from the record
+// when it fits there, else from the table's blob file (the .mb file beside
+// it, found in any case); empty when blank. 5 when the blob file is
+// missing, 56 when it does not hold the value the record points to.
+PXCode PXGetBlob(RecordHandle record, FieldHandle field, std::string& value);
 
 // Paradox day numbers (1 January of year 1 is day 1); 73 for a date that
 // does not exist or lies outside years 1 to 9999.

@@ -34,7 +34,7 @@ bool HoldLastBlock(Table& t) {
   uint16_t n = t.layout.chain.back().number;
   if (t.tailBlock == n) return true;
   t.tail.assign(t.layout.blockSize, 0);
-  if (!ReadAt(t.fd, t.tail.data(), t.tail.size(), BlockOffset(t.layout, n))) return false;
+  if (!ReadBlock(t.fd, t.layout, n, t.tail.data())) return false;
   t.tailBlock = n;
   return true;
 }

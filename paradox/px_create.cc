@@ -17,11 +17,13 @@ namespace {
 
 constexpr size_t MaxFieldName = 25;
 
-// pxlib type and width of a type text: "A1".."A255", "D", "S", "N", "$";
-// false for anything else.
+// pxlib type and width of a type text: "A1".."A255", "D", "S", "N", "$",
+// "I", "L", "T", "@", "+"; false for anything else.
 bool ParseType(const std::string& text, pxfield_t& f) {
   static const struct { const char* text; char type; int len; } fixed[] = {
-      {"D", pxfDate, 4}, {"S", pxfShort, 2}, {"N", pxfNumber, 8}, {"$", pxfCurrency, 8}};
+      {"D", pxfDate, 4},     {"S", pxfShort, 2},     {"N", pxfNumber, 8},
+      {"$", pxfCurrency, 8}, {"I", pxfLong, 4},      {"L", pxfLogical, 1},
+      {"T", pxfTime, 4},     {"@", pxfTimestamp, 8}, {"+", pxfAutoInc, 4}};
   for (auto& t : fixed) {
     if (text != t.text) continue;
     f.px_ftype = t.type;
@@ -70,7 +72,7 @@ PXCode CreateFailure(int err) {
 
 // Writes the header of the new table to `fp` with pxlib.
 PXCode WriteEmptyTable(const std::vector<FieldDef>& fields, const std::string& tableName,
-                       std::FILE* fp) {
+                       int codePage, std::FILE* fp) {
   pxdoc_t* doc = NewDoc();
   if (!doc) return PXERR_OUTOFMEM;
   auto* pf = static_cast<pxfield_t*>(doc->malloc(doc, fields.size() * sizeof(pxfield_t), "fields"));
@@ -88,7 +90,7 @@ PXCode WriteEmptyTable(const std::vector<FieldDef>& fields, const std::string& t
     doc->free(doc, pf);  // pxlib took no ownership
     rc = PXERR_GENERALSYS;
   } else {
-    doc->px_head->px_doscodepage = 437;
+    doc->px_head->px_doscodepage = codePage;
     if (PX_set_parameter(doc, "tablename", tableName.c_str()) < 0) rc = PXERR_OUTOFDISK;
   }
   PX_delete(doc);
@@ -97,15 +99,16 @@ PXCode WriteEmptyTable(const std::vector<FieldDef>& fields, const std::string& t
 
 }  // namespace
 
-PXCode PXTblCreate(const std::string& name, const std::vector<FieldDef>& fields) {
+PXCode PXTblCreate(const std::string& name, const std::vector<FieldDef>& fields, int codePage) {
   if (PXCode rc = CheckFields(fields)) return rc;
+  if (codePage < 1 || codePage > 65535) return PXERR_INVALIDARG;
   std::string path = TableFilePath(name);
   size_t slash = path.rfind('/');
   std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
   if (base.size() <= 3) return PXERR_INVALIDFILENAME;
   std::FILE* fp = std::fopen(path.c_str(), "w+b");
   if (!fp) return CreateFailure(errno);
-  PXCode rc = WriteEmptyTable(fields, base.substr(0, base.size() - 3), fp);
+  PXCode rc = WriteEmptyTable(fields, base.substr(0, base.size() - 3), codePage, fp);
   if (std::fclose(fp) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
   if (rc != PXSUCCESS) std::remove(path.c_str());
   return rc;

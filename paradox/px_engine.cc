@@ -33,6 +33,7 @@ PXCode CloseTable(TableHandle h) {
   if (t.doc) PX_delete(t.doc);
   if (t.stream) std::fclose(t.stream);
   if (t.fd >= 0 && close(t.fd) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
+  if (t.blobFd >= 0) close(t.blobFd);
   t = Table{};
   return rc;
 }
@@ -87,8 +88,7 @@ PXCode LoadCurrentBlock(Table& t) {
   if (PXCode rc = FlushAppends(t)) return rc;
   t.blockData.resize(t.layout.blockSize);
   t.loadedBlock = 0;
-  if (!ReadAt(t.fd, t.blockData.data(), t.blockData.size(), BlockOffset(t.layout, n)))
-    return PXERR_TABLECORRUPT;
+  if (!ReadBlock(t.fd, t.layout, n, t.blockData.data())) return PXERR_TABLECORRUPT;
   t.loadedBlock = n;
   return PXSUCCESS;
 }
@@ -134,7 +134,9 @@ PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
   t.fd = OpenFile(path, t.writable);
   if (t.fd < 0) return PXERR_TABLENOTFOUND;
   t.open = true;
+  t.path = path;
   PXCode rc = ReadLayout(t.fd, t.layout);
+  t.toCp437 = Cp437Table(t.layout.codePage);
   if (rc == PXSUCCESS) rc = OpenWithPxlib(t);
   if (rc != PXSUCCESS) {
     CloseTable(h);
@@ -154,6 +156,14 @@ PXCode PXTblNRecs(TableHandle table, int32_t& count) {
   Table* t = FindTable(table);
   if (!t) return PXERR_INVALIDTBLHANDLE;
   count = t->layout.numRecords;
+  return PXSUCCESS;
+}
+
+PXCode PXTblInfo(TableHandle table, TableInfo& info) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  const Layout& l = t->layout;
+  info = {l.fileVersion, l.codePage, l.sortOrder, l.blockSize, l.writeProtected};
   return PXSUCCESS;
 }
 
@@ -209,26 +219,28 @@ const Field* TableField(TableHandle table, FieldHandle field, PXCode& rc) {
   return &t->layout.fields[field - 1];
 }
 
-// The type text of a pxlib field type: the Paradox letter, "A" with the width.
+// The type text of a pxlib field type: the Paradox letter, with the width
+// of alpha and bytes fields, a BCD field's decimals and the length of the
+// part of a memo or binary field held in the record.
 std::string TypeText(const Field& f) {
   switch (f.type) {
     case pxfAlpha: return "A" + std::to_string(f.len);
+    case pxfBytes: return "Y" + std::to_string(f.len);
+    case pxfBCD: return "#" + std::to_string(f.size);
     case pxfDate: return "D";
     case pxfShort: return "S";
     case pxfCurrency: return "$";
     case pxfNumber: return "N";
     case pxfLong: return "I";
     case pxfLogical: return "L";
-    case pxfMemoBLOb: return "M";
-    case pxfBLOb: return "B";
-    case pxfFmtMemoBLOb: return "F";
-    case pxfOLE: return "O";
-    case pxfGraphic: return "G";
+    case pxfMemoBLOb: return "M" + std::to_string(f.len - 10);
+    case pxfBLOb: return "B" + std::to_string(f.len - 10);
+    case pxfFmtMemoBLOb: return "F" + std::to_string(f.len - 10);
+    case pxfOLE: return "O" + std::to_string(f.len - 10);
+    case pxfGraphic: return "G" + std::to_string(f.len - 10);
     case pxfTime: return "T";
     case pxfTimestamp: return "@";
-    case pxfAutoInc: return "+";
-    case pxfBCD: return "#";
-    default: return "Y";
+    default: return "+";
   }
 }
 
@@ -238,6 +250,13 @@ PXCode PXFldType(TableHandle table, FieldHandle field, std::string& type) {
   PXCode rc;
   const Field* f = TableField(table, field, rc);
   if (f) type = TypeText(*f);
+  return rc;
+}
+
+PXCode PXFldWidth(TableHandle table, FieldHandle field, int& width) {
+  PXCode rc;
+  const Field* f = TableField(table, field, rc);
+  if (f) width = f->len;
   return rc;
 }
 

@@ -1,5 +1,6 @@
 // Reading and writing single fields of a record buffer. The numeric
 // encodings are pxlib's; a field of all zero bytes is blank.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -13,11 +14,14 @@ using namespace detail;
 
 namespace {
 
-// A checked field of a buffer: its bytes, width and the table's document.
+// A checked field of a buffer: its bytes, width, the table's document,
+// the table and the field's description.
 struct Slot {
   char* data = nullptr;
   int len = 0;
   pxdoc_t* doc = nullptr;
+  Table* table = nullptr;
+  const Field* field = nullptr;
 };
 
 // Finds field `field` of buffer `record` and checks that its type is one of
@@ -34,17 +38,28 @@ PXCode Locate(RecordHandle record, FieldHandle field, std::initializer_list<int>
   bool typeOk = false;
   for (int type : types) typeOk |= f.type == type;
   if (!typeOk) return PXERR_TYPEMISMATCH;
-  slot = {b->data.data() + f.offset, f.len, t->doc};
+  slot = {b->data.data() + f.offset, f.len, t->doc, t, &f};
   return PXSUCCESS;
 }
 
 }  // namespace
 
-PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value) {
+PXCode PXGetAlphaRaw(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfAlpha}, s)) return rc;
   const void* end = std::memchr(s.data, 0, s.len);
   value.assign(s.data, end ? static_cast<const char*>(end) - s.data : s.len);
+  return PXSUCCESS;
+}
+
+PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value) {
+  if (PXCode rc = PXGetAlphaRaw(record, field, value)) return rc;
+  const unsigned char* table = FindTable(FindBuffer(record)->table)->toCp437;
+  if (!table) return PXSUCCESS;
+  for (char& c : value) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 128) c = static_cast<char>(table[b - 128]);
+  }
   return PXSUCCESS;
 }
 
@@ -103,6 +118,110 @@ PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value) {
   if (PXCode rc = Locate(record, field, {pxfDate}, s)) return rc;
   PX_put_data_long(s.doc, s.data, IsBlankDate(value) ? 0 : s.len, value);
   return PXSUCCESS;
+}
+
+PXCode PXGetLong(RecordHandle record, FieldHandle field, int32_t& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfLong, pxfAutoInc}, s)) return rc;
+  long v = 0;
+  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
+  return PXSUCCESS;
+}
+
+PXCode PXPutLong(RecordHandle record, FieldHandle field, int32_t value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfLong, pxfAutoInc}, s)) return rc;
+  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
+  return PXSUCCESS;
+}
+
+PXCode PXGetTime(RecordHandle record, FieldHandle field, int32_t& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfTime}, s)) return rc;
+  long v = 0;
+  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
+  return PXSUCCESS;
+}
+
+PXCode PXPutTime(RecordHandle record, FieldHandle field, int32_t value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfTime}, s)) return rc;
+  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
+  return PXSUCCESS;
+}
+
+PXCode PXGetLogical(RecordHandle record, FieldHandle field, int16_t& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfLogical}, s)) return rc;
+  char v = 0;
+  value = PX_get_data_byte(s.doc, s.data, s.len, &v) == 1 ? int16_t(v != 0) : INT16_MIN;
+  return PXSUCCESS;
+}
+
+PXCode PXPutLogical(RecordHandle record, FieldHandle field, int16_t value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfLogical}, s)) return rc;
+  PX_put_data_byte(s.doc, s.data, IsBlankShort(value) ? 0 : s.len, char(value != 0));
+  return PXSUCCESS;
+}
+
+PXCode PXGetTimestamp(RecordHandle record, FieldHandle field, double& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfTimestamp}, s)) return rc;
+  double v = 0;
+  value = PX_get_data_double(s.doc, s.data, s.len, &v) == 1 ? v : BlankDouble();
+  return PXSUCCESS;
+}
+
+PXCode PXPutTimestamp(RecordHandle record, FieldHandle field, double value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfTimestamp}, s)) return rc;
+  PX_put_data_double(s.doc, s.data, IsBlankDouble(value) ? 0 : s.len, value);
+  return PXSUCCESS;
+}
+
+// A BCD field holds a sign and precision byte (bit 7 set for positive
+// values, the low six bits the decimals) and 32 digits as nibbles after
+// the first; a negative value has every nibble inverted.
+PXCode PXGetBCD(RecordHandle record, FieldHandle field, std::string& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfBCD}, s)) return rc;
+  value.clear();
+  auto* p = reinterpret_cast<const unsigned char*>(s.data);
+  if (p[0] == 0) return PXSUCCESS;
+  bool negative = !(p[0] & 0x80);
+  int decimals = p[0] & 0x3F;
+  if (decimals > 32) return PXERR_TABLECORRUPT;
+  std::string digits;
+  for (int i = 2; i < 34; i++) {
+    int nibble = (i % 2 ? p[i / 2] : p[i / 2] >> 4) & 0x0F;
+    if (negative) nibble ^= 0x0F;
+    if (nibble > 9) return PXERR_TABLECORRUPT;
+    digits += char('0' + nibble);
+  }
+  std::string whole = digits.substr(0, 32 - decimals);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (whole.empty()) whole = "0";
+  std::string fraction = digits.substr(32 - decimals);
+  bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+  value = (negative && !zero ? "-" : "") + whole + (decimals ? "." + fraction : "");
+  return PXSUCCESS;
+}
+
+PXCode PXGetBytes(RecordHandle record, FieldHandle field, std::string& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfBytes}, s)) return rc;
+  value.assign(s.data, s.len);
+  if (value.find_first_not_of('\0') == std::string::npos) value.clear();
+  return PXSUCCESS;
+}
+
+PXCode PXGetBlob(RecordHandle record, FieldHandle field, std::string& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field,
+                         {pxfMemoBLOb, pxfBLOb, pxfFmtMemoBLOb, pxfOLE, pxfGraphic}, s))
+    return rc;
+  return ReadBlob(*s.table, reinterpret_cast<const unsigned char*>(s.data), s.len, value);
 }
 
 }  // namespace paradox

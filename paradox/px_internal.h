@@ -17,17 +17,20 @@ namespace paradox::detail {
 constexpr int HdrRecordSize = 0x00, HdrHeaderSize = 0x02, HdrFileType = 0x04,
               HdrMaxTableSize = 0x05, HdrNumRecords = 0x06, HdrNextBlock = 0x0A,
               HdrFileBlocks = 0x0C, HdrFirstBlock = 0x0E, HdrLastBlock = 0x10,
-              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrWriteProtected = 0x38,
-              HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A;
+              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrSortOrder = 0x29,
+              HdrWriteProtected = 0x38, HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A,
+              HdrCodePage = 0x6A;  // in the data header of versions 5 to 12
 // Size of the head of every data block: next, previous, bytes used less one record.
 constexpr int BlockHeadSize = 6;
 
-// One field of a table: name, pxlib type code, width in the record, offset.
+// One field of a table: name, pxlib type code, width in the record,
+// offset, and the size byte of its description (a BCD field's decimals).
 struct Field {
   std::string name;
   int type = 0;
   int len = 0;
   int offset = 0;
+  int size = 0;
 };
 
 // One data block of the chain and the number of records it holds.
@@ -38,6 +41,8 @@ struct Block {
 
 // The structure of a table file, checked against the file's size.
 struct Layout {
+  int64_t fileSize = 0;
+  int fileVersion = 0, codePage = 0, sortOrder = 0;
   int recordSize = 0, headerSize = 0, blockSize = 0;
   int32_t numRecords = 0;
   uint16_t fileBlocks = 0, firstBlock = 0, nextBlock = 0, maxBlocks = 0;
@@ -51,13 +56,19 @@ struct Layout {
 PXCode ReadLayout(int fd, Layout& layout);
 // Position in the file of data block `number` (from 1).
 int64_t BlockOffset(const Layout& layout, uint16_t number);
+// Reads data block `number` into `data` (one block long); a last block the
+// file cuts short reads as zeros past the end. False on a read failure.
+bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data);
 // Records per data block.
 int BlockCapacity(const Layout& layout);
 
 // An open table: its file, pxlib document, layout and current record.
 struct Table {
   bool open = false;
+  std::string path;            // of the .db file
   int fd = -1;                 // all record reads and writes go through it
+  int blobFd = -1;             // the blob file, opened on the first read needing it
+  const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
   std::FILE* stream = nullptr;  // the same file, as pxlib opened it
   px_doc* doc = nullptr;
   bool writable = false;
@@ -104,12 +115,24 @@ PXCode LoadCurrentBlock(Table& t);
 // Makes record `index` of the chain block `chainIndex` the current record.
 void SetCurrent(Table& t, size_t chainIndex, int inBlock);
 
+// Reads the value of a memo or binary field whose `len` record bytes are
+// at `data`: from the record, or from the table's blob file.
+PXCode ReadBlob(Table& t, const unsigned char* data, int len, std::string& value);
+
+// The code page 437 form of bytes 128-255 of text in code page `codePage`
+// ('?' for a character without one); null when the text needs no
+// conversion or iconv does not know the code page.
+const unsigned char* Cp437Table(int codePage);
+
 // Resolves table `name` (no extension) to the path of its .db file,
 // matching the file name case-insensitively in its directory; false if none.
 bool FindTableFile(const std::string& name, std::string& path);
 // The path a new table `name` is written to: an existing file of that name
 // in any case, else name + ".db".
 std::string TableFilePath(const std::string& name);
+// The path of the file beside `dbPath` with extension `ext` (".mb"),
+// matched case-insensitively; empty when there is none.
+std::string SiblingFile(const std::string& dbPath, const std::string& ext);
 
 // Little-endian words of the file format.
 uint16_t GetLE16(const unsigned char* p);

@@ -84,6 +84,13 @@ bool FindTableFile(const std::string& name, std::string& path) {
   return true;
 }
 
+std::string SiblingFile(const std::string& dbPath, const std::string& ext) {
+  std::string prefix, file;
+  SplitName(dbPath.substr(0, dbPath.size() - 3), prefix, file);
+  std::string entry = MatchEntry(prefix, file.substr(0, file.size() - 3) + ext);
+  return entry.empty() ? "" : prefix + entry;
+}
+
 std::string TableFilePath(const std::string& name) {
   std::string path;
   if (FindTableFile(name, path)) return path;

@@ -2,6 +2,7 @@
 // pxlib trusts the header and walks the chain as it finds it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "paradox/px_internal.h"
@@ -10,7 +11,10 @@ namespace paradox::detail {
 namespace {
 
 constexpr int BaseHeaderSize = 0x58;  // the common header
-constexpr int DataHeaderSize = 0x20;  // follows it in .db files of version 4 on
+constexpr int DataHeaderSize = 0x20;  // follows it in .db files of version 4.0 on
+
+// The data header is there in files of version 4.0 (5) to 7 (12).
+bool HasDataHeader(int version) { return version >= 5 && version <= 12; }
 
 // Width in the record of a field of pxlib type `type` with size byte `size`;
 // 0 for a type pxlib does not know.
@@ -21,7 +25,9 @@ int FieldWidth(int type, int size) {
     case 0x03: return 2;  // short
     case 0x05: case 0x06: case 0x15: return 8;  // currency, number, timestamp
     case 0x09: return 1;  // logical
-    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x18: return size;  // blobs, bytes
+    case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10:  // blobs: leader and 10 bytes
+      return size >= 10 ? size : 0;
+    case 0x18: return size;  // bytes
     case 0x17: return 17;  // BCD
     default: return 0;
   }
@@ -31,15 +37,15 @@ int FieldWidth(int type, int size) {
 PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& layout) {
   int numFields = static_cast<int16_t>(GetLE16(&head[HdrNumFields]));
   if (numFields < 1 || numFields > 255) return PXERR_TABLECORRUPT;
-  bool dataHeader = version >= 5 && version <= 12;
-  size_t pos = BaseHeaderSize + (dataHeader ? DataHeaderSize : 0);
+  size_t pos = BaseHeaderSize + (HasDataHeader(version) ? DataHeaderSize : 0);
   size_t namesAt = pos + numFields * 2 + 4 + numFields * 4 + (version == 12 ? 261 : 79);
   if (namesAt > head.size()) return PXERR_TABLECORRUPT;
   int offset = 0;
   for (int i = 0; i < numFields; i++, pos += 2) {
     Field f;
     f.type = head[pos];
-    f.len = FieldWidth(f.type, head[pos + 1]);
+    f.size = head[pos + 1];
+    f.len = FieldWidth(f.type, f.size);
     f.offset = offset;
     if (f.len <= 0) return PXERR_TABLECORRUPT;
     offset += f.len;
@@ -57,7 +63,9 @@ PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& l
 }
 
 // Walks the block chain from the first block, refusing numbers outside the
-// file, blocks met twice and record counts that do not fit.
+// file, blocks met twice, record counts that do not fit and records that
+// lie past the end of the file. The blocks may stand in any order, and
+// the last one of the file may end after its last record.
 PXCode ReadChain(int fd, Layout& layout) {
   std::vector<bool> seen(layout.fileBlocks + 1u, false);
   int capacity = BlockCapacity(layout);
@@ -73,6 +81,8 @@ PXCode ReadChain(int fd, Layout& layout) {
     if (used < 0 || used % layout.recordSize != 0) return PXERR_TABLECORRUPT;
     int records = used / layout.recordSize;
     if (records > capacity) return PXERR_TABLECORRUPT;
+    if (BlockOffset(layout, uint16_t(n)) + BlockHeadSize + used > layout.fileSize)
+      return PXERR_TABLECORRUPT;
     layout.chain.push_back({static_cast<uint16_t>(n), records});
     total += records;
     n = GetLE16(head);
@@ -95,6 +105,14 @@ int64_t BlockOffset(const Layout& layout, uint16_t number) {
   return layout.headerSize + int64_t(number - 1) * layout.blockSize;
 }
 
+bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data) {
+  int64_t at = BlockOffset(layout, number);
+  int64_t size = std::min<int64_t>(layout.blockSize, layout.fileSize - at);
+  if (size < BlockHeadSize) return false;
+  std::memset(data, 0, layout.blockSize);
+  return ReadAt(fd, data, size_t(size), at);
+}
+
 int BlockCapacity(const Layout& layout) {
   return (layout.blockSize - BlockHeadSize) / layout.recordSize;
 }
@@ -105,6 +123,7 @@ PXCode ReadLayout(int fd, Layout& layout) {
   unsigned char base[BaseHeaderSize];
   if (!ReadAt(fd, base, sizeof base, 0)) return PXERR_TABLECORRUPT;
   layout = Layout{};
+  layout.fileSize = st.st_size;
   layout.recordSize = GetLE16(base + HdrRecordSize);
   layout.headerSize = GetLE16(base + HdrHeaderSize);
   layout.blockSize = base[HdrMaxTableSize] * 1024;
@@ -114,7 +133,8 @@ PXCode ReadLayout(int fd, Layout& layout) {
   layout.firstBlock = GetLE16(base + HdrFirstBlock);
   layout.maxBlocks = GetLE16(base + HdrMaxBlocks);
   layout.writeProtected = base[HdrWriteProtected] != 0;
-  int version = base[HdrFileVersion];
+  int version = layout.fileVersion = base[HdrFileVersion];
+  layout.sortOrder = base[HdrSortOrder];
   int fileType = base[HdrFileType];
   if (fileType != 0 && fileType != 2) return PXERR_TABLECORRUPT;
   if (version < 3 || version > 15) return PXERR_TABLECORRUPT;
@@ -124,11 +144,15 @@ PXCode ReadLayout(int fd, Layout& layout) {
   if (layout.headerSize < BaseHeaderSize || layout.headerSize > st.st_size)
     return PXERR_TABLECORRUPT;
   if (layout.numRecords < 0) return PXERR_TABLECORRUPT;
-  if (layout.headerSize + int64_t(layout.fileBlocks) * layout.blockSize > st.st_size)
+  // Every block but the last of the file is whole; the last holds its head.
+  if (layout.fileBlocks > 0 &&
+      BlockOffset(layout, layout.fileBlocks) + BlockHeadSize > st.st_size)
     return PXERR_TABLECORRUPT;
   std::vector<unsigned char> head(layout.headerSize);
   if (!ReadAt(fd, head.data(), head.size(), 0)) return PXERR_TABLECORRUPT;
   if (Encrypted(head)) return PXERR_INSUFRIGHTS;
+  if (HasDataHeader(version) && head.size() >= size_t(HdrCodePage + 2))
+    layout.codePage = GetLE16(&head[HdrCodePage]);
   if (PXCode rc = ReadFields(head, version, layout)) return rc;
   return ReadChain(fd, layout);
 }

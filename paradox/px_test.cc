@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "paradox/pxlib.h"
+#include "tests/pxfile.h"
 #include "tests/testutil.h"
 
 using namespace paradox;
@@ -349,7 +350,7 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
     const char* what;
     std::function<void(const std::string&)> damage;
   } cases[] = {
-      {"truncated", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, good.size() - 100)); }},
+      {"last record past the end", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, good.size() - 200)); }},
       {"header only", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, 40)); }},
       {"chain loop", [&](const std::string& p) { Patch(p, blocks + 3 * block, le16(2)); }},
       {"block out of range", [&](const std::string& p) { Patch(p, blocks, le16(999)); }},
@@ -378,6 +379,125 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
   int32_t n;
   EXPECT_EQ(PXTblNRecs(t, n), PXSUCCESS);
   EXPECT_EQ(n, 200);
+}
+
+// A table of `n` records (text "r<i>", long i) in the given structure.
+pxfile::Table Structured(int version, int blockKb, int n) {
+  pxfile::Table t;
+  t.version = version;
+  t.blockKb = blockKb;
+  t.fields = {{"Text", 0x01, 20}, {"No", 0x04, 4}};
+  for (int i = 0; i < n; i++)
+    t.records.push_back(pxfile::Alpha("r" + std::to_string(i), 20) + pxfile::Long(i));
+  return t;
+}
+
+// Reads every record of table `name` in order and checks its values.
+void ExpectRecords(const std::string& name, int n) {
+  TableHandle t = 0;
+  ASSERT_EQ(PXTblOpen(name, t, 0, false), PXSUCCESS) << name;
+  int32_t count = 0;
+  ASSERT_EQ(PXTblNRecs(t, count), PXSUCCESS);
+  ASSERT_EQ(count, n);
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+  for (int i = 0; i < n; i++) {
+    if (i > 0) {
+      ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+    }
+    ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+    std::string text;
+    int32_t no = 0;
+    ASSERT_EQ(PXGetAlpha(r, 1, text), PXSUCCESS);
+    ASSERT_EQ(PXGetLong(r, 2, no), PXSUCCESS);
+    ASSERT_EQ(text, "r" + std::to_string(i));
+    ASSERT_EQ(no, i);
+  }
+  EXPECT_EQ(PXRecNext(t), PXERR_ENDOFTABLE);
+  PXTblClose(t);
+}
+
+// Well-formed files of every version and block size, with blocks out of
+// file order and the last block of the file cut after its last record,
+// are read in full; a record past the end of the file is refused.
+TEST_F(PxTest, ReadsEveryVersionBlockSizeAndOrder) {
+  for (int version : {3, 4, 5, 9, 10, 11, 12}) {
+    for (int kb : {1, 2, 4, 8, 16, 32}) {
+      int n = 4 * ((kb * 1024 - 6) / 24) + 7;  // five blocks, the last partly full
+      pxfile::Table t = Structured(version, kb, n);
+      t.order = {3, 1, 5, 2, 4};
+      t.cutLast = true;
+      std::string bytes = pxfile::Db(t);
+      testutil::WriteFile(dir + "s.db", bytes);
+      SCOPED_TRACE("version " + std::to_string(version) + ", " + std::to_string(kb) + " KB");
+      ExpectRecords(dir + "s", n);
+      testutil::WriteFile(dir + "s.db", bytes.substr(0, bytes.size() - 1));
+      TableHandle h;
+      EXPECT_EQ(PXTblOpen(dir + "s", h, 0, false), PXERR_TABLECORRUPT);
+    }
+  }
+}
+
+// A Paradox 4 table of 43,185 records whose file ends inside its last
+// 2,048-byte block, and appending to it.
+TEST_F(PxTest, ReadsAndAppendsToALargeTableWithItsLastBlockCut) {
+  pxfile::Table t = Structured(9, 2, 43185);
+  t.cutLast = true;
+  testutil::WriteFile(dir + "big.db", pxfile::Db(t));
+  ExpectRecords(dir + "big", 43185);
+  TableHandle h = Open("big");
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(h, r), PXSUCCESS);
+  ASSERT_EQ(PXPutAlpha(r, 1, "r43185"), PXSUCCESS);
+  ASSERT_EQ(PXPutLong(r, 2, 43185), PXSUCCESS);
+  ASSERT_EQ(PXRecAppend(h, r), PXSUCCESS);
+  ASSERT_EQ(PXTblClose(h), PXSUCCESS);
+  ExpectRecords(dir + "big", 43186);
+}
+
+// Text reaches the program in code page 437 whatever the table's own.
+TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
+  struct Case {
+    int codePage;
+    std::string stored, cp437;
+  } cases[] = {
+      {1252, "Jos\xE9 \x80 \xC4", "Jos\x82 ? \x8E"},  // e acute, euro sign, A umlaut
+      {850, "\x9D\xA4\xE1", "?\xA4\xE1"},             // O slash, n tilde, sharp s
+      {437, "\xFB\xC4", "\xFB\xC4"},
+      {0, "\xFB", "\xFB"},  // a Paradox 3 header names no code page
+  };
+  for (const Case& c : cases) {
+    pxfile::Table t;
+    t.version = c.codePage == 0 ? 3 : 12;
+    t.codePage = c.codePage;
+    t.fields = {{"Text", 0x01, 20}};
+    t.records = {pxfile::Alpha(c.stored, 20)};
+    testutil::WriteFile(dir + "cp.db", pxfile::Db(t));
+    TableHandle h = Open("cp");
+    TableInfo info;
+    ASSERT_EQ(PXTblInfo(h, info), PXSUCCESS);
+    EXPECT_EQ(info.codePage, c.codePage);
+    RecordHandle r;
+    ASSERT_EQ(PXRecBufOpen(h, r), PXSUCCESS);
+    ASSERT_EQ(PXRecGet(h, r), PXSUCCESS);
+    std::string text, raw;
+    EXPECT_EQ(PXGetAlpha(r, 1, text), PXSUCCESS);
+    EXPECT_EQ(testing::PrintToString(std::vector<unsigned char>(text.begin(), text.end())),
+              testing::PrintToString(std::vector<unsigned char>(c.cp437.begin(), c.cp437.end())))
+        << c.codePage;
+    EXPECT_EQ(PXGetAlphaRaw(r, 1, raw), PXSUCCESS);
+    EXPECT_EQ(raw, c.stored);
+    PXTblClose(h);
+  }
+}
+
+TEST_F(PxTest, EncryptedTableNeedsPasswordRights) {
+  testutil::MakeTable(dir + "t", "A:S\n1\n");
+  Patch(dir + "t.db", 0x5C, "");
+  TableHandle t;
+  EXPECT_EQ(PXTblOpen(dir + "t", t, 0, false), PXERR_INSUFRIGHTS);
+  EXPECT_EQ(PXErrMsg(PXERR_INSUFRIGHTS), "Insufficient password rights");
 }
 
 // Peak resident memory of the process in kilobytes.

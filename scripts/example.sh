@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Builds Kalvento, makes the example tables from examples/*.csv and
-# generates the example calendar in out/example/.
+# generates the example calendar in out/example/: monthly, or the kind
+# named by the argument.
+# Usage: scripts/example.sh [monthly|specified|weekly|day]
 set -eu
 cd "$(dirname "$0")/.."
+case "${1:-monthly}" in
+  monthly) kind=1 ;;
+  specified) kind=2 ;;
+  weekly) kind=3 ;;
+  day) kind=4 ;;
+  *) echo "usage: bash scripts/example.sh [monthly|specified|weekly|day]" >&2; exit 2 ;;
+esac
 . scripts/deps.sh
 # The build's progress goes to standard error; standard output is the calendar.
 kv_build >&2
@@ -12,6 +21,15 @@ for csv in examples/*.csv; do
   name=$(basename "$csv" .csv)
   build/kvtable make "$dir/$name.db" "$csv"
 done
+# The first four fields of the specification table's first record are the
+# kind check marks (Calendar-Month, -Spec, -Week, -Day): keep the one asked for.
+if [ "$kind" != 1 ]; then
+  awk -F, -v OFS=, -v kind="$kind" 'NR == 2 { for (i = 1; i <= 4; i++) $i = i == kind ? "√" : "" } { print }' \
+    examples/xxxkvent.csv > "$dir/xxxkvent.csv"
+  rm "$dir/xxxkvent.db"
+  build/kvtable make "$dir/xxxkvent.db" "$dir/xxxkvent.csv"
+  rm "$dir/xxxkvent.csv"
+fi
 # Run as the Paradox application would: call type C, the private directory
 # as the current one, colour screen, ASCII sort order, and "4" so that the
 # finished calendar is not opened in the browser.

@@ -14,10 +14,10 @@ TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
   const char* const shorts[] = {"FirstDOW",      "DaysPerWeek", "Margin Top", "Margin Bottom",
                                 "Margin Left",   "Margin Right", "PageWidth", "TitleWidth",
                                 "PageLength",    "WeeksPerPage", "Digits",    "Decimals",
-                                "Indent"};
+                                "Indent",        "ColsPerDay"};
   const char* const values[] = {"", "-32767", "-1", "0", "1", "2", "3", "7", "8", "9",
                                 "30", "66", "255", "256", "1000", "32767"};
-  const char* const kinds[] = {"Calendar-Month", "Calendar-Spec", "Calendar-Day"};
+  const char* const kinds[] = {"Calendar-Month", "Calendar-Spec", "Calendar-Day", "Calendar-Week"};
   const std::string data = "Date:D,Text:A60,Count:S\n1994-01-05,A long entry of several words,3\n"
                            "1994-01-05,Second,-4\n1994-02-10,\"Third\nwith a line feed\",\n";
   std::mt19937 rng(20261222);
@@ -25,8 +25,8 @@ TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
   for (int run = 0; run < 40; ++run) {
     fixtures::SpecTable spec;
     spec.Set("Calendar-Month", "").Set("Field 2", "Count");
-    spec.Set(kinds[rng() % 3], "\xE2\x88\x9A");
-    for (int k = 1 + rng() % 4; k > 0; --k) spec.Set(shorts[rng() % 13], values[rng() % 16]);
+    spec.Set(kinds[rng() % 4], "\xE2\x88\x9A");
+    for (int k = 1 + rng() % 4; k > 0; --k) spec.Set(shorts[rng() % 14], values[rng() % 16]);
     std::string dir = testutil::TempDir();
     fixtures::MakeRun(dir, spec, {data});
     testutil::RunResult r = fixtures::Calendar(dir);
@@ -67,6 +67,9 @@ TEST(BadSettings, EachValidSettingMakesACalendar) {
       {"Indent", {"", "-1", "0", "2", "30", "255"}},
       {"FirstDOW", {"1", "7"}, "Calendar-Day"},
       {"DaysPerWeek", {"1", "7"}, "Calendar-Day"},
+      {"ColsPerDay", {"1", "2", "3", "7"}, "Calendar-Week"},
+      {"DaysPerWeek", {"1", "7"}, "Calendar-Week"},
+      {"PageLength", {"30", "66", "100"}, "Calendar-Week"},
   };
   const std::string data = "Date:D,Text:A60,Count:S\n1994-01-05,A long entry of several words,3\n"
                            "1994-01-05,Second,-4\n1994-01-10,\"Third\nwith a line feed\",\n";

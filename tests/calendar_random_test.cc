@@ -1,6 +1,7 @@
 // Seeded random calendar runs through the built program: every page has
 // the page length, the print file keeps step with the calendar file, day
-// numbers stand under their weekday, and no entry is lost or shown twice.
+// numbers stand under their weekday (and weekly bands carry the weekday of
+// their date), and no entry is lost or shown twice.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -119,18 +120,74 @@ Page ParsePage(const std::vector<std::string>& lines, size_t from, int pageLines
   return page;
 }
 
+// One band of a weekly page: its label lines and, per text column, its
+// lines (a shaded band has one column across the whole text area).
+struct Band {
+  std::vector<std::string> labels;
+  std::vector<std::vector<std::string>> columns;
+};
+
+// Parses one weekly page of `pageLines` lines starting at `lines[from]`;
+// checks the frame: one top and one bottom rule, blank lines after it.
+std::vector<Band> ParseWeekPage(const std::vector<std::string>& lines, size_t from, int pageLines) {
+  std::vector<Band> bands;
+  int tops = 0, bottoms = 0;
+  bool afterBottom = false;
+  for (size_t i = from; i < from + pageLines; ++i) {
+    const std::string& line = lines[i];
+    char c = FrameChar(line);
+    if (afterBottom) {
+      EXPECT_EQ(c, 0) << "line after the bottom rule: " << line;
+    } else if (IsTopRule(c) || IsRowRule(c)) {
+      tops += IsTopRule(c);
+      bands.emplace_back();
+    } else if (IsBottomRule(c)) {
+      bottoms++;
+      afterBottom = true;
+    } else if (!bands.empty()) {
+      std::vector<std::string> f = Fields(line);
+      Band& band = bands.back();
+      EXPECT_GE(f.size(), 2u) << line;
+      if (f.size() < 2) continue;
+      if (band.columns.empty()) band.columns.resize(f.size() - 1);
+      EXPECT_EQ(f.size() - 1, band.columns.size()) << line;
+      band.labels.push_back(f[0]);
+      for (size_t k = 1; k < f.size() && k <= band.columns.size(); ++k) band.columns[k - 1].push_back(f[k]);
+    }
+  }
+  EXPECT_EQ(tops, 1);
+  EXPECT_EQ(bottoms, 1);
+  return bands;
+}
+
 // The settings of one random run.
 struct RunCase {
   std::string kind;
-  int firstDow = 1, daysPerWeek = 7, pageLength = 66, pageWidth = 80, weeksPerPage = 1;
+  int firstDow = 1, daysPerWeek = 7, pageLength = 66, pageWidth = 80, weeksPerPage = 1, colsPerDay = 1;
   int top = 0, bottom = 0, left = 0, right = 0;
   chr::sys_days begin, end;
   std::string setup;
   bool blankBegin = false, blankEnd = false;  // range from the data alone
 };
 
+// The first days of the weeks a weekly run of `rc` shows: every week with
+// a shown weekday in the range and, when the end date was left blank and
+// falls on a hidden weekday, the week after it, whose days are not shaded.
+std::vector<chr::sys_days> WeekStarts(const RunCase& rc) {
+  std::vector<chr::sys_days> starts;
+  for (auto d = rc.begin; d <= rc.end; d += chr::days{1}) {
+    int p = Position(Dow(d), rc.firstDow);
+    if (p > rc.daysPerWeek) continue;
+    if (starts.empty() || starts.back() != d - chr::days{p - 1}) starts.push_back(d - chr::days{p - 1});
+  }
+  int p = Position(Dow(rc.end), rc.firstDow);
+  if (rc.blankEnd && p > rc.daysPerWeek) starts.push_back(rc.end + chr::days{8 - p});
+  return starts;
+}
+
 // Pages a run of `rc` makes.
 int ExpectedPages(const RunCase& rc) {
+  if (rc.kind == "Weekly") return int(WeekStarts(rc).size());
   if (rc.kind == "Monthly") {
     chr::year_month_day b{rc.begin}, e{rc.end};
     int months = (int(e.year()) - int(b.year())) * 12 + int(unsigned(e.month())) - int(unsigned(b.month()));
@@ -156,7 +213,9 @@ fixtures::SpecTable Spec(const RunCase& rc) {
   fixtures::SpecTable spec;
   spec.Set("Calendar-Month", rc.kind == "Monthly" ? check : "")
       .Set("Calendar-Spec", rc.kind == "Specified" ? check : "")
+      .Set("Calendar-Week", rc.kind == "Weekly" ? check : "")
       .Set("Calendar-Day", rc.kind == "Day" ? check : "")
+      .Set("ColsPerDay", std::to_string(rc.colsPerDay))
       .Set("FirstDOW", std::to_string(rc.firstDow))
       .Set("DaysPerWeek", std::to_string(rc.daysPerWeek))
       .Set("PageLength", std::to_string(rc.pageLength))
@@ -174,9 +233,10 @@ fixtures::SpecTable Spec(const RunCase& rc) {
 
 // A run case drawn from `rng`: kind, week, page and margins, dates.
 RunCase RandomCase(std::mt19937& rng) {
-  static const char* const kinds[] = {"Monthly", "Specified", "Day"};
+  static const char* const kinds[] = {"Monthly", "Specified", "Day", "Weekly"};
   RunCase rc;
-  rc.kind = kinds[Pick(rng, 0, 2)];
+  rc.kind = kinds[Pick(rng, 0, 3)];
+  rc.colsPerDay = Pick(rng, 1, 3);
   rc.firstDow = Pick(rng, 1, 7);
   rc.daysPerWeek = Pick(rng, 1, 7);
   rc.pageLength = Pick(rng, 30, 100);
@@ -193,6 +253,28 @@ RunCase RandomCase(std::mt19937& rng) {
   rc.blankBegin = Pick(rng, 0, 3) == 0;
   rc.blankEnd = Pick(rng, 0, 3) == 0;
   return rc;
+}
+
+// The bands of a weekly page show the week from `weekStart`: one per
+// shown day, each labelled with its day number and, from four text lines
+// on, the weekday of its date.
+void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_days weekStart) {
+  ASSERT_EQ(bands.size(), size_t(rc.daysPerWeek));
+  for (int j = 0; j < rc.daysPerWeek; ++j) {
+    chr::sys_days date = weekStart + chr::days{j};
+    const std::vector<std::string>& labels = bands[j].labels;
+    size_t t = labels.size();
+    if (t >= 3) {
+      std::string number;
+      for (char c : labels[(t + 1) / 2 - 1]) {
+        if (c != ' ' && c != '\xB1') number += c;
+      }
+      EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
+    }
+    if (t >= 4) {
+      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), DayNames[Dow(date) - 1]) << Iso(date);
+    }
+  }
 }
 
 // Number of CR LF line ends in `text`.
@@ -246,7 +328,8 @@ TEST(CalendarRandom, EveryPageHasThePageLengthAndDaysStandUnderTheirWeekdays) {
     fixtures::MakeRun(dir, spec, {data});
     SCOPED_TRACE(testing::Message() << "run " << n << " " << rc.kind << " " << Iso(rc.begin) << ".." << Iso(rc.end)
                                     << " dow " << rc.firstDow << "/" << rc.daysPerWeek << " page "
-                                    << rc.pageWidth << "x" << rc.pageLength << " weeks " << rc.weeksPerPage);
+                                    << rc.pageWidth << "x" << rc.pageLength << " weeks " << rc.weeksPerPage
+                                    << " columns " << rc.colsPerDay);
     auto r = fixtures::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     if (Exists(dir + "xxxxkve.sc")) {
@@ -267,7 +350,12 @@ TEST(CalendarRandom, EveryPageHasThePageLengthAndDaysStandUnderTheirWeekdays) {
     EXPECT_EQ(LineEnds(print), lines.size());
     for (const auto& line : lines) EXPECT_LE(int(line.size()), rc.pageWidth - rc.right) << line;
     chr::year_month month = chr::year_month_day{rc.begin}.year() / chr::year_month_day{rc.begin}.month();
+    std::vector<chr::sys_days> weeks = WeekStarts(rc);
     for (int p = 0; p < pages; ++p, month += chr::months{1}) {
+      if (rc.kind == "Weekly") {
+        CheckWeekPage(ParseWeekPage(lines, size_t(p) * rc.pageLength, rc.pageLength), rc, weeks[p]);
+        continue;
+      }
       Page page = ParsePage(lines, size_t(p) * rc.pageLength, rc.pageLength, rc.kind != "Day");
       if (rc.kind == "Monthly") CheckMonthPage(page, rc, month);
     }
@@ -304,6 +392,39 @@ std::string Squeeze(const std::string& s) {
   return out;
 }
 
+// The day boxes of the monthly or weekly pages of a run, in page order:
+// the date ("" for the boxes of neighbouring months) and the box's lines,
+// a weekly day's column after column.
+std::vector<std::pair<std::string, std::vector<std::string>>> DayBoxes(const std::vector<std::string>& lines,
+                                                                       const RunCase& rc) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> boxes;
+  int pages = ExpectedPages(rc);
+  if (rc.kind == "Weekly") {
+    std::vector<chr::sys_days> weeks = WeekStarts(rc);
+    for (int p = 0; p < pages; ++p) {
+      std::vector<Band> bands = ParseWeekPage(lines, size_t(p) * rc.pageLength, rc.pageLength);
+      for (size_t j = 0; j < bands.size(); ++j) {
+        std::vector<std::string> box;
+        for (const auto& column : bands[j].columns) box.insert(box.end(), column.begin(), column.end());
+        boxes.emplace_back(Iso(weeks[p] + chr::days{j}), box);
+      }
+    }
+    return boxes;
+  }
+  chr::year_month month = chr::year_month_day{rc.begin}.year() / chr::year_month_day{rc.begin}.month();
+  for (int p = 0; p < pages; ++p, month += chr::months{1}) {
+    Page page = ParsePage(lines, size_t(p) * rc.pageLength, rc.pageLength, true);
+    for (const Row& row : page.rows) {
+      for (size_t c = 0; c < row.boxes.size(); ++c) {
+        std::string number = Trim(row.numbers[c], " \xB1");
+        std::string date = number.empty() ? "" : Iso(chr::sys_days{month / chr::day{unsigned(std::stoi(number))}});
+        boxes.emplace_back(date, row.boxes[c]);
+      }
+    }
+  }
+  return boxes;
+}
+
 // Every entry and holiday name of an active day is in its box or in the
 // overflow table, never both; entries are found by the unique token that
 // starts them and stand in their boxes whole and in order (compared without
@@ -314,12 +435,15 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
   std::mt19937 rng(19940510);
   const std::regex tokenRe("[YZ][0-9]+");
   int overflowed = 0, shown = 0;
-  for (int n = 0; n < 30; ++n) {
+  for (int n = 0; n < 45; ++n) {
     RunCase rc;
-    rc.kind = "Monthly";
+    rc.kind = n % 3 == 2 ? "Weekly" : "Monthly";
     rc.firstDow = Pick(rng, 1, 7);
     rc.daysPerWeek = Pick(rng, 1, 7);
-    rc.pageLength = Pick(rng, 20, 100);  // short pages overflow holiday names too
+    rc.colsPerDay = Pick(rng, 1, 3);
+    // Short pages overflow holiday names too; a weekly day holds at most
+    // 255 lines.
+    rc.pageLength = rc.kind == "Weekly" ? Pick(rng, 20, 60) : Pick(rng, 20, 100);
     rc.pageWidth = Pick(rng, 85, 160);
     rc.left = Pick(rng, 0, 3);
     rc.right = Pick(rng, 0, 3);
@@ -360,9 +484,10 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     std::string dir = testutil::TempDir();
     fixtures::MakeRun(dir, spec, data);
     testutil::MakeTable(dir + "holidays", holidayCsv + "2099-01-01,never shown\n");
-    SCOPED_TRACE(testing::Message() << "run " << n << " " << Iso(rc.begin) << ".." << Iso(rc.end) << " dow "
-                                    << rc.firstDow << "/" << rc.daysPerWeek << " page " << rc.pageWidth << "x"
-                                    << rc.pageLength << " blank line " << blankLine << " holidays " << holidays);
+    SCOPED_TRACE(testing::Message() << "run " << n << " " << rc.kind << " " << Iso(rc.begin) << ".." << Iso(rc.end)
+                                    << " dow " << rc.firstDow << "/" << rc.daysPerWeek << " page " << rc.pageWidth
+                                    << "x" << rc.pageLength << " columns " << rc.colsPerDay << " blank line "
+                                    << blankLine << " holidays " << holidays);
     auto r = fixtures::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
@@ -373,32 +498,22 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     std::set<std::string> marked;
     std::map<std::string, size_t> boxLines;  // date → text lines of its box
     std::map<std::string, std::string> tokenDate;  // token → date of the box showing it
-    chr::year_month month = chr::year_month_day{rc.begin}.year() / chr::year_month_day{rc.begin}.month();
-    int pages = ExpectedPages(rc);
-    ASSERT_EQ(lines.size(), size_t(pages * rc.pageLength));
-    for (int p = 0; p < pages; ++p, month += chr::months{1}) {
-      Page page = ParsePage(lines, size_t(p) * rc.pageLength, rc.pageLength, true);
-      for (const Row& row : page.rows) {
-        for (size_t c = 0; c < row.boxes.size(); ++c) {
-          std::string number = Trim(row.numbers[c], " \xB1");
-          std::string date = number.empty() ? "" : Iso(chr::sys_days{month / chr::day{unsigned(std::stoi(number))}});
-          std::string all;
-          for (size_t k = 0; k < row.boxes[c].size(); ++k) {
-            const std::string& line = row.boxes[c][k];
-            if (line.find('*') == std::string::npos) {
-              all += line;
-              continue;
-            }
-            EXPECT_EQ(k + 1, row.boxes[c].size()) << "marker above the last line on " << date;
-            marked.insert(date);
-          }
-          for (std::sregex_iterator it(all.begin(), all.end(), tokenRe), e; it != e; ++it) {
-            EXPECT_TRUE(tokenDate.emplace(it->str(), date).second) << it->str() << " shown twice";
-          }
-          if (date >= Iso(rc.begin) && date <= Iso(rc.end)) boxText[date] = Squeeze(all);
-          boxLines[date] = row.boxes[c].size();
+    ASSERT_EQ(lines.size(), size_t(ExpectedPages(rc) * rc.pageLength));
+    for (const auto& [date, box] : DayBoxes(lines, rc)) {
+      std::string all;
+      for (size_t k = 0; k < box.size(); ++k) {
+        if (box[k].find('*') == std::string::npos) {
+          all += box[k];
+          continue;
         }
+        EXPECT_EQ(k + 1, box.size()) << "marker above the last line on " << date;
+        marked.insert(date);
       }
+      for (std::sregex_iterator it(all.begin(), all.end(), tokenRe), e; it != e; ++it) {
+        EXPECT_TRUE(tokenDate.emplace(it->str(), date).second) << it->str() << " shown twice";
+      }
+      if (date >= Iso(rc.begin) && date <= Iso(rc.end)) boxText[date] = Squeeze(all);
+      boxLines[date] = box.size();
     }
 
     // Overflow records.

@@ -135,11 +135,46 @@ TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
            .Set("EndDate", "1994-01-15"),
        "1994-01-12,a\n",
        {"January10,1994", "January11,1994", "January12,1994", "January13,1994", "January14,1994"}},
+      {"weekly Monday to Friday up to a Saturday",
+       fixtures::SpecTable()
+           .Set("Calendar-Month", "")
+           .Set("Calendar-Week", check)
+           .Set("FirstDOW", "2")
+           .Set("DaysPerWeek", "5")
+           .Set("BeginDate", "1994-01-09")
+           .Set("EndDate", "1994-01-22"),
+       "1994-01-12,a\n",
+       {"January10,1994toJanuary14,1994", "January17,1994toJanuary21,1994"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = RunCalendar(c.spec, {Data + c.data});
     EXPECT_EQ(Captions(ReadFile(dir + "xxkvent1.sc")), c.captions);
+  }
+}
+
+// Weekly settings whose bands cannot be laid out end the run before its
+// first page, with the failure in the error file.
+TEST(CalendarRun, WeeklyBandsWithoutRoomAreRefusedBeforeTheFirstPage) {
+  struct Case {
+    std::string what, field, value, error;
+  } cases[] = {
+      {"no text columns", "ColsPerDay", "0", "200 Division by zero\r\n"},
+      {"text columns without width", "PageWidth", "22", "201 Range check\r\n"},
+      {"no text line", "PageLength", "10", "201 Range check\r\n"},
+      {"more lines than a day holds", "PageLength", "1000", "201 Range check\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixtures::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set("Calendar-Week", "\xE2\x88\x9A").Set(c.field, c.value);
+    std::string dir = testutil::TempDir();
+    fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+    auto r = fixtures::Calendar(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.error);
+    EXPECT_EQ(ReadFile(dir + "xxkvent1.sc"), "");
+    EXPECT_EQ(ReadFile(dir + "xxkvent2.sc"), "");
   }
 }
 
@@ -182,6 +217,38 @@ TEST(CalendarRun, ScreenRunWithAndWithoutArgumentFourEndsWithCompleteFiles) {
     EXPECT_NE(text.find("Dentist"), std::string::npos);
     EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent2.sc")).size(), size_t(PageLength));
   }
+}
+
+// Makes table `name` of `dir` from CSV text in code page `codePage`.
+void MakeInCodePage(const std::string& dir, const std::string& name, const std::string& csv,
+                    int codePage) {
+  testutil::WriteFile(dir + name + ".csv", csv);
+  auto r = testutil::Run({testutil::KvtableBin(), "make", "--force", "--codepage",
+                          std::to_string(codePage), dir + name + ".db", dir + name + ".csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// Data and language tables whose headers name code page 1252 reach the
+// calendar in code page 437, a character without a code page 437 form as
+// '?'; the overflow table gets code page 437 whatever its header says.
+TEST(CalendarRun, TablesInOtherCodePagesReachTheCalendarInCodePage437) {
+  std::string dir = testutil::TempDir();
+  std::string data = Data;
+  for (int i = 0; i < 30; i++) data += "1994-01-05,Caf\xC3\xA9 \xE2\x82\xAC " + std::to_string(i) + "\n";
+  fixtures::MakeRun(dir, fixtures::SpecTable(), {});
+  MakeInCodePage(dir, "in3", data, 1252);
+  std::string language = fixtures::EnglishLanguageCsv();
+  language.replace(language.find("January"), 7, "J\xC3\xA4nner");
+  MakeInCodePage(dir, "language", language, 1252);
+  MakeInCodePage(dir, "xxovflow", fixtures::OverflowCsv(), 1252);
+  auto r = fixtures::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  std::string text = ReadFile(dir + "xxkvent1.sc");
+  EXPECT_NE(text.find("Caf\x82 ? 0"), std::string::npos);
+  EXPECT_NE(text.find("J \x84 n n e r"), std::string::npos);  // the caption is letter-spaced
+  std::string overflow = ReadFile(dir + "xxovflow.db");
+  EXPECT_NE(overflow.find("Caf\x82 ? 29"), std::string::npos);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::string MakeExample(const std::string& name) {
 }
 
 TEST(Examples, CalendarAndPrintFilesAreByteForByteTheWorkedExamples) {
-  for (std::string name : {"specified_example", "day_example", "title_example"}) {
+  for (std::string name : {"specified_example", "day_example", "title_example", "weekly_example"}) {
     SCOPED_TRACE(name);
     std::string data = testutil::SourceDir() + "/tests/data/" + name + "/";
     std::string dir = MakeExample(name);

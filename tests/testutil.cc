@@ -107,7 +107,7 @@ std::string SourceDir() { return SOURCE_DIR; }
 void MakeTable(const std::string& path, const std::string& csv) {
   std::string csvPath = path + ".csv";
   WriteFile(csvPath, csv);
-  RunResult r = Run({KvtableBin(), "make", path + ".db", csvPath});
+  RunResult r = Run({KvtableBin(), "make", "--force", path + ".db", csvPath});
   ASSERT_EQ(r.status, 0) << "kvtable make " << path << ": " << r.err;
 }
 

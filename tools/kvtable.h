@@ -1,4 +1,5 @@
-// The table tool: makes Paradox tables from CSV files and dumps them back.
+// The table tool: makes Paradox tables from CSV files, dumps them back and
+// describes them.
 #pragma once
 
 #include <string>
@@ -11,16 +12,30 @@ namespace kvtable {
 // status. Starts and stops the table layer itself.
 int Main(int argc, char** argv);
 
-// Makes table file `dbPath` from CSV file `csvPath`; returns the exit status.
-int Make(const std::string& dbPath, const std::string& csvPath);
-// Writes table file `dbPath` as CSV to standard output; returns the exit status.
-int Dump(const std::string& dbPath);
+// Command-line options shared by the commands.
+struct Options {
+  bool force = false;        // make: replace an existing table
+  int codePage = 437;        // make: code page of the new table's text
+  std::string output = "-";  // dump, info: where the text goes
+};
+
+// Makes table file `dbPath` from CSV file `csvPath` ("-" for standard
+// input); returns the exit status.
+int Make(const std::string& dbPath, const std::string& csvPath, const Options& options);
+// Writes table file `dbPath` as CSV; returns the exit status.
+int Dump(const std::string& dbPath, const Options& options);
+// Describes table file `dbPath`: header facts and fields; returns the exit status.
+int Info(const std::string& dbPath, const Options& options);
 
 // The table name of a table file path: the path without its ".db".
 std::string TableName(const std::string& dbPath);
 // The table file path of an argument: as given when it ends in ".db", else with ".db".
 std::string TablePath(const std::string& arg);
+// The message for a failure of the table layer.
+std::string EngineMessage(paradox::PXCode code);
 // Reports a failure of the table layer on `file` on standard error.
 void ReportEngine(const std::string& file, paradox::PXCode code);
+// Opens table file `dbPath` for reading, reporting a failure; false then.
+bool OpenTable(const std::string& dbPath, paradox::TableHandle& table);
 
 }  // namespace kvtable

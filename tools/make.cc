@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
-#include "tools/cp437.h"
+#include "tools/codepage.h"
 #include "tools/csv.h"
 #include "tools/kvtable.h"
 #include "tools/values.h"
@@ -31,17 +32,37 @@ struct InputError {
   csv::Pos at;
 };
 
-// A field type of the CSV header: "A1".."A255", "D", "S", "N" or "$".
+// A field type that make writes: "A1".."A255", "D", "S", "N", "$", "I",
+// "L", "T", "@" or "+".
 bool ValidType(const std::string& t) {
-  if (t == "D" || t == "S" || t == "N" || t == "$") return true;
+  if (t.size() == 1 && std::string("DSN$ILT@+").find(t[0]) != std::string::npos) return true;
   if (t.size() < 2 || t.size() > 4 || t[0] != 'A' || t[1] == '0') return false;
   for (size_t i = 1; i < t.size(); i++)
     if (t[i] < '0' || t[i] > '9') return false;
   return std::stoi(t.substr(1)) <= 255;
 }
 
-// Reads the header row "Name:Type,..." into field definitions.
-bool ParseHeader(const csv::Row& row, std::vector<FieldDef>& defs, InputError& err) {
+// The separator other than a comma that a one-field header row seems to
+// use, described for a message; empty when there is none.
+std::string OtherSeparator(const csv::Row& row) {
+  if (row.cells.size() != 1) return "";
+  static const struct { char c; const char* name; } seps[] = {
+      {';', "';'"}, {'\t', "a tab"}, {'|', "'|'"}};
+  for (auto& s : seps)
+    if (row.cells[0].text.find(s.c) != std::string::npos) return s.name;
+  return "";
+}
+
+// Reads the header row "Name:Type,..." into field definitions; names are
+// converted to code page `codePage`.
+bool ParseHeader(const csv::Row& row, int codePage, std::vector<FieldDef>& defs, InputError& err) {
+  std::string sep = OtherSeparator(row);
+  if (!sep.empty()) {
+    err = {"the header is not comma-separated NAME:TYPE fields: it seems to separate them "
+           "with " + sep + "; kvtable reads only commas",
+           row.cells[0].at};
+    return false;
+  }
   for (const csv::Cell& cell : row.cells) {
     err.at = cell.at;
     size_t colon = cell.text.rfind(':');
@@ -52,10 +73,12 @@ bool ParseHeader(const csv::Row& row, std::vector<FieldDef>& defs, InputError& e
     FieldDef def;
     def.type = cell.text.substr(colon + 1);
     if (!ValidType(def.type)) {
-      err.message = "unknown field type '" + def.type + "' (A1..A255, D, S, N, $)";
+      err.message = "unknown field type '" + def.type +
+                    "' (make writes A1..A255, D, S, N, $, I, L, T, @, +)";
       return false;
     }
-    if (!cp437::FromUtf8(cell.text.substr(0, colon), def.name, err.message)) return false;
+    if (!codepage::FromUtf8(cell.text.substr(0, colon), def.name, err.message, codePage))
+      return false;
     if (def.name.size() > MaxFieldName) {
       err.message = "field name longer than 25 characters";
       return false;
@@ -70,51 +93,67 @@ bool ParseHeader(const csv::Row& row, std::vector<FieldDef>& defs, InputError& e
   return true;
 }
 
-// Puts one cell's text into field `f` of the buffer. Input errors set
-// `err.message`; engine failures are returned.
+// Puts the text of a cell of a non-text field into field `f` of the
+// buffer. Input errors set `err.message`; engine failures are returned.
+PXCode PutValue(RecordHandle rec, FieldHandle f, const FieldDef& def, const std::string& text,
+                InputError& err) {
+  char type = def.type[0];
+  if (type == 'D') {
+    TDate d;
+    if (values::ParseDate(text, d)) return PXPutDate(rec, f, d);
+    err.message = "'" + text + "' is not a date YYYY-MM-DD";
+  } else if (type == 'S') {
+    int16_t v;
+    if (values::ParseShort(text, v, err.message)) return PXPutShort(rec, f, v);
+  } else if (type == 'I' || type == '+') {
+    int32_t v;
+    if (values::ParseLong(text, v, err.message)) return PXPutLong(rec, f, v);
+  } else if (type == 'L') {
+    int16_t v;
+    if (values::ParseLogical(text, v)) return PXPutLogical(rec, f, v);
+    err.message = "'" + text + "' is not true or false";
+  } else if (type == 'T') {
+    int32_t v;
+    if (values::ParseTime(text, v)) return PXPutTime(rec, f, v);
+    err.message = "'" + text + "' is not a time HH:MM:SS[.mmm]";
+  } else if (type == '@') {
+    double v;
+    if (values::ParseTimestamp(text, v)) return PXPutTimestamp(rec, f, v);
+    err.message = "'" + text + "' is not a timestamp YYYY-MM-DD HH:MM:SS[.mmm]";
+  } else {
+    double v;
+    if (values::ParseNumber(text, v)) return PXPutDoub(rec, f, v);
+    err.message = "'" + text + "' is not a number";
+  }
+  return PXSUCCESS;
+}
+
+// Puts one cell's text into field `f` of the buffer, text in code page
+// `codePage`. Input errors set `err.message`; engine failures are returned.
 PXCode PutCell(RecordHandle rec, FieldHandle f, const FieldDef& def, const csv::Cell& cell,
-               InputError& err) {
+               int codePage, InputError& err) {
   err.at = cell.at;
   const std::string& text = cell.text;
   if (text.empty()) return PXSUCCESS;  // the buffer starts blank
-  if (def.type[0] == 'A') {
-    std::string v;
-    if (!cp437::FromUtf8(text, v, err.message)) return PXSUCCESS;
-    if (v.find('\0') != std::string::npos) {
-      err.message = "text holds a zero character";
-      return PXSUCCESS;
-    }
-    int width = std::stoi(def.type.substr(1));
-    if (int(v.size()) > width) {
-      err.message = "text of " + std::to_string(v.size()) + " characters is longer than field " +
-                    cp437::ToUtf8(def.name) + " (" + def.type + ")";
-      return PXSUCCESS;
-    }
-    return PXPutAlpha(rec, f, v);
-  }
-  if (def.type == "D") {
-    TDate d;
-    if (!values::ParseDate(text, d)) {
-      err.message = "'" + text + "' is not a date YYYY-MM-DD";
-      return PXSUCCESS;
-    }
-    return PXPutDate(rec, f, d);
-  }
-  if (def.type == "S") {
-    int16_t s;
-    if (!values::ParseShort(text, s, err.message)) return PXSUCCESS;
-    return PXPutShort(rec, f, s);
-  }
-  double v;
-  if (!values::ParseNumber(text, v)) {
-    err.message = "'" + text + "' is not a number";
+  if (def.type[0] != 'A') return PutValue(rec, f, def, text, err);
+  std::string v;
+  if (!codepage::FromUtf8(text, v, err.message, codePage)) return PXSUCCESS;
+  if (v.find('\0') != std::string::npos) {
+    err.message = "text holds a zero character";
     return PXSUCCESS;
   }
-  return PXPutDoub(rec, f, v);
+  int width = std::stoi(def.type.substr(1));
+  if (int(v.size()) > width) {
+    err.message = "text of " + std::to_string(v.size()) + " characters is longer than field " +
+                  codepage::ToUtf8(def.name, codePage) + " (" + def.type + ")";
+    return PXSUCCESS;
+  }
+  return PXPutAlpha(rec, f, v);
 }
 
 // Reads the data rows into the open table.
-PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs, InputError& err) {
+PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs, int codePage,
+               InputError& err) {
   RecordHandle rec;
   if (PXCode rc = PXRecBufOpen(t, rec)) return rc;
   csv::Row row;
@@ -127,7 +166,7 @@ PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs,
     }
     if (PXCode rc = PXRecBufEmpty(rec)) return rc;
     for (size_t i = 0; i < defs.size(); i++) {
-      PXCode rc = PutCell(rec, FieldHandle(i + 1), defs[i], row.cells[i], err);
+      PXCode rc = PutCell(rec, FieldHandle(i + 1), defs[i], row.cells[i], codePage, err);
       if (rc || !err.message.empty()) return rc;
     }
     if (PXCode rc = PXRecAppend(t, rec)) return rc;
@@ -137,16 +176,23 @@ PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs,
 
 // Builds the table `name` from the rows after the header.
 PXCode Build(const std::string& name, csv::Reader& r, const std::vector<FieldDef>& defs,
-             InputError& err) {
-  if (PXCode rc = PXTblCreate(name, defs)) return rc;
+             int codePage, InputError& err) {
+  if (PXCode rc = PXTblCreate(name, defs, codePage)) return rc;
   TableHandle t;
   if (PXCode rc = PXTblOpen(name, t, 0, false)) return rc;
-  PXCode rc = AddRows(r, t, defs, err);
+  PXCode rc = AddRows(r, t, defs, codePage, err);
   PXCode closed = PXTblClose(t);
   return rc ? rc : closed;
 }
 
+// Reads all of file `path`, or of standard input for "-".
 bool ReadWhole(const std::string& path, std::string& text) {
+  if (path == "-") {
+    std::stringstream ss;
+    ss << std::cin.rdbuf();
+    text = ss.str();
+    return !std::cin.bad();
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
   std::stringstream ss;
@@ -163,7 +209,17 @@ std::string DirOf(const std::string& path) {
 
 }  // namespace
 
-int Make(const std::string& dbArg, const std::string& csvPath) {
+int Make(const std::string& dbArg, const std::string& csvPath, const Options& options) {
+  std::string dbPath = TablePath(dbArg);
+  struct stat st;
+  if (!options.force && lstat(dbPath.c_str(), &st) == 0) {
+    std::fprintf(stderr, "%s: exists; give --force to replace it\n", dbPath.c_str());
+    return 1;
+  }
+  if (!codepage::Known(options.codePage)) {
+    std::fprintf(stderr, "kvtable: iconv does not know code page %d\n", options.codePage);
+    return 1;
+  }
   std::string text;
   if (!ReadWhole(csvPath, text)) {
     std::fprintf(stderr, "%s: cannot read: %s\n", csvPath.c_str(), std::strerror(errno));
@@ -176,10 +232,9 @@ int Make(const std::string& dbArg, const std::string& csvPath) {
   if (!csv::NextRow(r, header, err.message, err.at)) {
     if (err.message.empty()) err = {"no header row", r.at};
   } else {
-    ParseHeader(header, defs, err);
+    ParseHeader(header, options.codePage, defs, err);
   }
   PXCode rc = PXSUCCESS;
-  std::string dbPath = TablePath(dbArg);
   std::string tmpDir = DirOf(dbPath) + ".kvtable-XXXXXX";
   if (err.message.empty()) {
     if (!mkdtemp(tmpDir.data())) {
@@ -189,7 +244,7 @@ int Make(const std::string& dbArg, const std::string& csvPath) {
     }
     std::string base = TableName(dbPath.substr(DirOf(dbPath).size()));
     std::string tmpName = tmpDir + "/" + base;
-    rc = Build(tmpName, r, defs, err);
+    rc = Build(tmpName, r, defs, options.codePage, err);
     if (!rc && err.message.empty() && std::rename((tmpName + ".db").c_str(), dbPath.c_str()) != 0) {
       std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
       rc = -1;
@@ -198,7 +253,8 @@ int Make(const std::string& dbArg, const std::string& csvPath) {
     rmdir(tmpDir.c_str());
   }
   if (!err.message.empty()) {
-    std::fprintf(stderr, "%s:%d:%d: %s\n", csvPath.c_str(), err.at.line, err.at.column,
+    std::fprintf(stderr, "%s:%d:%d: %s\n", csvPath == "-" ? "<stdin>" : csvPath.c_str(),
+                 err.at.line, err.at.column,
                  err.message.c_str());
     return 1;
   }

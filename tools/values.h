@@ -12,13 +12,29 @@ namespace values {
 bool ParseDate(const std::string& text, paradox::TDate& date);
 // A short from -32767 to 32767 (-32768 is the blank marker).
 bool ParseShort(const std::string& text, int16_t& value, std::string& error);
+// A long from -2147483647 to 2147483647 (the least value is the blank marker).
+bool ParseLong(const std::string& text, int32_t& value, std::string& error);
 // A finite number in C syntax.
 bool ParseNumber(const std::string& text, double& value);
+// "true" or "false" in any case, as 1 or 0.
+bool ParseLogical(const std::string& text, int16_t& value);
+// "HH:MM:SS" or "HH:MM:SS.mmm" as milliseconds since midnight.
+bool ParseTime(const std::string& text, int32_t& ms);
+// "YYYY-MM-DD HH:MM:SS[.mmm]" as milliseconds since the start of day 0.
+bool ParseTimestamp(const std::string& text, double& ms);
 
 // "YYYY-MM-DD"; precondition: a day number that decodes.
 std::string FormatDate(paradox::TDate date);
 std::string FormatShort(int16_t value);
 // The shortest text that reads back as the same double.
 std::string FormatNumber(double value);
+std::string FormatLogical(int16_t value);
+// "HH:MM:SS", with ".mmm" when the milliseconds are not 0; precondition:
+// 0 <= ms < 86400000.
+std::string FormatTime(int32_t ms);
+// "YYYY-MM-DD HH:MM:SS[.mmm]"; the number itself when its day does not decode.
+std::string FormatTimestamp(double ms);
+// Bytes as lowercase hexadecimal digits, two per byte.
+std::string Hex(const std::string& bytes);
 
 }  // namespace values

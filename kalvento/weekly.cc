@@ -1,0 +1,191 @@
+#include "kalvento/weekly.h"
+
+#include "kalvento/daybox.h"
+#include "kalvento/dates.h"
+#include "kalvento/geometry.h"
+#include "kalvento/progress.h"
+#include "kalvento/runstate.h"
+#include "kalvento/settings.h"
+#include "kalvento/writer.h"
+#include "units/format.h"
+
+namespace weekly {
+
+namespace {
+
+// Frame characters, code page 437.
+constexpr char Single = '\xC4', Double = '\xCD', Shade = '\xB1';
+constexpr char Bar = '\xB3', DoubleBar = '\xBA';
+constexpr int LabelWidth = WeekDayWidth_i - 2;
+
+// The pieces of one horizontal rule. The junction of the text-column rules
+// depends on whether the bands above and below have column rules: `up`
+// only above, `down` only below, `both`; neither takes the run.
+struct Rule {
+  char left, run, label, up, down, both, right;
+};
+
+// Rules of a single and a double border; the rules between days are
+// single but for their ends.
+struct Border {
+  Rule top, between, bottom;
+};
+constexpr Border SingleBorder{{'\xDA', Single, '\xC2', Single, '\xC2', '\xC2', '\xBF'},
+                              {'\xC3', Single, '\xC5', '\xC1', '\xC2', '\xC5', '\xB4'},
+                              {'\xC0', Single, '\xC1', '\xC1', Single, '\xC1', '\xD9'}};
+constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', Double, '\xD1', '\xD1', '\xBB'},
+                              {'\xC7', Single, '\xC5', '\xC1', '\xC2', '\xC5', '\xB6'},
+                              {'\xC8', Double, '\xCF', '\xCF', Double, '\xCF', '\xBC'}};
+
+// What every line of the page shares.
+struct Page {
+  int width = 0;        // W: the day's text area
+  int lines = 0;        // T: text lines of a band
+  int columns = 0;      // C: text columns of a band
+  int colWidth = 0;     // CW: width of one text column
+  std::string indent;   // Margin_i blanks
+  char outer = Bar;     // V: outer vertical rule
+};
+
+// A filled day: its cell of CellStatus, the line after its entries (L)
+// and the line its data entries started on (L0).
+struct Day {
+  int16_t number = 0;  // J, the cell of CellStatus
+  int16_t line = 1;
+  int16_t start = 1;
+};
+
+const CellRec& Cell(int j) { return settings::CellStatus[j]; }
+
+// Writes a rule line, the same as plain and print form; `above` and
+// `below` tell whether the bands beside it have text-column rules.
+void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
+  char junction = above && below ? rule.both : above ? rule.up : below ? rule.down : rule.run;
+  std::string line = page.indent + rule.left;
+  line.append(LabelWidth, rule.run);
+  line += rule.label;
+  for (int c = 1; c <= page.columns; ++c) {
+    line.append(page.colWidth, rule.run);
+    line += c < page.columns ? junction : rule.right;
+  }
+  writer::WriteOutput(line, line, true);
+}
+
+// Fills the lines of day `j`: its holiday (across the whole text area on
+// an inactive day), then, on an active day, every data entry.
+Day FillDay(const Page& page, int16_t j, DayAryPtr& entries) {
+  using namespace settings;
+  const CellRec& cell = Cell(j);
+  const int16_t n = static_cast<int16_t>(page.lines * page.columns);
+  for (int i = 1; i <= n; ++i) entries[i] = DayRec{};
+  Day day{j, 1, 1};
+  std::string previous;
+  if (Holiday_l) {
+    int16_t width = static_cast<int16_t>(cell.Active ? page.colWidth : page.width);
+    daybox::PlaceHoliday(j, cell.Date, width, n, entries, day.line, previous);
+    // An inactive day keeps no blank line under its holiday.
+    if (!cell.Active && BlankLine_l && day.line > 1) day.line--;
+  }
+  if (!cell.Active) return day;
+  day.start = day.line;
+  if (Display_l) progress::DisplayDate(cell.Date);
+  daybox::PlaceData(j, cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
+                    previous, static_cast<int16_t>(page.lines));
+  return day;
+}
+
+// The label of text line `p` of day `j`: shade on the first and last
+// lines; the month (from 5 lines on), the letter-spaced day number and
+// the weekday between, each centred between two shade characters.
+std::string Label(const Page& page, int p, int j) {
+  using namespace settings;
+  if (p == 1 || p == page.lines) return std::string(LabelWidth, Shade);
+  const DateRec& d = Cell(j).Date;
+  std::string text;
+  bool spaced = false;
+  if (p == 2 && page.lines >= 5) {
+    text = MOY_r[d.month];
+  } else if (p == BoxLines_i / 2) {
+    text = std::to_string(d.day);
+    spaced = true;
+  } else if (p == page.lines - 1) {
+    text = DOW[(FirstDOW_i + j - 2) % 7 + 1];
+  }
+  return format::PadString(text, LabelWidth, 2, std::string(1, Shade), spaced);
+}
+
+std::string Left(const std::string& text, int width) {
+  return format::AlignString("Left", text, width, "", false);
+}
+
+// The text area of line `p` of a day, closed by the outer rule. A shaded
+// day shows its holiday across the whole area, else shade; other days
+// show their lines column after column, and a day whose holiday stands
+// alone has the rest of its lines shaded.
+std::string TextPart(const Page& page, const Day& day, int p, const DayAryPtr& entries) {
+  const CellRec& cell = Cell(day.number);
+  if (cell.Shade) {
+    const std::string& text = entries[p].text;
+    bool shown = settings::Holiday_l && day.line > 1 && p < day.line && !text.empty();
+    return (shown ? Left(text, page.width) : std::string(page.width, Shade)) + page.outer;
+  }
+  const bool holidayOnly = settings::Holiday_l && day.start == day.line && day.line > 1;
+  std::string part;
+  for (int c = 1; c <= page.columns; ++c) {
+    int k = (c - 1) * page.lines + p;
+    const std::string& text = entries[k].text;
+    if (holidayOnly && (k >= day.line || text.empty())) {
+      part.append(page.colWidth, Shade);
+    } else {
+      part += Left(text, page.colWidth);
+    }
+    part += c < page.columns ? Bar : page.outer;
+  }
+  return part;
+}
+
+// Writes the text lines of a filled day; the print form has the label
+// between WeekBold_a and BoldOff_a.
+void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
+  using namespace settings;
+  const std::string lead = page.indent + page.outer;
+  for (int p = 1; p <= page.lines; ++p) {
+    const std::string label = Label(page, p, day.number);
+    const std::string text = Bar + TextPart(page, day, p, entries);
+    writer::WriteOutput(lead + label + text, lead + WeekBold_a + label + BoldOff_a + text, true);
+  }
+}
+
+}  // namespace
+
+void DrawWeekly(const std::string& /*kind*/, int16_t /*rows*/, int16_t /*columns*/,
+                const std::string& title) {
+  using namespace settings;
+  geometry::CheckGeometry("Weekly");
+  dates::CheckWeek();
+  Page page;
+  page.width = BoxWidth_i - 1;
+  page.lines = geometry::TextLines("Weekly");
+  page.columns = ColsPerDay_i;
+  page.colWidth = page.width / page.columns;
+  page.indent = std::string(Margin_i, ' ');
+  page.outer = SingleBorder_l ? Bar : DoubleBar;
+  DayAryPtr entries(page.lines * page.columns + 1);
+  daybox::DropWideIndents(page.colWidth);
+  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+
+  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - 4));
+  WriteRule(page, border.top, false, !Cell(1).Shade);
+  for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
+    Day day = FillDay(page, j, entries);
+    WriteBand(page, day, entries);
+    if (j < DaysPerWeek_i) {
+      WriteRule(page, border.between, !Cell(j).Shade, !Cell(j + 1).Shade);
+    } else {
+      WriteRule(page, border.bottom, !Cell(j).Shade, false);
+    }
+  }
+  writer::WriteBlankLines(BottomMargin_i);
+}
+
+}  // namespace weekly

@@ -1,0 +1,335 @@
+#include "kalvento/weekly.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kalvento/runstate.h"
+#include "kalvento/settings.h"
+#include "paradox/px.h"
+#include "tests/celltest.h"
+#include "tests/layout_testutil.h"
+#include "units/eng_vmt.h"
+
+namespace {
+
+using eng_vmt::PX;
+using fixtures::Cp437;
+using Lines = std::vector<std::string>;
+
+// `s` (UTF-8) `n` times, as code page 437.
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return Cp437(out);
+}
+
+const std::string Label17 = Times("▒", 17);
+
+// Trailing blanks removed.
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// A weekly page drawn into calendar files in a fresh directory, with
+// English names, Monday first, a real overflow table and "<B>" "</B>" as
+// the label's print codes.
+class WeeklyTest : public celltest::OverflowFixture {
+ protected:
+  void SetUp() override {
+    OverflowFixture::SetUp();
+    Fresh();
+  }
+  void TearDown() override {
+    layout_test::CloseOutputs();
+    OverflowFixture::TearDown();
+  }
+  // Settings, calendar files and overflow table as at the start of a test.
+  void Fresh() {
+    layout_test::CloseOutputs();
+    settings::Reset();
+    layout_test::SetEnglishNames();
+    layout_test::OpenOutputs(dir_);
+    StartOverflow("ov");
+    settings::SingleBorder_l = true;
+    settings::FirstDOW_i = 2;
+    settings::WeekBold_a = "<B>";
+    settings::BoldOff_a = "</B>";
+    Geometry(10, 4, 2);
+    Week(1);
+  }
+  // Bands of `boxLines` lines and a text area of `boxWidth` characters in
+  // `columns` columns, without margins or spare lines.
+  void Geometry(int16_t boxWidth, int16_t boxLines, int16_t columns) {
+    settings::BoxWidth_i = boxWidth;
+    settings::BoxLines_i = boxLines;
+    settings::ColsPerDay_i = columns;
+    settings::TopLines_i = 4;
+    settings::PrintChars_i = static_cast<int16_t>(WeekDayWidth_i + boxWidth);
+  }
+  // `days` shown days from Monday 10 January 1994, active and unshaded.
+  void Week(int16_t days) {
+    settings::DaysPerWeek_i = days;
+    for (int16_t j = 1; j <= days; ++j) {
+      settings::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
+    }
+  }
+  // Opens the holiday table as a run does and turns holidays on.
+  void OpenHolidays(const std::string& csv) {
+    testutil::MakeTable(dir_ + "hol", csv);
+    PX(paradox::PXTblOpen(dir_ + "hol", settings::HolidayTbl, 0, false));
+    PX(paradox::PXRecFirst(settings::HolidayTbl));
+    PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
+    language::ReadHoliday(settings::NextHoliday);
+    settings::Holiday_l = true;
+  }
+  // Draws the page; its plain lines after the three title lines.
+  Lines Draw() {
+    weekly::DrawWeekly("Weekly", settings::DaysPerWeek_i, 1, "Week 2");
+    Lines plain = Written(settings::Calendar_f);
+    EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * settings::BoxLines_i);
+    return Lines(plain.begin() + 3, plain.end());
+  }
+  Lines Written(OutFile& f) {
+    outfile::Close(f);
+    return layout_test::Lines(testutil::ReadFile(f.Name));
+  }
+  // The lines 1..N of day `j` of a drawn frame, column after column,
+  // without trailing blanks.
+  static Lines DayLines(const Lines& frame, int j) {
+    using namespace settings;
+    const int t = BoxLines_i - 1, cw = (BoxWidth_i - 1) / ColsPerDay_i;
+    Lines out;
+    for (int c = 0; c < ColsPerDay_i; ++c) {
+      for (int p = 0; p < t; ++p) {
+        const std::string& line = frame[1 + (j - 1) * BoxLines_i + p];
+        out.push_back(Trimmed(line.substr(WeekDayWidth_i + c * (cw + 1), cw)));
+      }
+    }
+    return out;
+  }
+};
+
+// The labels of one band by its number of lines, and the weekday of the
+// seventh band of a Monday week.
+TEST_F(WeeklyTest, LabelRowsByBandLines) {
+  struct Case {
+    int16_t boxLines, days, band;
+    Lines labels;  // UTF-8; "" is the shade run
+  } cases[] = {
+      {3, 1, 1, {"", ""}},
+      {4, 1, 1, {"", "▒▒     1 0     ▒▒", ""}},
+      {5, 1, 1, {"", "▒▒     1 0     ▒▒", "▒▒   Monday    ▒▒", ""}},
+      {6, 1, 1, {"", "▒▒   January   ▒▒", "▒▒     1 0     ▒▒", "▒▒   Monday    ▒▒", ""}},
+      {7, 1, 1, {"", "▒▒   January   ▒▒", "▒▒     1 0     ▒▒", "▒▒             ▒▒",
+                 "▒▒   Monday    ▒▒", ""}},
+      {6, 7, 3, {"", "▒▒   January   ▒▒", "▒▒     1 2     ▒▒", "▒▒  Wednesday  ▒▒", ""}},
+      {5, 7, 7, {"", "▒▒     1 6     ▒▒", "▒▒   Sunday    ▒▒", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.boxLines << " lines, band " << c.band);
+    Fresh();
+    Geometry(10, c.boxLines, 1);
+    Week(c.days);
+    Lines frame = Draw();
+    Lines got;
+    for (int p = 1; p < c.boxLines; ++p) {
+      got.push_back(frame[(c.band - 1) * c.boxLines + p].substr(1, 17));
+    }
+    Lines want;
+    for (const std::string& label : c.labels) want.push_back(label.empty() ? Label17 : Cp437(label));
+    EXPECT_EQ(got, want);
+  }
+}
+
+// The print form carries the label between the week-bold and bold-off
+// codes and is otherwise the plain line; rules are the same in both.
+TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
+  Lines frame = Draw();
+  Lines print = Written(settings::CalendarP_f);
+  ASSERT_EQ(print.size(), frame.size() + 3);
+  EXPECT_EQ(print[3], frame[0]);
+  EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + "\xB3" +
+                          std::string(4, ' ') + "\xB3");
+}
+
+// Rule junctions for the four shaded and unshaded pairs of days in both
+// borders: top, between and bottom rule of a two-day page.
+TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
+  struct Case {
+    bool single, shade1, shade2;
+    const char *top, *between, *bottom;  // left, label, inner, right; UTF-8
+  } cases[] = {
+      {true, false, false, "┌┬┬┐", "├┼┼┤", "└┴┴┘"},
+      {true, true, false, "┌┬─┐", "├┼┬┤", "└┴┴┘"},
+      {true, false, true, "┌┬┬┐", "├┼┴┤", "└┴─┘"},
+      {true, true, true, "┌┬─┐", "├┼─┤", "└┴─┘"},
+      {false, false, false, "╔╤╤╗", "╟┼┼╢", "╚╧╧╝"},
+      {false, true, false, "╔╤═╗", "╟┼┬╢", "╚╧╧╝"},
+      {false, false, true, "╔╤╤╗", "╟┼┴╢", "╚╧═╝"},
+      {false, true, true, "╔╤═╗", "╟┼─╢", "╚╧═╝"},
+  };
+  // A rule of pieces "left label inner right" with runs of `run`.
+  auto rule = [](const std::string& pieces, const std::string& run) {
+    std::string p = Cp437(pieces);
+    return p.substr(0, 1) + Times(run, 17) + p[1] + Times(run, 4) + p[2] + Times(run, 4) + p[3];
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.single ? "single " : "double ") << c.shade1 << c.shade2);
+    Fresh();
+    settings::SingleBorder_l = c.single;
+    Week(2);
+    settings::CellStatus[1].Active = !c.shade1;
+    settings::CellStatus[1].Shade = c.shade1;
+    settings::CellStatus[2].Active = !c.shade2;
+    settings::CellStatus[2].Shade = c.shade2;
+    Lines frame = Draw();
+    const std::string outer = c.single ? "─" : "═";
+    EXPECT_EQ(frame[0], rule(c.top, outer));
+    EXPECT_EQ(frame[4], rule(c.between, "─"));
+    EXPECT_EQ(frame[8], rule(c.bottom, outer));
+    // A shaded band has no column rules.
+    const std::string v = c.single ? "│" : "║";
+    EXPECT_EQ(frame[1], Cp437(v) + Label17 + "\xB3" +
+                            (c.shade1 ? Times("▒", 9) : std::string(4, ' ') + "\xB3" + std::string(4, ' ')) +
+                            Cp437(v));
+  }
+}
+
+// Holidays on active and inactive days: one day of 3 lines in 2 columns
+// of 4 (text area 9), blank lines between entries, "New Year Day" on it.
+TEST_F(WeeklyTest, HolidayCases) {
+  struct Case {
+    const char* name;
+    std::string holiday;  // the name in the holiday table
+    std::string data;     // rows of data table 1
+    bool active, shade;
+    Lines text;  // text parts of the three lines, UTF-8
+  } cases[] = {
+      {"ActiveHolidayAloneShadesTheRest", "New Year Day", "", true, false,
+       {"New │▒▒▒▒│", "Year│▒▒▒▒│", "Day │▒▒▒▒│"}},
+      {"ActiveHolidayWithEntry", "New Year Day", "1994-01-10,Tea\n", true, false,
+       {"New │    │", "Year│Tea │", "Day │    │"}},
+      {"EmptyHolidayNameShadesAll", "", "", true, false,
+       {"▒▒▒▒│▒▒▒▒│", "▒▒▒▒│▒▒▒▒│", "▒▒▒▒│▒▒▒▒│"}},
+      {"InactiveShadedAcrossTheWholeArea", "New Year Day", "1994-01-10,Tea\n", false, true,
+       {"New Year │", "   Day   │", "▒▒▒▒▒▒▒▒▒│"}},
+      {"InactiveUnshadedCutToTheColumns", "New Year Day", "", false, false,
+       {"New │    │", "   D│    │", "    │    │"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    settings::BlankLine_l = true;
+    settings::CellStatus[1].Active = c.active;
+    settings::CellStatus[1].Shade = c.shade;
+    OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
+    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
+    Lines frame = Draw();
+    Lines got(frame.begin() + 1, frame.begin() + 4);
+    for (std::string& line : got) line = line.substr(19);
+    Lines want;
+    for (const std::string& text : c.text) want.push_back(Cp437(text));
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(ReadOverflow().empty());
+    PX(paradox::PXTblClose(settings::DataTbl[1]));
+    PX(paradox::PXTblClose(settings::HolidayTbl));
+  }
+}
+
+// Entries flowing through the columns of a day, the blank line after an
+// entry that filled a column, and the day that fills up on its last line;
+// overflow records read back from the table, numbered on from 7.
+TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
+  struct Case {
+    const char* name;
+    int16_t boxLines, boxWidth, columns;  // text columns of 9 characters
+    bool blankLine;
+    std::string data;
+    Lines lines;                // lines 1..N of the day
+    Lines overflow;             // records 8, 9, ...
+  } cases[] = {
+      {"SevenLinesIntoTwoColumns", 6, 20, 2, false,
+       "1994-01-10,aaa1 bbb1 aaa2 bbb2 aaa3 bbb3 aaa4 bbb4 aaa5 bbb5 aaa6 bbb6 aaa7\n"
+       "1994-01-10,b1\n1994-01-10,c1\n1994-01-10,d1\n",
+       {"aaa1 bbb1", "aaa2 bbb2", "aaa3 bbb3", "aaa4 bbb4", "aaa5 bbb5", "aaa6 bbb6", "aaa7", "b1",
+        "c1", "*OVERFLOW"},
+       {"d1"}},
+      {"ColumnFilledTheNextStartsAtItsTop", 4, 20, 2, true,
+       "1994-01-10,aaaa bbbb cccc dddd eeee\n1994-01-10,next\n",
+       {"aaaa bbbb", "cccc dddd", "eeee", "next", "", ""}, {}},
+      {"TwoLineColumnsKeepTheBlankLine", 3, 30, 3, true,
+       "1994-01-10,aaaa bbbb cccc\n1994-01-10,next\n",
+       {"aaaa bbbb", "cccc", "", "next", "", ""}, {}},
+      {"DayFullOnItsLastLine", 4, 20, 2, true,
+       "1994-01-10,one\n1994-01-10,bbbb cccc dddd eeee ffff gggg hhhh\n1994-01-10,three\n",
+       {"one", "", "", "", "", "*OVERFLOW"},
+       {"bbbb cccc dddd eeee ffff gggg hhhh", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Geometry(c.boxWidth, c.boxLines, c.columns);
+    settings::BlankLine_l = c.blankLine;
+    settings::OverflowNo_i = 7;
+    OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
+    Lines frame = Draw();
+    EXPECT_EQ(DayLines(frame, 1), c.lines);
+    std::vector<celltest::OverflowRecord> got = ReadOverflow();
+    ASSERT_EQ(got.size(), c.overflow.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.overflow[i]);
+      EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
+      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, celltest::Day1));
+    }
+    PX(paradox::PXTblClose(settings::DataTbl[1]));
+  }
+}
+
+// Indents longer than a text column less 3 are dropped for the run.
+TEST_F(WeeklyTest, WideIndentsAreDropped) {
+  Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
+  settings::CellStatus[1].Active = false;  // no data is read
+  settings::DataTables_i = 2;
+  settings::Indent_a[1] = std::string(6, ' ');
+  settings::Indent_a[2] = std::string(7, ' ');
+  Draw();
+  EXPECT_EQ(settings::Indent_a[1], std::string(6, ' '));
+  EXPECT_EQ(settings::Indent_a[2], "");
+}
+
+// A geometry the line array or the columns cannot hold is refused before
+// anything is written.
+TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
+  struct Case {
+    const char* name;
+    int16_t boxWidth, boxLines, columns;
+    int code;
+  } cases[] = {
+      {"NoTextLine", 10, 1, 1, 201},
+      {"OneTextLine", 10, 2, 1, 0},
+      {"ColumnsWithoutWidth", 7, 4, 4, 201},
+      {"ColumnsOfOneCharacter", 8, 4, 4, 0},
+      {"BeyondMaxLines", 10, 129, 2, 201},
+      {"MaxLines", 10, 128, 2, 0},
+      {"NoColumns", 10, 4, 0, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Geometry(c.boxWidth, c.boxLines, c.columns);
+    int code = 0;
+    try {
+      weekly::DrawWeekly("Weekly", 1, 1, "t");
+    } catch (const eng_vmt::Failure& f) {
+      code = f.code;
+    }
+    EXPECT_EQ(code, c.code);
+    if (code != 0) {
+      EXPECT_TRUE(Written(settings::Calendar_f).empty());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// A test-only writer of Paradox table files (.db) and blob files (.mb)
+// byte by byte after the file format, for the versions, block sizes,
+// block orders and field types that the table tool does not write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pxfile {
+
+// One field description: the type byte and size byte of the header.
+struct Field {
+  std::string name;
+  int type = 0;
+  int size = 0;
+};
+
+// A table file to write.
+struct Table {
+  int version = 12;  // version byte: 3, 4, 5-9, 10-11, 12
+  int blockKb = 2;   // data block size in kilobytes
+  int codePage = 437;
+  std::vector<Field> fields;
+  std::vector<std::string> records;  // each exactly one record long
+  // File positions (from 1) of the chain's blocks in chain order; empty
+  // for the file order.
+  std::vector<int> order;
+  bool cutLast = false;  // the file ends right after the last record
+};
+
+// The bytes of the table file.
+std::string Db(const Table& table);
+// Record bytes of a value of each kind.
+std::string Alpha(const std::string& text, int width);
+std::string Long(int32_t value);  // also dates, times and autoincrement
+std::string Short(int16_t value);
+std::string Double(double value);  // numbers, currency, timestamps
+std::string Logical(bool value);
+// A BCD field of `decimals` decimals holding the digits of `digits`
+// (32 of them, the last `decimals` after the point).
+std::string Bcd(bool negative, int decimals, const std::string& digits);
+std::string Blank(int width);
+
+// A blob file being built; it starts with its header block.
+struct Blobs {
+  std::string bytes = std::string(4096, '\0');
+};
+// The record bytes (leader of `leader` bytes and the ten-byte reference)
+// of blob value `value`, which is added to `mb` unless it fits the leader:
+// in a block of small values when `small`, else in a block of its own.
+std::string Blob(Blobs& mb, const std::string& value, int leader, bool small);
+
+}  // namespace pxfile

@@ -1,0 +1,117 @@
+// Code page conversion through iconv. Bytes below 128 (control characters
+// included) map to themselves, so a line feed stays a line feed.
+#include "tools/codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+
+namespace codepage {
+
+namespace {
+
+// Converts one character with `cd`; false when it has no form.
+bool ConvertOne(iconv_t cd, const std::string& ch, std::string& out) {
+  char buf[8];
+  char* in = const_cast<char*>(ch.data());
+  size_t inLeft = ch.size(), outLeft = sizeof buf;
+  char* o = buf;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0) return false;
+  out.append(buf, o - buf);
+  return true;
+}
+
+// The code point of the UTF-8 character at the start of `in` and its
+// length in bytes; 0 when `in` does not start with valid UTF-8.
+size_t DecodeOne(iconv_t toUtf32, const char* in, size_t left, char32_t& cp) {
+  unsigned char out[4];
+  char* ip = const_cast<char*>(in);
+  char* op = reinterpret_cast<char*>(out);
+  size_t inLeft = std::min<size_t>(left, 4), outLeft = sizeof out, start = inLeft;
+  iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+  iconv(toUtf32, &ip, &inLeft, &op, &outLeft);  // stops after one character: the output is full
+  if (outLeft != 0) return 0;
+  cp = char32_t(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+  return start - inLeft;
+}
+
+// "U+XXXX 'c'" for a character in messages.
+std::string Describe(char32_t cp, const std::string& ch) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", unsigned(cp));
+  return std::string(code) + " '" + ch + "'";
+}
+
+std::string Name(int codePage) { return "CP" + std::to_string(codePage == 0 ? 437 : codePage); }
+
+// A conversion descriptor kept for the run; iconv_t(-1) if iconv lacks it.
+iconv_t Converter(const std::string& to, const std::string& from) {
+  static std::map<std::pair<std::string, std::string>, iconv_t> open;
+  auto key = std::make_pair(to, from);
+  auto found = open.find(key);
+  if (found != open.end()) return found->second;
+  return open[key] = iconv_open(to.c_str(), from.c_str());
+}
+
+// The UTF-8 form of bytes 128-255 of code page `codePage`.
+const std::array<std::string, 128>& UpperHalf(int codePage) {
+  static std::map<int, std::array<std::string, 128>> tables;
+  auto found = tables.find(codePage);
+  if (found != tables.end()) return found->second;
+  std::array<std::string, 128>& table = tables[codePage];
+  iconv_t cd = Converter("UTF-8", Name(codePage));
+  for (int c = 128; c < 256; c++)
+    if (cd == iconv_t(-1) || !ConvertOne(cd, std::string(1, char(c)), table[c - 128]))
+      table[c - 128] = "\xEF\xBF\xBD";
+  return table;
+}
+
+}  // namespace
+
+bool Known(int codePage) { return Converter("UTF-8", Name(codePage)) != iconv_t(-1); }
+
+bool FromUtf8(const std::string& in, std::string& out, std::string& error, int codePage) {
+  out.clear();
+  iconv_t cd = Converter(Name(codePage), "UTF-8"), toUtf32 = Converter("UTF-32LE", "UTF-8");
+  if (cd == iconv_t(-1) || toUtf32 == iconv_t(-1)) {
+    error = "iconv has no " + Name(codePage) + " conversion";
+    return false;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* ip = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  std::string buf(in.size() + 4, '\0');  // a single-byte code page needs no more
+  char* op = buf.data();
+  size_t outLeft = buf.size();
+  if (iconv(cd, &ip, &inLeft, &op, &outLeft) != size_t(-1)) {
+    out.assign(buf.data(), op);
+    return true;
+  }
+  char32_t cp = 0;
+  size_t len = DecodeOne(toUtf32, ip, inLeft, cp);
+  if (len == 0)
+    error = "invalid UTF-8";
+  else
+    error = "character " + Describe(cp, std::string(ip, len)) + " has no code page " +
+            std::to_string(codePage) + " form";
+  return false;
+}
+
+std::string ToUtf8(const std::string& in, int codePage) {
+  const std::array<std::string, 128>& upper = UpperHalf(codePage == 0 ? 437 : codePage);
+  std::string out;
+  out.reserve(in.size());
+  for (unsigned char c : in) {
+    if (c < 0x80)
+      out += char(c);
+    else
+      out += upper[c - 128];
+  }
+  return out;
+}
+
+}  // namespace codepage
