@@ -40,7 +40,7 @@ int TryFlush(OutFile& f) {
 
 // A device gets every line at once so that a printer failure shows at the
 // line it happened.
-int TryWrite(OutFile& f, const std::string& text, bool endLine) {
+int TryWrite(OutFile& f, std::string_view text, bool endLine) {
   f.Buf += text;
   if (endLine) f.Buf += "\r\n";
   if (f.Device || f.Buf.size() >= FlushAt) return TryFlush(f);
@@ -61,9 +61,10 @@ void Create(OutFile& f) {
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   f.Buf.clear();
+  f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
 }
 
-void Write(OutFile& f, const std::string& text, bool endLine) {
+void Write(OutFile& f, std::string_view text, bool endLine) {
   interrupt::Poll();
   Check(f, TryWrite(f, text, endLine));
 }

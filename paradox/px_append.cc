@@ -15,6 +15,7 @@
 // reader and pxlib then read the counted ones (see ReadChain).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,8 +81,8 @@ bool AddToLastBlock(Table& t, const std::vector<char>& record) {
   if (!HoldLastBlock(t)) return false;
   Block& last = l.chain.back();
   unsigned char* block = HeldBlock(t, last.number);
-  std::copy(record.begin(), record.end(),
-            block + BlockHeadSize + int64_t(last.records) * l.recordSize);
+  std::memcpy(block + BlockHeadSize + int64_t(last.records) * l.recordSize, record.data(),
+              record.size());
   PutLE16(block + 4, uint16_t(last.records * l.recordSize));
   last.records++;
   Touch(t, last.number);
@@ -105,7 +106,7 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
   t.fresh.resize(t.fresh.size() + l.blockSize, 0);
   unsigned char* block = HeldBlock(t, n);
   PutLE16(block + 2, prev);
-  std::copy(record.begin(), record.end(), block + BlockHeadSize);
+  std::memcpy(block + BlockHeadSize, record.data(), record.size());
   if (l.nextBlock == l.fileBlocks) l.nextBlock = n;
   l.fileBlocks = n;
   l.maxBlocks = std::max(l.maxBlocks, n);

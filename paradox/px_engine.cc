@@ -75,6 +75,9 @@ PXCode OpenWithPxlib(Table& t) {
     close(copy);
     return PXERR_OUTOFMEM;
   }
+  // pxlib reads a few bytes at the head of every block when it opens the
+  // table; a small buffer keeps each of those reads small.
+  std::setvbuf(t.stream, t.streamBuffer, _IOFBF, sizeof t.streamBuffer);
   t.doc = NewDoc();
   if (!t.doc) return PXERR_OUTOFMEM;
   if (OpenQuietly(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;
@@ -86,16 +89,6 @@ PXCode OpenWithPxlib(Table& t) {
 }
 
 }  // namespace
-
-Table* FindTable(TableHandle h) {
-  if (h < 1 || h > MaxTables || !Tables[h - 1].open) return nullptr;
-  return &Tables[h - 1];
-}
-
-Buffer* FindBuffer(RecordHandle h) {
-  if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
-  return &Buffers[h - 1];
-}
 
 px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
 

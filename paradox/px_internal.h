@@ -70,6 +70,7 @@ struct Table {
   int blobFd = -1;             // the blob file, opened on the first read needing it
   const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
   std::FILE* stream = nullptr;  // the same file, as pxlib opened it
+  char streamBuffer[64];        // its buffer
   px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;
@@ -105,10 +106,17 @@ constexpr int MaxBuffers = 64;
 extern Table Tables[MaxTables];
 extern Buffer Buffers[MaxBuffers];
 
-// The table of handle `h`, or null when it is not an open table.
-Table* FindTable(TableHandle h);
+// The table of handle `h`, or null when it is not an open table. Inline:
+// every field access asks.
+inline Table* FindTable(TableHandle h) {
+  if (h < 1 || h > MaxTables || !Tables[h - 1].open) return nullptr;
+  return &Tables[h - 1];
+}
 // The buffer of handle `h`, or null when it is not an open buffer.
-Buffer* FindBuffer(RecordHandle h);
+inline Buffer* FindBuffer(RecordHandle h) {
+  if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
+  return &Buffers[h - 1];
+}
 // A new pxlib document whose errors are recorded, never printed.
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).
