@@ -3,6 +3,7 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
+#include "kalvento/print.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -72,7 +73,7 @@ void Calendar(const std::string& runArgument) {
     outfile::Close(Calendar2_f);
     return;
   }
-  (void)runArgument;  // the browser hand-over arrives with the browser
+  if (runArgument != "4") print::BrowsePrint(false);
 }
 
 }  // namespace driver

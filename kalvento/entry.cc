@@ -7,10 +7,11 @@
 #include <cerrno>
 
 #include "kalvento/driver.h"
+#include "kalvento/print.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
+#include "units/browse.h"
 #include "units/format.h"
-#include "units/fwrite.h"
 #include "units/terminal.h"
 
 namespace entry {
@@ -50,20 +51,23 @@ void Run(const std::vector<std::string>& params) {
   CallType_a = params[0].substr(0, 1);
   PrivDir_a = format::Cut255(params[1]);
   Monitor_a = format::Cut255(params[2]);
+  SortOrder_a = params[3];
   if (PrivDir_a == "NONE") PrivDir_a.clear();
   eng_vmt::SetErrorDir(PrivDir_a);
 
   if (CallType_a == "V") {
-    // Browsing an existing calendar arrives with the browser.
+    print::BrowsePrint(true);
   } else if (CallType_a == "D") {
     DeleteFile(PrivDir_a + TextFile_a);
     DeleteFile(PrivDir_a + PrintFile_a);
   } else if (CallType_a == "C") {
     WithEngine(params[3], [&] { driver::Calendar(params[4]); });
+  } else if (CallType_a == "P") {
+    WithEngine(params[3], [] { print::PrintFile(false); });
   } else {
     WithEngine(params[3], [] {});
   }
-  fw::ShowCursor();
+  browse::ShowCursor();
 }
 
 }  // namespace entry

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "units/eng_vmt.h"
+#include "units/interrupt.h"
 
 namespace outfile {
 
@@ -14,20 +15,44 @@ namespace {
 
 constexpr size_t FlushAt = 64 * 1024;
 
-// Writes the buffer out; a device gets every line at once so that a printer
-// failure stops the run at the line it happened.
-void Flush(OutFile& f) {
-  size_t done = 0;
-  while (done < f.Buf.size()) {
-    ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) eng_vmt::FailIo(n < 0 ? errno : ENOSPC, eng_vmt::Io::Write, f.Device);
-    done += static_cast<size_t>(n);
-  }
-  f.Buf.clear();
+// Ends the run when a write failed, or when a signal interrupted it.
+void Check(const OutFile& f, int err) {
+  interrupt::Poll();
+  if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
 }
 
 }  // namespace
+
+int TryFlush(OutFile& f) {
+  size_t done = 0;
+  while (done < f.Buf.size()) {
+    ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
+    if (n < 0 && errno == EINTR && !interrupt::Pending()) continue;
+    if (n <= 0) {
+      f.Buf.erase(0, done);
+      return n < 0 ? errno : ENOSPC;
+    }
+    done += static_cast<size_t>(n);
+  }
+  f.Buf.clear();
+  return 0;
+}
+
+// A device gets every line at once so that a printer failure shows at the
+// line it happened.
+int TryWrite(OutFile& f, std::string_view text, bool endLine) {
+  f.Buf += text;
+  if (endLine) f.Buf += "\r\n";
+  if (f.Device || f.Buf.size() >= FlushAt) return TryFlush(f);
+  return 0;
+}
+
+void Abandon(OutFile& f) {
+  if (f.Fd < 0) return;
+  ::close(f.Fd);
+  f.Fd = -1;
+  f.Buf.clear();
+}
 
 void Create(OutFile& f) {
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -36,20 +61,24 @@ void Create(OutFile& f) {
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   f.Buf.clear();
+  f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
 }
 
-void Write(OutFile& f, const std::string& text, bool endLine) {
-  f.Buf += text;
-  if (endLine) f.Buf += "\r\n";
-  if (f.Device || f.Buf.size() >= FlushAt) Flush(f);
+void Write(OutFile& f, std::string_view text, bool endLine) {
+  interrupt::Poll();
+  Check(f, TryWrite(f, text, endLine));
 }
 
 void Close(OutFile& f) {
   if (f.Fd < 0) return;
-  Flush(f);
+  Check(f, TryFlush(f));
   int fd = f.Fd;
   f.Fd = -1;
   if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);
+}
+
+void FlushBuffered(OutFile& f) {
+  if (f.Fd >= 0) TryFlush(f);
 }
 
 bool IsOpen(const OutFile& f) { return f.Fd >= 0; }

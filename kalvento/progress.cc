@@ -1,6 +1,7 @@
 #include "kalvento/progress.h"
 
 #include "kalvento/dates.h"
+#include "units/browse.h"
 #include "units/format.h"
 #include "units/fwrite.h"
 
@@ -75,7 +76,7 @@ void StatusDisplay(const std::string& monitor, DateRec first, DateRec last) {
   std::string range = dates::RangeStr(first, last);
   int dateColour = monitor == "Color" ? ColourLayout(range) : MonoLayout(range);
   fw::TextColor(dateColour);
-  fw::HideCursor();
+  browse::HideCursor();
 }
 
 void DisplayDate(DateRec date) {

@@ -2,6 +2,7 @@
 
 #include "kalvento/language.h"
 #include "kalvento/outfile.h"
+#include "kalvento/print.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
 #include "kalvento/runstate.h"
@@ -26,7 +27,7 @@ void CreateOutputs() {
   CalendarP_f.Name = PrivDir_a + PrintFile_a;
   outfile::Create(Calendar_f);
   outfile::Create(CalendarP_f);
-  Calendar2_f.Name = Dest_a[0] == 'F' ? OutputFile_a : Port_a;
+  Calendar2_f.Name = Dest_a[0] == 'F' ? OutputFile_a : print::PortPath(Port_a);
   if (Dest_a != "S") outfile::Create(Calendar2_f);
   std::string setup = printer::SetupString(Setup_a);
   outfile::Write(CalendarP_f, setup, false);
@@ -102,6 +103,12 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   PX(paradox::PXTblOpen(PrivDir_a + Overflow_a, OverFlowTbl, 0, false));
   PX(paradox::PXRecBufOpen(OverFlowTbl, OverFlowRec));
   if (Holiday_l) OpenHolidays();
+}
+
+void FlushRunFiles() {
+  outfile::FlushBuffered(Calendar_f);
+  outfile::FlushBuffered(CalendarP_f);
+  outfile::FlushBuffered(Calendar2_f);
 }
 
 void CloseRunFiles() {

@@ -4,7 +4,7 @@
 
 namespace settings {
 
-std::string CallType_a, PrivDir_a, Monitor_a;
+std::string CallType_a, PrivDir_a, Monitor_a, SortOrder_a;
 std::string Title_a, DateAlign_a;
 bool WithMonth_l, Display_l, BlankLine_l, Holiday_l, SingleBorder_l;
 std::string Dest_a;
@@ -34,7 +34,7 @@ void Clear(T (&a)[N]) {
 }  // namespace
 
 void Reset() {
-  CallType_a = PrivDir_a = Monitor_a = "";
+  CallType_a = PrivDir_a = Monitor_a = SortOrder_a = "";
   Title_a = DateAlign_a = Dest_a = "";
   WithMonth_l = Display_l = BlankLine_l = Holiday_l = SingleBorder_l = false;
   BoldOn_a = BoldOff_a = WeekBold_a = ExpandOn_a = ExpandOff_a = "";

@@ -18,6 +18,7 @@ namespace settings {
 extern std::string CallType_a;
 extern std::string PrivDir_a;
 extern std::string Monitor_a;
+extern std::string SortOrder_a;  // parameter 4, for an engine started to print
 
 // Specification table, run-wide fields.
 extern std::string Title_a;

@@ -126,13 +126,8 @@ void WriteLn(const std::string& text) {
   Show();
 }
 
-void HideCursor() {
-  C.visible = false;
-  ShowCursorState();
-}
-
-void ShowCursor() {
-  C.visible = true;
+void SetCursorVisible(bool visible) {
+  C.visible = visible;
   ShowCursorState();
 }
 

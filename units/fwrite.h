@@ -50,9 +50,8 @@ int WhereY();
 void Write(const std::string& text);
 // Write, then moves the cursor to the start of the next window row.
 void WriteLn(const std::string& text = "");
-// Switches the text cursor off or on (the underline cursor).
-void HideCursor();
-void ShowCursor();
+// Switches the text cursor on (the underline cursor) or off.
+void SetCursorVisible(bool visible);
 // Cursor state: screen column and row (from 1) and whether it is shown.
 int CursorCol();
 int CursorRow();

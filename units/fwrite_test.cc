@@ -108,9 +108,9 @@ TEST_F(FwTest, InvalidWindowIsIgnored) {
 }
 
 TEST_F(FwTest, CursorShape) {
-  fw::HideCursor();
+  fw::SetCursorVisible(false);
   EXPECT_FALSE(fw::CursorVisible());
-  fw::ShowCursor();
+  fw::SetCursorVisible(true);
   EXPECT_TRUE(fw::CursorVisible());
 }
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace textloc {
 
@@ -66,6 +68,23 @@ void ReadLine(TextFile& f, std::string& line) {
   }
   if (line.size() <= MaxLine && !line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > MaxLine) line.resize(MaxLine);
+}
+
+int SkipLine(TextFile& f) {
+  if (!OpenForInput(f)) return 0;
+  size_t len = 0;
+  bool cr = false;  // the last byte before the line end is a CR
+  while (Fill(f)) {
+    const char* start = f.Buf.data() + f.BufPos;
+    size_t avail = static_cast<size_t>(f.BufEnd - f.BufPos);
+    const char* nl = static_cast<const char*>(memchr(start, '\n', avail));
+    size_t n = nl ? static_cast<size_t>(nl - start) : avail;
+    if (n > 0) cr = start[n - 1] == '\r';
+    len += n;
+    f.BufPos += static_cast<int>(n) + (nl ? 1 : 0);
+    if (nl) break;
+  }
+  return static_cast<int>(std::min(len - (cr ? 1 : 0), MaxLine));
 }
 
 bool Eof(TextFile& f) {

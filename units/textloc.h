@@ -9,7 +9,7 @@
 
 namespace textloc {
 
-constexpr int BufSize = 4096;
+constexpr int BufSize = 65536;
 constexpr int NotOpenForInput = 104;  // I/O result of a file not open for reading
 constexpr int NotOpen = 103;          // I/O result of closing a file not open
 
@@ -31,6 +31,9 @@ void Close(TextFile& f);
 // Reads the next line (CR LF or LF ended) into `line`, cut to 255
 // characters with the rest of the line skipped; empty at the end of file.
 void ReadLine(TextFile& f, std::string& line);
+// Skips the next line as ReadLine would read it, and returns the length
+// ReadLine would have given it (at most 255).
+int SkipLine(TextFile& f);
 // True when no character is left to read (or the file is not open).
 bool Eof(TextFile& f);
 // Byte offset of the next character a read returns.

@@ -18,7 +18,7 @@ struct TextLocTest : ::testing::Test {
   void SetUp() override {
     path = testutil::TempDir() + "lines.txt";
     std::string content;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 10000; ++i) {
       lines.push_back("line " + std::to_string(i) + std::string(i % 20, '.'));
       content += lines.back() + "\r\n";
     }
@@ -64,7 +64,7 @@ TEST_F(TextLocTest, SeekOutsideBufferSeeksOnceAndRefills) {
     Next();
   }
   ASSERT_GT(offsets.back(), textloc::BufSize * 2);
-  for (size_t i : {size_t{3}, size_t{599}, size_t{0}, size_t{300}}) {
+  for (size_t i : {size_t{3}, size_t{9999}, size_t{0}, size_t{5000}}) {
     long seeks = textloc::SeekCount();
     textloc::TSeek(f, offsets[i]);
     EXPECT_EQ(textloc::SeekCount(), seeks + 1) << i;
@@ -116,6 +116,25 @@ TEST(TextLoc, LineEndsAndLongLines) {
   std::vector<std::string> want = {"lf", "crlf", "", l255, std::string(255, 'b'),
                                    std::string(254, 'd'), "last"};
   EXPECT_EQ(got, want);
+  // Skipping gives the lengths that reading gives.
+  textloc::TSeek(f, 0);
+  std::vector<size_t> skipped, read;
+  while (!textloc::Eof(f)) skipped.push_back(static_cast<size_t>(textloc::SkipLine(f)));
+  for (const std::string& s : want) read.push_back(s.size());
+  EXPECT_EQ(skipped, read);
+  textloc::Close(f);
+}
+
+// A CR as the last byte of a buffer, its LF the first of the next.
+TEST(TextLoc, SkipLineWithCrAtBufferEnd) {
+  std::string path = testutil::TempDir() + "t.txt";
+  testutil::WriteFile(path, std::string(textloc::BufSize - 5, 'a') + "\r\nbc\r\nd");
+  textloc::TextFile f;
+  textloc::Open(f, path);
+  EXPECT_EQ(textloc::SkipLine(f), 255);
+  EXPECT_EQ(textloc::SkipLine(f), 2);
+  EXPECT_EQ(textloc::SkipLine(f), 1);
+  EXPECT_TRUE(textloc::Eof(f));
   textloc::Close(f);
 }
 

@@ -1,0 +1,379 @@
+// The calendar browser of the built program in a real terminal (tmux,
+// 80x25): tables of keys and the screens they must lead to, the prompts,
+// the help screen, the message boxes, printing from the browser and every
+// way out.
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
+#include "tests/tmux.h"
+
+namespace {
+
+using testutil::ReadFile;
+using testutil::WriteFile;
+
+// Line 1 of a calendar with a longest line: character p shows p mod 10.
+std::string Ruler(int length) {
+  std::string s;
+  for (int p = 1; p <= length; ++p) s += static_cast<char>('0' + p % 10);
+  return s;
+}
+
+// A calendar of `lines` lines "L1", "L2" ...; line 1 is a ruler of
+// `longest` characters when that is given.
+std::string Numbered(int lines, int longest = 0) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n)
+    text += (n == 1 && longest > 0 ? Ruler(longest) : "L" + std::to_string(n)) + "\r\n";
+  return text;
+}
+
+// Row 25 from "Line # " on, as tmux shows it (trailing blanks dropped).
+std::string Shown(const std::string& line, const std::string& column) {
+  return "Line # " + line + std::string(8 - line.size(), ' ') + "Col #  " + column;
+}
+
+// A browser ("V") of the built program in a tmux session.
+struct BrowserScreen : ::testing::Test {
+  tmux::Session s;
+  std::string dir;
+
+  void SetUp() override {
+    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    dir = testutil::TempDir();
+  }
+  void TearDown() override { tmux::Kill(s); }
+
+  // Shows `calendar` with call type "V" until the frame is on the screen.
+  void View(const std::string& calendar, const std::string& monitor = "Color", int width = 80,
+            int height = 25) {
+    WriteFile(dir + TextFile_a, calendar);
+    Start("V", monitor, width, height);
+    ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  }
+  // Runs the program with call type `call` in a width x height terminal.
+  void Start(const std::string& call, const std::string& monitor = "Color", int width = 80,
+             int height = 25) {
+    // The shell that notes its process id becomes the program.
+    std::string cmd = "cd " + tmux::Quote(dir) + " && sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " +
+                      tmux::Quote(testutil::KalventoBin()) + " " + call + " " + tmux::Quote(dir) +
+                      " " + monitor + " ascii ''";
+    ASSERT_TRUE(tmux::StartWatched(s, cmd, width, height));
+  }
+  // Sends `keys`, then F1 and a key: once the frame is back, every key
+  // before them has been handled.
+  void Keys(const std::vector<std::string>& keys) {
+    tmux::SendKeys(s, keys);
+    tmux::SendKeys(s, {"F1"});
+    ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen")) << tmux::Capture(s);
+    tmux::SendKeys(s, {"Space"});
+    ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  }
+  std::string Status() {
+    std::string row = tmux::Row(s, 25);
+    size_t at = row.find("Line # ");
+    return at == std::string::npos ? row : row.substr(at);
+  }
+  // The program has ended with `status` and left the terminal as it was.
+  void ExpectRestored(const std::string& status) {
+    ASSERT_TRUE(tmux::WaitForEnd(s));
+    EXPECT_EQ(tmux::ExitStatus(s), status);
+    EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+    EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
+    EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+  }
+  void SetPort(const std::string& port) {
+    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+  }
+};
+
+// Keys on a calendar and the screen they lead to: the line and column
+// indicators and the text of row 2 (its first 80 characters).
+struct KeyCase {
+  const char* name;
+  std::string calendar;
+  std::vector<std::string> keys;
+  std::string line, column, row2;
+};
+
+void RunCases(BrowserScreen& t, const std::vector<KeyCase>& cases) {
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.View(c.calendar);
+    t.Keys(c.keys);
+    EXPECT_EQ(t.Status(), Shown(c.line, c.column));
+    EXPECT_EQ(tmux::Row(t.s, 2), c.row2.substr(0, 80));
+    tmux::Kill(t.s);
+  }
+}
+
+TEST_F(BrowserScreen, FrameAndFirstScreen) {
+  View(Numbered(30));
+  EXPECT_EQ(tmux::Row(s, 1), std::string(31, ' ') + "Kalvento Calendar");
+  EXPECT_EQ(tmux::Row(s, 25), " Keys: \u2191\u2193\u2190\u2192  PgUp  PgDn  F1=Help  Esc=Exit" +
+                                  std::string(10, ' ') + Shown("Top", "1"));
+  for (int r = 2; r <= 24; ++r) EXPECT_EQ(tmux::Row(s, r), "L" + std::to_string(r - 1));
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y},#{cursor_flag}"), "0,1,1");
+}
+
+TEST_F(BrowserScreen, ScrollingKeys) {
+  std::string ruler = Ruler(100);
+  RunCases(*this, {
+      {"empty file", "", {}, "Top", "1", ""},
+      {"Down on an empty file", "", {"Down"}, "Top", "1", ""},
+      {"Down past the end", Numbered(3), {"Down", "Down", "Down", "Down"}, "End", "1", ""},
+      {"Down and Up", Numbered(30), {"Down", "Down", "Up"}, "2", "1", "L2"},
+      {"Up at the top", Numbered(30), {"Up"}, "Top", "1", "L1"},
+      {"PgDn on 30 lines", Numbered(30), {"NPage"}, "8", "1", "L8"},
+      {"PgDn again does nothing", Numbered(30), {"NPage", "NPage"}, "8", "1", "L8"},
+      {"PgUp", Numbered(100), {"NPage", "NPage", "PPage"}, "24", "1", "L24"},
+      {"PgUp not above the top", Numbered(30), {"Down", "PPage"}, "Top", "1", "L1"},
+      {"End on 10 lines", Numbered(10), {"End"}, "2", "1", "L2"},
+      {"End on 30 lines", Numbered(30), {"End"}, "8", "1", "L8"},
+      {"End on an empty file", "", {"End"}, "End", "1", ""},
+      {"Home", Numbered(30), {"End", "Home"}, "Top", "1", "L1"},
+      {"Ctrl-End, longest 100", Numbered(5, 100), {"C-End"}, "Top", "20", ruler.substr(19)},
+      {"Ctrl-End, longest 80", Numbered(5, 80), {"C-End"}, "Top", "1", Ruler(80)},
+      {"Ctrl-Right 40 columns", Numbered(5, 100), {"C-Right", "C-Right"}, "Top", "81",
+       ruler.substr(80)},
+      {"Ctrl-Right up to the longest", Numbered(5, 100), {"C-Right", "C-Right", "C-Right"}, "Top",
+       "100", "0"},
+      {"Ctrl-Left 40 columns", Numbered(5, 100), {"C-Right", "C-Right", "C-Right", "C-Left"},
+       "Top", "60", ruler.substr(59)},
+      {"Ctrl-Left not below 1", Numbered(5, 100), {"C-Right", "Right", "C-Left", "C-Left"}, "Top",
+       "1", ruler},
+      {"Right and Left", Numbered(5, 100), {"Right", "Right", "Left"}, "Top", "2", ruler.substr(1)},
+      {"Right not past the longest", Numbered(3), {"Right", "Right", "Right"}, "Top", "2", "1"},
+      {"Ctrl-Home", Numbered(5, 100), {"C-Right", "C-Home"}, "Top", "1", ruler},
+  });
+}
+
+TEST_F(BrowserScreen, JumpKeys) {
+  RunCases(*this, {
+      {"0", Numbered(100), {"End", "J", "0", "Enter"}, "Top", "1", "L1"},
+      {"empty entry", Numbered(100), {"End", "j", "Enter"}, "Top", "1", "L1"},
+      {"10 is the line the indicator calls 11", Numbered(100), {"J", "10", "Enter"}, "11", "1",
+       "L11"},
+      {"beyond the end", Numbered(100), {"J", "500", "Enter"}, "78", "1", "L78"},
+      {"beyond the end of 10 lines", Numbered(10), {"End", "J", "50", "Enter"}, "Top", "1", "L1"},
+      {"blanks and further words", Numbered(100), {"J", "  12 and on", "Enter"}, "13", "1", "L13"},
+      {"negative", Numbered(100), {"End", "J", "-5", "Enter"}, "Top", "1", "L1"},
+      {"not a number", Numbered(100), {"End", "J", "abc", "Enter"}, "78", "1", "L78"},
+      {"Esc cancels", Numbered(100), {"End", "J", "5", "Escape"}, "78", "1", "L78"},
+  });
+}
+
+// Lines 5 and 20 hold "apple", 10 "NEEDLE", 15 a match at character 100,
+// 16 one at 81, 25 an upper-case A with umlaut (code 8Eh).
+std::string SearchCalendar() {
+  std::string text;
+  for (int n = 1; n <= 50; ++n) {
+    std::string line = "line " + std::to_string(n);
+    if (n == 5) line = "An apple a day";
+    if (n == 10) line = "NEEDLE in upper case";
+    if (n == 15) line = std::string(99, '-') + "zebra";
+    if (n == 16) line = std::string(80, '-') + "okapi";
+    if (n == 20) line = "apple again";
+    if (n == 25) line = "\x8E umlaut";
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+TEST_F(BrowserScreen, SearchKeys) {
+  std::string cal = SearchCalendar();
+  RunCases(*this, {
+      {"lower case finds upper", cal, {"C-z", "needle", "Enter"}, "10", "1", "NEEDLE in upper case"},
+      {"upper case finds lower", cal, {"C-z", "APPLE", "Enter"}, "5", "1", "An apple a day"},
+      {"from the top line itself", cal, {"C-z", "apple", "Enter", "C-z", "apple", "Enter"}, "5",
+       "1", "An apple a day"},
+      {"match at 100 moves the column", cal, {"C-z", "zebra", "Enter"}, "15", "100", "zebra"},
+      {"match at 81 keeps column 1", cal, {"C-z", "okapi", "Enter"}, "16", "1",
+       std::string(80, '-')},
+      {"Alt-Z the next one", cal, {"C-z", "apple", "Enter", "M-z"}, "20", "1", "apple again"},
+      {"Alt-Z without a further one", cal, {"C-z", "apple", "Enter", "M-z", "M-z", "Space"}, "20",
+       "1", "apple again"},
+      {"Alt-Z after a failed search", cal,
+       {"End", "C-z", "apple", "Enter", "Space", "Home", "M-z"}, "5", "1", "An apple a day"},
+      {"Alt-Z with no search text", cal, {"M-z", "Space"}, "Top", "1", "line 1"},
+      {"letters above 127 match exactly", cal, {"C-z", "\u00e4", "Enter", "Space"}, "Top", "1",
+       "line 1"},
+      {"the same letter above 127", cal, {"C-z", "\u00c4", "Enter"}, "25", "1", "\u00c4 umlaut"},
+      {"empty entry", cal, {"End", "C-z", "Enter"}, "28", "1", "line 28"},
+      {"Esc cancels", cal, {"C-z", "apple", "Escape"}, "Top", "1", "line 1"},
+  });
+}
+
+TEST_F(BrowserScreen, PromptsAndNotFound) {
+  View(SearchCalendar());
+  tmux::SendKeys(s, {"C-z"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Search String:"));
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "15,0");
+  tmux::SendKeys(s, {"zzz", "Enter"});
+  ASSERT_TRUE(tmux::WaitFor(s, "*** Not Found ***")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), "*** Not Found ***");
+  tmux::SendKeys(s, {"Space", "J"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Line #:"));
+  EXPECT_EQ(tmux::Row(s, 1), "Line #:");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "8,0");
+  std::vector<std::vector<tmux::Cell>> cells = tmux::Cells(s);
+  EXPECT_EQ(cells[0][0].bg, 6) << "prompt: bright white on cyan";
+  EXPECT_EQ(cells[0][0].fg, 15);
+  tmux::SendKeys(s, {"Escape", "Escape"});
+  ExpectRestored("0");
+}
+
+TEST_F(BrowserScreen, HelpScreen) {
+  View(Numbered(30));
+  tmux::SendKeys(s, {"Down", "F1"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen"));
+  EXPECT_EQ(tmux::Row(s, 1), "Kalvento");
+  EXPECT_EQ(tmux::Row(s, 4), std::string(24, ' ') + "Calendar Browsing Help Screen");
+  EXPECT_EQ(tmux::Row(s, 7),
+            "    [Ctrl-P]  Print.                   [J]           Jump to a line number.");
+  EXPECT_EQ(tmux::Row(s, 17),
+            "    [Right]   1 character to right.    [Ctrl-Right]  40 characters to right.");
+  EXPECT_EQ(tmux::Row(s, 23), "    [ESC]     Finish browsing.");
+  EXPECT_EQ(tmux::Row(s, 24), "");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "0");
+  tmux::SendKeys(s, {"x"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar"));
+  EXPECT_EQ(Status(), Shown("2", "1"));
+  EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+}
+
+// Colours of the frame and of the alert box, by monitor type. A print to
+// /dev/full shows its message; a key opens the browser again at the top.
+TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
+  struct Case {
+    const char* monitor;
+    int textFg, textBg, titleFg, titleBg, keysFg, keysBg, valuesFg, alertFg, alertBg;
+  } cases[] = {{"Color", 11, 4, 0, 6, 15, 6, 11, 15, 1}, {"color", 15, 0, 0, 7, 0, 7, 0, 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monitor);
+    SetPort("/dev/full");
+    WriteFile(dir + PrintFile_a, "line\r\n");
+    View(Numbered(30), c.monitor);
+    auto cells = tmux::Cells(s);
+    EXPECT_EQ(cells[1][0].fg, c.textFg);
+    EXPECT_EQ(cells[1][0].bg, c.textBg);
+    EXPECT_EQ(cells[0][0].fg, c.titleFg);
+    EXPECT_EQ(cells[0][0].bg, c.titleBg);
+    EXPECT_EQ(cells[24][0].fg, c.keysFg);
+    EXPECT_EQ(cells[24][0].bg, c.keysBg);
+    EXPECT_EQ(cells[24][59].fg, c.valuesFg);
+    tmux::SendKeys(s, {"End", "C-p"});
+    ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+    EXPECT_EQ(tmux::Row(s, 15).substr(14), " \u2554" + [] {
+      std::string l;
+      for (int i = 0; i < 46; ++i) l += "\u2550";
+      return l;
+    }() + "\u2557");
+    // Columns 31 and 33; the frame character before them takes 3 bytes.
+    EXPECT_EQ(tmux::Row(s, 16).find("Printer not ready"), 30u + 2);
+    EXPECT_EQ(tmux::Row(s, 17).find("Press any key"), 32u + 2);
+    cells = tmux::Cells(s);
+    EXPECT_EQ(cells[15][20].fg, c.alertFg);
+    EXPECT_EQ(cells[15][20].bg, c.alertBg);
+    tmux::SendKeys(s, {"Space"});
+    ASSERT_TRUE(tmux::WaitFor(s, Shown("Top", "1"))) << tmux::Capture(s);
+    EXPECT_EQ(tmux::Row(s, 16), "L15");
+    tmux::SendKeys(s, {"Escape"});
+    ExpectRestored("0");
+    tmux::Kill(s);
+  }
+}
+
+// "V" printing twice: each print copies the whole print file, and the
+// engine is started once (a second start would fail the run).
+TEST_F(BrowserScreen, PrintingTwiceFromTheBrowser) {
+  std::string port = dir + "port.prn";
+  SetPort(port);
+  WriteFile(dir + PrintFile_a, "\x1B" "Eone\r\ntwo\r\n");
+  View(Numbered(30));
+  Keys({"End", "C-p"});
+  EXPECT_EQ(Status(), Shown("Top", "1"));
+  EXPECT_EQ(ReadFile(port), "\x1B" "Eone\r\ntwo\r\n");
+  WriteFile(port, "");
+  Keys({"M-p"});
+  Keys({"M-F7"});
+  EXPECT_EQ(ReadFile(port), "\x1B" "Eone\r\ntwo\r\n");
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+}
+
+TEST_F(BrowserScreen, EveryWayOutRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string status, errorFile;
+  } cases[] = {
+      {"Esc", {"Escape"}, "0", ""},
+      {"F2", {"F2"}, "0", ""},
+      {"print with no specification table", {"C-p"}, "0", "Table was not found\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View(Numbered(30));
+    tmux::SendKeys(s, c.keys);
+    ExpectRestored(c.status);
+    if (c.errorFile.empty()) EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+    else EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+    tmux::Kill(s);
+  }
+  View(Numbered(30));
+  tmux::SendKeys(s, {"C-c"});
+  ExpectRestored("130");
+}
+
+TEST_F(BrowserScreen, LargerTerminalShowsTheScreenTopLeft) {
+  View(Numbered(30), "Color", 100, 30);
+  EXPECT_EQ(tmux::Row(s, 1), std::string(31, ' ') + "Kalvento Calendar");
+  EXPECT_EQ(tmux::Row(s, 2), "L1");
+  EXPECT_EQ(tmux::Row(s, 25).substr(0, 7), " Keys: ");
+  EXPECT_EQ(tmux::Row(s, 26), "");
+  auto cells = tmux::Cells(s);
+  EXPECT_EQ(cells[0][79].bg, 6);
+  EXPECT_NE(cells[0][80].bg, 6);
+}
+
+TEST_F(BrowserScreen, JumpsInALongCalendar) {
+  View(Numbered(100000));
+  Keys({"J", "99000", "Enter"});
+  EXPECT_EQ(Status(), Shown("99001", "1"));
+  EXPECT_EQ(tmux::Row(s, 2), "L99001");
+  EXPECT_EQ(tmux::Row(s, 24), "L99023");
+  Keys({"End"});
+  EXPECT_EQ(tmux::Row(s, 2), "L99978");
+  Keys({"J", "4097", "Enter", "Up"});
+  EXPECT_EQ(tmux::Row(s, 2), "L4097");
+}
+
+// A screen run without "4" shows its calendar in the browser.
+TEST_F(BrowserScreen, ScreenRunShowsTheCalendar) {
+  fixtures::MakeRun(dir, fixtures::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+  Start("C");
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  Keys({"C-z", "meeting", "Enter"});
+  EXPECT_NE(tmux::Capture(s).find("Meeting"), std::string::npos) << tmux::Capture(s);
+  EXPECT_NE(Status(), Shown("Top", "1"));
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+}
+
+TEST_F(BrowserScreen, SignalRestoresTheTerminal) {
+  View(Numbered(30));
+  ASSERT_EQ(kill(std::stoi(ReadFile(dir + "pid")), SIGTERM), 0);
+  ExpectRestored("143");
+}
+
+}  // namespace
