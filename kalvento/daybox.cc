@@ -66,7 +66,11 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   eng_vmt::Require(static_cast<int>(entries.size()) > rows &&
                    static_cast<int>(rowLines.size()) > rows);
   const CellRec& box = settings::CellStatus[cell];
-  for (int i = 1; i <= rows; ++i) entries[i] = DayRec{};
+  // Cleared, not replaced, so that the lines keep their room from box to box.
+  for (int i = 1; i <= rows; ++i) {
+    entries[i].text.clear();
+    entries[i].status.clear();
+  }
   std::string previous;
   int16_t line = 1;
   if (settings::Holiday_l) PlaceHoliday(cell, box.Date, width, lines, entries, line, previous);
@@ -80,22 +84,19 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   // under it get the box's fill.
   const bool holidayOnly = settings::Holiday_l && line == start && line > 1;
   if (holidayOnly && settings::BlankLine_l) line--;
-  const std::string blanks(std::max<int>(width, 0), ' ');
-  const std::string shade(std::max<int>(width, 0), Shade_c);
-  std::string fill = blanks;
+  char fill = ' ';
   int shownBelow = rows + 1;  // lines above this one show their text
   if (!box.Active) {
     shownBelow = line;
-    if (box.Shade) fill = shade;
+    if (box.Shade) fill = Shade_c;
   } else if (holidayOnly) {
     shownBelow = line;
-    fill = shade;
+    fill = Shade_c;
   }
   for (int i = 1; i <= rows; ++i) {
     const std::string& text = entries[i].text;
-    rowLines[i] += i < shownBelow && !text.empty()
-                       ? format::AlignString("Left", text, width, "", false)
-                       : fill;
+    if (i < shownBelow && !text.empty()) format::AppendAligned(rowLines[i], "Left", text, width, "", false);
+    else rowLines[i].append(static_cast<std::size_t>(std::max<int>(width, 0)), fill);
   }
 }
 

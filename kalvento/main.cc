@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "kalvento/entry.h"
+#include "kalvento/runfiles.h"
 #include "units/eng_vmt.h"
+#include "units/interrupt.h"
 
 int main(int argc, char** argv) {
+  interrupt::Install();
+  eng_vmt::AtFailure(runfiles::FlushRunFiles);
   try {
     entry::Run(std::vector<std::string>(argv + 1, argv + argc));
     eng_vmt::ExitCode = 0;

@@ -111,8 +111,12 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Bar;
   }
+  std::string line;
   for (int i = 1; i <= lines; ++i) {
-    std::string line = page.indent + page.outer + rowLines[i] + page.outer;
+    line.assign(page.indent);
+    line += page.outer;
+    line += rowLines[i];
+    line += page.outer;
     writer::WriteOutput(line, line, true);
   }
 }
@@ -128,8 +132,12 @@ void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const s
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
             SingleBorder_l ? Bar : DoubleBar};
   int lines = geometry::TextLines(kind);
-  TextAryPtr rowLines(lines + 1);
-  DayAryPtr entries(lines + 1);
+  // The line arrays are kept from page to page with the room their lines
+  // took, so that a run of many pages does not build them again each time.
+  static TextAryPtr rowLines;
+  static DayAryPtr entries;
+  if (static_cast<int>(rowLines.size()) < lines + 1) rowLines.resize(lines + 1);
+  if (static_cast<int>(entries.size()) < lines + 1) entries.resize(lines + 1);
   daybox::DropWideIndents(page.width);
   const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
 

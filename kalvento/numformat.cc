@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -15,100 +16,164 @@ namespace {
 // Decimals beyond this only add zeros past the 255th character: the
 // shortest text of a double has no digit beyond the 341st decimal.
 constexpr int MaxDecimals = 400;
+constexpr std::size_t MaxText = 255;
 
-// The integer and fraction digits of a non-negative finite value.
+// The decimal digits of a non-negative finite value rounded to a number of
+// decimals: `count` digits from `first`, the first `whole` of them before the
+// decimal point. Room is kept in front for a carry.
 struct Digits {
-  std::string whole;
-  std::string fraction;
+  char buf[1 + 17 + 340 + MaxDecimals];
+  char* first = buf + 1;
+  int count = 0;
+  int whole = 0;
 };
 
-// The shortest decimal text that reads back as `v` (v >= 0, finite), split
-// at the decimal point. It never has more than 17 significant digits.
-Digits ShortestDigits(double v) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  const std::string text(buf, res.ptr);
-  const std::size_t e = text.find('e');
-  std::string mantissa = text.substr(0, e);
-  mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-  const int point = std::stoi(text.substr(e + 1)) + 1;  // digits before the point
-  const int len = static_cast<int>(mantissa.size());
-  if (point <= 0) return {"0", std::string(-point, '0') + mantissa};
-  if (point >= len) return {mantissa + std::string(point - len, '0'), ""};
-  return {mantissa.substr(0, point), mantissa.substr(point)};
+// Fills `d` with the shortest decimal text that reads back as `v` (v >= 0,
+// finite); it never has more than 17 significant digits.
+void ShortestDigits(double v, Digits& d) {
+  char sci[32];
+  const auto res = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  const char* e = std::find(sci, res.ptr, 'e');
+  int len = 0;
+  char mantissa[20];
+  for (const char* p = sci; p < e; ++p)
+    if (*p != '.') mantissa[len++] = *p;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), res.ptr, exponent);
+  const int point = exponent + 1;  // digits before the point
+  char* out = d.first;
+  if (point <= 0) {
+    *out++ = '0';
+    out = std::fill_n(out, -point, '0');
+    d.whole = 1;
+  } else {
+    d.whole = point;
+  }
+  out = std::copy(mantissa, mantissa + len, out);
+  if (point > len) out = std::fill_n(out, point - len, '0');
+  d.count = static_cast<int>(out - d.first);
 }
 
-// Adds one unit in the last place to the decimal digits of `d`.
+// Fills `d` with the digits of `v` (v >= 0, finite) when some decimal of at
+// most `decimals` places reads back as `v`: that decimal is then the
+// shortest text of `v`, and rounding it changes nothing. Only for values
+// below 2^50 in units of the last place, where no other decimal of as many
+// places comes as close. False when there is none such.
+bool ExactDigits(double v, int decimals, Digits& d) {
+  static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                     1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr double Limit = 1125899906842624.0;  // 2^50
+  for (int k = 0; k <= decimals && k < 16; ++k) {
+    const double scaled = v * Pow10[k];
+    if (!(scaled < Limit)) return false;
+    const auto m = static_cast<uint64_t>(std::llround(scaled));
+    if (static_cast<double>(m) / Pow10[k] != v) continue;
+    char text[24];
+    const auto res = std::to_chars(text, text + sizeof text, m);
+    int len = static_cast<int>(res.ptr - text);
+    char* out = d.first;
+    if (len <= k) {  // below 1: "0" and leading zeros of the fraction
+      *out++ = '0';
+      out = std::fill_n(out, k - len, '0');
+      d.whole = 1;
+    } else {
+      d.whole = len - k;
+    }
+    out = std::copy(text, text + len, out);
+    out = std::fill_n(out, decimals - k, '0');
+    d.count = static_cast<int>(out - d.first);
+    return true;
+  }
+  return false;
+}
+
+// Adds one unit in the last place to the digits of `d`.
 void Increment(Digits& d) {
-  for (std::size_t i = d.fraction.size(); i-- > 0;) {
-    if (d.fraction[i] != '9') { ++d.fraction[i]; return; }
-    d.fraction[i] = '0';
+  for (int i = d.count; i-- > 0;) {
+    if (d.first[i] != '9') { ++d.first[i]; return; }
+    d.first[i] = '0';
   }
-  for (std::size_t i = d.whole.size(); i-- > 0;) {
-    if (d.whole[i] != '9') { ++d.whole[i]; return; }
-    d.whole[i] = '0';
-  }
-  d.whole.insert(0, 1, '1');
+  *--d.first = '1';
+  d.count++;
+  d.whole++;
 }
 
 // `v` (>= 0, finite) rounded to `decimals` places, exact halves of the
 // written decimal value away from zero.
-Digits Rounded(double v, int decimals) {
-  Digits d = ShortestDigits(v);
-  const std::size_t n = static_cast<std::size_t>(decimals);
-  if (d.fraction.size() > n) {
-    const bool up = d.fraction[n] >= '5';
-    d.fraction.resize(n);
+void Rounded(double v, int decimals, Digits& d) {
+  if (ExactDigits(v, decimals, d)) return;
+  ShortestDigits(v, d);
+  const int n = d.whole + decimals;
+  if (d.count > n) {
+    const bool up = d.first[n] >= '5';
+    d.count = n;
     if (up) Increment(d);
   }
-  d.fraction.resize(n, '0');
-  return d;
+  if (d.count < n) std::fill(d.first + d.count, d.first + n, '0');
+  d.count = n;
 }
 
-// `whole` with `sep` between groups of three digits from the right.
-std::string Grouped(const std::string& whole, char sep) {
-  std::string r;
-  const std::size_t n = whole.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) r += sep;
-    r += whole[i];
+// Builds text up to 255 characters in a fixed buffer; what goes beyond is
+// dropped, as every text is cut there.
+struct Text {
+  char buf[MaxText];
+  std::size_t size = 0;
+  void Add(char c) {
+    if (size < MaxText) buf[size++] = c;
   }
-  return r;
-}
+  void Add(std::string_view s) {
+    const std::size_t n = std::min(s.size(), MaxText - size);
+    std::copy(s.data(), s.data() + n, buf + size);
+    size += n;
+  }
+  std::string_view View() const { return {buf, size}; }
+};
 
-// The magnitude of `value` as text with the separators of `fmt`.
-std::string Magnitude(double value, const FormatRec& fmt) {
+// Adds the magnitude of `value` with the separators of `fmt`.
+void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
   const double a = std::fabs(value);
-  if (std::isnan(a)) return "NaN";
-  if (std::isinf(a)) return "Inf";
+  if (std::isnan(a)) return s.Add("NaN");
+  if (std::isinf(a)) return s.Add("Inf");
   const int decimals = std::clamp<int>(fmt.decimals_i, 0, MaxDecimals);
-  const Digits d = Rounded(a, decimals);
-  const std::string whole = fmt.Commas_l ? Grouped(d.whole, fmt.USFormat_l ? ',' : '.') : d.whole;
-  if (decimals == 0) return whole;
-  return whole + (fmt.USFormat_l ? '.' : ',') + d.fraction;
+  Digits d;
+  Rounded(a, decimals, d);
+  const char group = fmt.USFormat_l ? ',' : '.';
+  for (int i = 0; i < d.whole; ++i) {
+    if (fmt.Commas_l && i > 0 && (d.whole - i) % 3 == 0) s.Add(group);
+    s.Add(d.first[i]);
+  }
+  if (decimals == 0) return;
+  s.Add(fmt.USFormat_l ? '.' : ',');
+  s.Add(std::string_view(d.first + d.whole, static_cast<std::size_t>(decimals)));
 }
 
-// `s` marked with the negative style of `fmt` for `value`.
-std::string Signed(std::string s, double value, const FormatRec& fmt) {
+// The lead text of `fmt`; lead "0" means none.
+std::string_view Lead(const FormatRec& fmt) {
+  return HasLead(fmt) ? std::string_view(fmt.Lead_a) : std::string_view();
+}
+
+// Adds the display text of `value`: lead, the sign by the negative style
+// of `fmt`, the magnitude, the closing sign, trail.
+void AddNumber(Text& s, double value, const FormatRec& fmt) {
   const bool negative = value < 0;
-  if (fmt.Negative_a == "N") return negative ? "-" + s : s;
-  if (fmt.Negative_a == "A") return (negative ? "-" : "+") + s;
-  if (fmt.Negative_a != "P") return s;
-  if (negative) return "(" + s + ")";
-  return fmt.Align_a == "Left" ? s : s + " ";
+  s.Add(Lead(fmt));
+  const std::string& style = fmt.Negative_a;
+  if ((style == "N" && negative) || (style == "A" && negative)) s.Add('-');
+  if (style == "A" && !negative) s.Add('+');
+  if (style == "P" && negative) s.Add('(');
+  AddMagnitude(s, value, fmt);
+  if (style == "P" && negative) s.Add(')');
+  if (style == "P" && !negative && fmt.Align_a != "Left") s.Add(' ');
+  s.Add(fmt.Trail_a);
 }
 
 }  // namespace
 
 bool HasLead(const FormatRec& fmt) { return fmt.Lead_a != "0"; }
 
-std::string WithLeadTrail(const std::string& s, const FormatRec& fmt) {
-  return (HasLead(fmt) ? fmt.Lead_a : "") + s + fmt.Trail_a;
-}
-
 int16_t FormatWidth(const FormatRec& fmt) {
   int w = fmt.digits_i + fmt.decimals_i + 1;
-  w += static_cast<int>(WithLeadTrail("", fmt).size());
+  w += static_cast<int>(Lead(fmt).size() + fmt.Trail_a.size());
   if (fmt.Commas_l && fmt.digits_i >= 1) w += (fmt.digits_i - 1) / 3;
   w += fmt.Negative_a == "P" ? 2 : 1;
   return static_cast<int16_t>(std::clamp<int>(w, std::numeric_limits<int16_t>::min(),
@@ -134,10 +199,12 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 }
 
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt) {
-  const std::string s = format::Cut255(
-      blank ? "" : WithLeadTrail(Signed(Magnitude(value, fmt), value, fmt), fmt));
-  if (fmt.Align_a == "Left") return s;
-  return format::AlignString(fmt.Align_a, s, fmt.width_i, " ", false);
+  Text s;
+  if (!blank) AddNumber(s, value, fmt);
+  if (fmt.Align_a == "Left") return std::string(s.View());
+  std::string r;
+  format::AppendAligned(r, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+  return r;
 }
 
 }  // namespace numformat

@@ -35,8 +35,6 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 int16_t FormatWidth(const FormatRec& fmt);
 // The lead text of `fmt` is in use: a lead of "0" means none.
 bool HasLead(const FormatRec& fmt);
-// `s` between the lead and trail texts of `fmt`.
-std::string WithLeadTrail(const std::string& s, const FormatRec& fmt);
 // Display text of `value` by `fmt`; `blank` gives an empty value.
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "units/eng_vmt.h"
+#include "units/interrupt.h"
 
 namespace outfile {
 
@@ -14,8 +15,9 @@ namespace {
 
 constexpr size_t FlushAt = 64 * 1024;
 
-// Ends the run when a write failed.
+// Ends the run when a write failed, or when a signal interrupted it.
 void Check(const OutFile& f, int err) {
+  interrupt::Poll();
   if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
 }
 
@@ -25,7 +27,7 @@ int TryFlush(OutFile& f) {
   size_t done = 0;
   while (done < f.Buf.size()) {
     ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !interrupt::Pending()) continue;
     if (n <= 0) {
       f.Buf.erase(0, done);
       return n < 0 ? errno : ENOSPC;
@@ -38,7 +40,7 @@ int TryFlush(OutFile& f) {
 
 // A device gets every line at once so that a printer failure shows at the
 // line it happened.
-int TryWrite(OutFile& f, const std::string& text, bool endLine) {
+int TryWrite(OutFile& f, std::string_view text, bool endLine) {
   f.Buf += text;
   if (endLine) f.Buf += "\r\n";
   if (f.Device || f.Buf.size() >= FlushAt) return TryFlush(f);
@@ -59,9 +61,11 @@ void Create(OutFile& f) {
   f.Fd = fd;
   f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   f.Buf.clear();
+  f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
 }
 
-void Write(OutFile& f, const std::string& text, bool endLine) {
+void Write(OutFile& f, std::string_view text, bool endLine) {
+  interrupt::Poll();
   Check(f, TryWrite(f, text, endLine));
 }
 
@@ -71,6 +75,10 @@ void Close(OutFile& f) {
   int fd = f.Fd;
   f.Fd = -1;
   if (::close(fd) != 0 && errno != EINTR) eng_vmt::FailIo(errno, eng_vmt::Io::Write, f.Device);
+}
+
+void FlushBuffered(OutFile& f) {
+  if (f.Fd >= 0) TryFlush(f);
 }
 
 bool IsOpen(const OutFile& f) { return f.Fd >= 0; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // An output text file or device, opened by name.
 struct OutFile {
@@ -17,16 +18,19 @@ namespace outfile {
 // Creates (truncates) the file or opens the device `f.Name` for writing.
 void Create(OutFile& f);
 // Appends `text`, and CR LF when `endLine`.
-void Write(OutFile& f, const std::string& text, bool endLine);
+void Write(OutFile& f, std::string_view text, bool endLine);
 // Write that gives the errno of a failed write (0 on success) instead of
 // ending the run; after a failure the rest of the buffer stays unwritten.
-int TryWrite(OutFile& f, const std::string& text, bool endLine);
+int TryWrite(OutFile& f, std::string_view text, bool endLine);
 // Writes what is buffered; the errno of a failure, 0 on success.
 int TryFlush(OutFile& f);
 // Closes the file and drops what is buffered, ignoring any failure.
 void Abandon(OutFile& f);
 // Writes what is buffered and closes the file; a closed file is left alone.
 void Close(OutFile& f);
+// Writes what is buffered of an open file, as far as the disk allows, and
+// leaves it open; never ends the run (the failure path uses it).
+void FlushBuffered(OutFile& f);
 // True while the file is open.
 bool IsOpen(const OutFile& f);
 

@@ -4,7 +4,7 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
-#include "units/format.h"
+#include "units/interrupt.h"
 
 namespace retrieve {
 
@@ -12,28 +12,27 @@ namespace {
 
 using eng_vmt::PX;
 
-// The display text of column `f` of the record in `record` by format `fmt`.
-// A column of a type other than alphanumeric, short, number or currency
-// (a date column, say) gives an empty piece.
-std::string Piece(paradox::RecordHandle record, int f, const FormatRec& fmt) {
+// Appends the display text of column `f` of the record in `record` by
+// format `fmt`. A column of a type other than alphanumeric, short, number
+// or currency (a date column, say) gives an empty piece.
+void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const FormatRec& fmt) {
   const paradox::FieldHandle field = static_cast<paradox::FieldHandle>(f + 1);
   const char type = fmt.FieldType_a.empty() ? '\0' : fmt.FieldType_a[0];
   if (type == 'A') {
-    std::string value;
+    static std::string value;  // one buffer for every field read
     PX(paradox::PXGetAlpha(record, field, value));
-    return numformat::WithLeadTrail(value, fmt);
-  }
-  if (type == 'S') {
+    if (numformat::HasLead(fmt)) text += fmt.Lead_a;
+    text += value;
+    text += fmt.Trail_a;
+  } else if (type == 'S') {
     int16_t value = 0;
     PX(paradox::PXGetShort(record, field, value));
-    return numformat::FormatNumber(value, paradox::IsBlankShort(value), fmt);
-  }
-  if (type == 'N' || type == '$') {
+    text += numformat::FormatNumber(value, paradox::IsBlankShort(value), fmt);
+  } else if (type == 'N' || type == '$') {
     double value = 0;
     PX(paradox::PXGetDoub(record, field, value));
-    return numformat::FormatNumber(value, paradox::IsBlankDouble(value), fmt);
+    text += numformat::FormatNumber(value, paradox::IsBlankDouble(value), fmt);
   }
-  return "";
 }
 
 // Moves table `t` to its next record and reads it into its buffer, unless
@@ -51,6 +50,7 @@ bool UsedUp(int16_t t) { return settings::CurrDataRec_i[t] > settings::TotalData
 }  // namespace
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+  interrupt::Poll();  // a signal ends even a run that has written no line yet
   eng_vmt::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
   DateRec held;
@@ -75,15 +75,9 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
 
 void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
   const FormatRec& fmt = settings::FormatData_r[t][f];
-  const std::string piece = Piece(record, f, fmt);
-  if (text.empty()) {
-    text = piece;
-  } else if (!numformat::HasLead(fmt)) {
-    text += piece;
-  } else {
-    text += " " + piece;
-  }
-  text = format::Cut255(std::move(text));
+  if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
+  AppendPiece(text, record, f, fmt);
+  if (text.size() > 255) text.resize(255);
 }
 
 }  // namespace retrieve

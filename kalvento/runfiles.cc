@@ -105,6 +105,12 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   if (Holiday_l) OpenHolidays();
 }
 
+void FlushRunFiles() {
+  outfile::FlushBuffered(Calendar_f);
+  outfile::FlushBuffered(CalendarP_f);
+  outfile::FlushBuffered(Calendar2_f);
+}
+
 void CloseRunFiles() {
   for (int t = 1; t <= DataTables_i; ++t) PX(paradox::PXTblClose(DataTbl[t]));
   PX(paradox::PXTblClose(OverFlowTbl));

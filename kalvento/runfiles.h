@@ -12,5 +12,8 @@ namespace runfiles {
 void OpenRunFiles(DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday tables and the calendar files.
 void CloseRunFiles();
+// Writes out the buffered lines of the open calendar files and direct
+// destination as far as the disk allows (the failure path).
+void FlushRunFiles();
 
 }  // namespace runfiles

@@ -1,5 +1,7 @@
 #include "kalvento/weekly.h"
 
+#include <algorithm>
+
 #include "kalvento/daybox.h"
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
@@ -77,7 +79,11 @@ Day FillDay(const Page& page, int16_t j, DayAryPtr& entries) {
   using namespace settings;
   const CellRec& cell = Cell(j);
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
-  for (int i = 1; i <= n; ++i) entries[i] = DayRec{};
+  // Cleared, not replaced, so that the lines keep their room from day to day.
+  for (int i = 1; i <= n; ++i) {
+    entries[i].text.clear();
+    entries[i].status.clear();
+  }
   Day day{j, 1, 1};
   std::string previous;
   if (Holiday_l) {
@@ -114,45 +120,58 @@ std::string Label(const Page& page, int p, int j) {
   return format::PadString(text, LabelWidth, 2, std::string(1, Shade), spaced);
 }
 
-std::string Left(const std::string& text, int width) {
-  return format::AlignString("Left", text, width, "", false);
+// Appends `text` left-aligned in `width` to `out`.
+void AppendLeft(std::string& out, const std::string& text, int width) {
+  format::AppendAligned(out, "Left", text, width, "", false);
 }
 
-// The text area of line `p` of a day, closed by the outer rule. A shaded
-// day shows its holiday across the whole area, else shade; other days
-// show their lines column after column, and a day whose holiday stands
-// alone has the rest of its lines shaded.
-std::string TextPart(const Page& page, const Day& day, int p, const DayAryPtr& entries) {
+// Appends the text area of line `p` of a day, closed by the outer rule. A
+// shaded day shows its holiday across the whole area, else shade; other
+// days show their lines column after column, and a day whose holiday
+// stands alone has the rest of its lines shaded.
+void AppendTextPart(std::string& part, const Page& page, const Day& day, int p,
+                    const DayAryPtr& entries) {
   const CellRec& cell = Cell(day.number);
   if (cell.Shade) {
     const std::string& text = entries[p].text;
     bool shown = settings::Holiday_l && day.line > 1 && p < day.line && !text.empty();
-    return (shown ? Left(text, page.width) : std::string(page.width, Shade)) + page.outer;
+    if (shown) AppendLeft(part, text, page.width);
+    else part.append(static_cast<std::size_t>(std::max(page.width, 0)), Shade);
+    part += page.outer;
+    return;
   }
   const bool holidayOnly = settings::Holiday_l && day.start == day.line && day.line > 1;
-  std::string part;
   for (int c = 1; c <= page.columns; ++c) {
     int k = (c - 1) * page.lines + p;
     const std::string& text = entries[k].text;
     if (holidayOnly && (k >= day.line || text.empty())) {
       part.append(page.colWidth, Shade);
     } else {
-      part += Left(text, page.colWidth);
+      AppendLeft(part, text, page.colWidth);
     }
     part += c < page.columns ? Bar : page.outer;
   }
-  return part;
 }
 
 // Writes the text lines of a filled day; the print form has the label
 // between WeekBold_a and BoldOff_a.
 void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
   using namespace settings;
-  const std::string lead = page.indent + page.outer;
+  std::string plain, print, text;
   for (int p = 1; p <= page.lines; ++p) {
     const std::string label = Label(page, p, day.number);
-    const std::string text = Bar + TextPart(page, day, p, entries);
-    writer::WriteOutput(lead + label + text, lead + WeekBold_a + label + BoldOff_a + text, true);
+    text.assign(1, Bar);
+    AppendTextPart(text, page, day, p, entries);
+    plain.assign(page.indent);
+    plain += page.outer;
+    print.assign(plain);
+    plain += label;
+    print += WeekBold_a;
+    print += label;
+    print += BoldOff_a;
+    plain += text;
+    print += text;
+    writer::WriteOutput(plain, print, true);
   }
 }
 
@@ -170,7 +189,10 @@ void DrawWeekly(const std::string& /*kind*/, int16_t /*rows*/, int16_t /*columns
   page.colWidth = page.width / page.columns;
   page.indent = std::string(Margin_i, ' ');
   page.outer = SingleBorder_l ? Bar : DoubleBar;
-  DayAryPtr entries(page.lines * page.columns + 1);
+  // The day's lines are kept from page to page with the room they took.
+  static DayAryPtr entries;
+  const int needed = page.lines * page.columns + 1;
+  if (static_cast<int>(entries.size()) < needed) entries.resize(needed);
   daybox::DropWideIndents(page.colWidth);
   const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
 

@@ -239,8 +239,9 @@ TEST_F(WeeklyTest, HolidayCases) {
 }
 
 // Entries flowing through the columns of a day, the blank line after an
-// entry that filled a column, and the day that fills up on its last line;
-// overflow records read back from the table, numbered on from 7.
+// entry that filled a column, and the day that fills up on its last line
+// (an empty entry after it moves nothing); overflow records read back from
+// the table, numbered on from 7.
 TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
   struct Case {
     const char* name;
@@ -264,6 +265,11 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
        {"aaaa bbbb", "cccc", "", "next", "", ""}, {}},
       {"DayFullOnItsLastLine", 4, 20, 2, true,
        "1994-01-10,one\n1994-01-10,bbbb cccc dddd eeee ffff gggg hhhh\n1994-01-10,three\n",
+       {"one", "", "", "", "", "*OVERFLOW"},
+       {"bbbb cccc dddd eeee ffff gggg hhhh", "three"}},
+      {"EmptyEntryMovesNothing", 4, 20, 2, true,
+       "1994-01-10,one\n1994-01-10,bbbb cccc dddd eeee ffff gggg hhhh\n1994-01-10,\n"
+       "1994-01-10,three\n",
        {"one", "", "", "", "", "*OVERFLOW"},
        {"bbbb cccc dddd eeee ffff gggg hhhh", "three"}},
   };

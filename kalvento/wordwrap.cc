@@ -15,9 +15,10 @@ using eng_vmt::PX;
 
 const std::string Marker_a = "*OVERFLOW*";
 
-// `text` centred in `width` with blanks.
-std::string Centred(const std::string& text, int width) {
-  return format::AlignString("Center", text, width, "", false);
+// `text` centred in `width` with blanks, into `out`.
+void Centred(std::string& out, std::string_view text, int width) {
+  out.clear();
+  format::AppendAligned(out, "Center", text, width, "", false);
 }
 
 // The date of grid cell `cell`, whose entries overflow records carry.
@@ -28,28 +29,28 @@ const DateRec& CellDate(int16_t cell) {
 
 // Puts the marker on the last line of the box.
 void SetMarker(int16_t width, int16_t lastLine, DayAryPtr& lines) {
-  lines[lastLine].text = Centred(Marker_a, width);
+  Centred(lines[lastLine].text, Marker_a, width);
   lines[lastLine].status = "O";
 }
 
 // The next piece of `rest` for a line of `w` characters, and whether it is
 // a line-feed break.
-std::string NextPiece(const std::string& rest, int w, bool& lineFeedBreak) {
+std::string_view NextPiece(std::string_view rest, int w, bool& lineFeedBreak) {
   const size_t lf = rest.find(LineFeed_a);
   lineFeedBreak = lf != std::string::npos && static_cast<int>(lf) < w;
   if (lineFeedBreak) return lf == 0 ? " " : rest.substr(0, lf);
   const size_t cut = static_cast<size_t>(std::max(w, 0));
-  std::string piece = rest.substr(0, cut);
+  std::string_view piece = rest.substr(0, cut);
   if (rest.size() <= cut || rest[cut] == ' ' || rest[cut] == LineFeed_a) return piece;
   const size_t blank = piece.rfind(' ');
-  if (blank != std::string::npos) piece.resize(blank);
+  if (blank != std::string::npos) piece = piece.substr(0, blank);
   return piece;
 }
 
 // How many characters of `rest` a stored piece of `length` characters uses
 // up: the piece, on a line-feed break a directly following line feed, then
 // every following blank.
-size_t Consumed(const std::string& rest, size_t length, bool lineFeedBreak) {
+size_t Consumed(std::string_view rest, size_t length, bool lineFeedBreak) {
   size_t c = length;
   if (lineFeedBreak && c < rest.size() && rest[c] == LineFeed_a) c++;
   while (c < rest.size() && rest[c] == ' ') c++;
@@ -64,7 +65,7 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
   if (text.empty()) return;
   eng_vmt::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const DateRec& date = CellDate(cell);
-  const std::string entry = format::Cut255(text);
+  const std::string_view entry = format::First255(text);
   // Once the marker is set, and in a box without text lines, every entry
   // goes straight to the overflow table.
   if (lastLine < 1 || lines[lastLine].status == "O") {
@@ -85,17 +86,17 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     WriteOverFlow(date, entry);
   } else {
     const int16_t first = l;
-    std::string rest = entry;
+    std::string_view rest = entry;
     while ((static_cast<int>(rest.size()) > w || rest.find(LineFeed_a) != std::string::npos) &&
            l <= lastLine) {
       bool lineFeedBreak = false;
-      const std::string piece = NextPiece(rest, w, lineFeedBreak);
+      const std::string_view piece = NextPiece(rest, w, lineFeedBreak);
       WordWrapLine(first, kind, indent, piece, l, w, lines);
-      rest.erase(0, Consumed(rest, piece.size(), lineFeedBreak));
+      rest.remove_prefix(Consumed(rest, piece.size(), lineFeedBreak));
     }
     if (!rest.empty() && static_cast<int>(rest.size()) <= w && l <= lastLine) {
       WordWrapLine(first, kind, indent, rest, l, w, lines);
-      rest.clear();
+      rest = {};
     }
     if (!rest.empty()) {
       WrapOverflow(width, lastLine, lines);
@@ -110,18 +111,21 @@ void Remember(std::string& previous, const std::string& text) {
 }
 
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
-                  const std::string& piece, int16_t& line, int16_t& width,
+                  std::string_view piece, int16_t& line, int16_t& width,
                   DayAryPtr& lines) {
   DayRec& rec = lines[line];
   const bool holiday = kind == "H";
-  if (line == firstLine) {
-    rec.text = holiday ? Centred(piece, width) : piece;
-    if (!holiday) width = static_cast<int16_t>(width - indent.size());
-    rec.status = "N";
+  if (holiday) {
+    Centred(rec.text, piece, width);
+  } else if (line == firstLine) {
+    rec.text.assign(piece);
   } else {
-    rec.text = holiday ? Centred(piece, width) : format::Cut255(indent + piece);
-    rec.status = "W";
+    rec.text.assign(indent);
+    rec.text.append(piece);
+    if (rec.text.size() > 255) rec.text.resize(255);
   }
+  if (line == firstLine && !holiday) width = static_cast<int16_t>(width - indent.size());
+  rec.status = line == firstLine ? "N" : "W";
   line++;
 }
 
@@ -133,9 +137,12 @@ void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
   SetMarker(width, lastLine, lines);
 }
 
-void WriteOverFlow(const DateRec& date, const std::string& text) {
-  std::string value = format::Cut255(text);
-  std::replace(value.begin(), value.end(), LineFeed_a, ' ');
+void WriteOverFlow(const DateRec& date, std::string_view text) {
+  // One buffer for every record; line feeds become blanks.
+  static std::string value;
+  value.assign(format::First255(text));
+  for (size_t p = value.find(LineFeed_a); p != std::string::npos; p = value.find(LineFeed_a, p + 1))
+    value[p] = ' ';
   // The running number is a short field: records past 32767 keep their
   // text and their place in the table, with the number left blank.
   int16_t number = INT16_MIN;

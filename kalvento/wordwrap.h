@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kalvento/dates.h"
@@ -36,11 +37,11 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
 void Remember(std::string& previous, const std::string& text);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
-                  const std::string& piece, int16_t& line, int16_t& width,
+                  std::string_view piece, int16_t& line, int16_t& width,
                   DayAryPtr& lines);
 // Removes the last entry from the box and sets the overflow marker.
 void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines);
 // Appends one record (date, running number, text) to the overflow table.
-void WriteOverFlow(const DateRec& date, const std::string& text);
+void WriteOverFlow(const DateRec& date, std::string_view text);
 
 }  // namespace wordwrap

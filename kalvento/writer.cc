@@ -41,7 +41,7 @@ std::string WriteCentred(const std::string& margin, const std::string& text, boo
 
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
   using namespace settings;
-  std::string p = format::Cut255(plain), q = format::Cut255(print);
+  const std::string_view p = format::First255(plain), q = format::First255(print);
   outfile::Write(Calendar_f, p, endLine);
   outfile::Write(CalendarP_f, q, endLine);
   if (Dest_a == "P") outfile::Write(Calendar2_f, q, endLine);

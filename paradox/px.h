@@ -110,10 +110,15 @@ PXCode PXRecGet(TableHandle table, RecordHandle record);
 // Blanks every field of the buffer.
 PXCode PXRecBufEmpty(RecordHandle record);
 // Appends the buffer as a new last record, which becomes the current one.
-// Appended records reach the file when their block is full, before the
-// table is next read, and when the table is closed, the engine stopped or
-// the process ends.
+// Appended records reach the file in batches, before the table is next
+// read, and when the table is closed (forced to the disk then), the engine
+// stopped, PXSave called or the process ends. However the process ends,
+// the file holds the records it held before and a prefix of the appended
+// ones, in order.
 PXCode PXRecAppend(TableHandle table, RecordHandle record);
+// Writes the appended records of every open table and forces them to the
+// disk; the first failure's code, after trying every table.
+PXCode PXSave();
 
 // Field handle of a field name, compared case-insensitively; 74 if absent.
 PXCode PXFldHandle(TableHandle table, const std::string& name, FieldHandle& field);

@@ -1,10 +1,24 @@
 // Appending a record: into the free room of the last block of the chain,
-// or into a new block linked after it. The last block is held in memory
-// while records are appended to it; it is written when it is full, before
-// the table is read, when the table is closed, and when the process ends,
-// followed by the header words the appends changed.
+// or into a new block linked after it. Appended records collect in memory
+// (the chain's last block and the new blocks after the file's end) and are
+// written in batches, before the table is read, when it is closed and when
+// the process ends.
+//
+// A flush writes in an order that leaves a whole table after every single
+// write, so that a process killed or a disk that fills at any point keeps
+// the records the table held and a prefix of the appended ones:
+//   1. the new blocks, whole, beyond the blocks the header counts;
+//   2. the header's block count, which takes them in as unused blocks;
+//   3. the old last block with its added records and its link to them;
+//   4. the header's record count and chain ends, which commit it all.
+// Between 3 and 4 the chain holds more records than the header counts; the
+// reader and pxlib then read the counted ones (see ReadChain).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "paradox/px_internal.h"
 
@@ -14,29 +28,51 @@ using namespace detail;
 
 namespace {
 
+// New blocks held in memory before they are written.
+constexpr size_t FreshLimit = 64 * 1024;
+// The header words that appends change, from the start of the file.
+constexpr int HeaderWords = HdrMaxBlocks + 2;
 
 // Writes the appends of every open table when the process ends, also on
 // the failure path, so that what was appended before is kept.
-void FlushAllAtExit() {
-  for (Table& t : Tables)
-    if (t.open) FlushAppends(t);
-}
+void SaveAllAtExit() { PXSave(); }
 
-void RegisterExitFlush() {
+void RegisterExitSave() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  std::atexit(FlushAllAtExit);
+  std::atexit(SaveAllAtExit);
 }
 
-// Holds the chain's last block in `tail`, reading it from the file once.
+// The bytes of block `number` while it is held for appending.
+unsigned char* HeldBlock(Table& t, uint16_t number) {
+  if (number == t.tailBlock) return t.tail.data();
+  return t.fresh.data() + size_t(number - t.freshFirst) * t.layout.blockSize;
+}
+
+// Holds the chain's last block, reading it from the file once. Its head is
+// set from the chain: no next block, the records the header counts (a
+// block of an append that did not complete may say otherwise).
 bool HoldLastBlock(Table& t) {
-  uint16_t n = t.layout.chain.back().number;
-  if (t.tailBlock == n) return true;
+  const Block& last = t.layout.chain.back();
+  if (last.number == t.tailBlock || (!t.fresh.empty() && last.number >= t.freshFirst))
+    return true;
+  t.tailBlock = 0;
   t.tail.assign(t.layout.blockSize, 0);
-  if (!ReadBlock(t.fd, t.layout, n, t.tail.data())) return false;
-  t.tailBlock = n;
+  if (!ReadBlock(t.fd, t.layout, last.number, t.tail.data())) return false;
+  t.tailBlock = last.number;
+  uint16_t used = uint16_t((last.records - 1) * t.layout.recordSize);
+  if (GetLE16(&t.tail[0]) != 0 || GetLE16(&t.tail[4]) != used) {
+    PutLE16(&t.tail[0], 0);
+    PutLE16(&t.tail[4], used);
+    t.tailDirty = true;
+  }
   return true;
+}
+
+// Marks held block `number` changed (new blocks are always written).
+void Touch(Table& t, uint16_t number) {
+  if (number == t.tailBlock) t.tailDirty = true;
 }
 
 // Copies the record into the free room of the held last block.
@@ -44,11 +80,12 @@ bool AddToLastBlock(Table& t, const std::vector<char>& record) {
   Layout& l = t.layout;
   if (!HoldLastBlock(t)) return false;
   Block& last = l.chain.back();
-  std::copy(record.begin(), record.end(),
-            t.tail.begin() + BlockHeadSize + int64_t(last.records) * l.recordSize);
-  PutLE16(&t.tail[4], uint16_t(last.records * l.recordSize));
+  unsigned char* block = HeldBlock(t, last.number);
+  std::memcpy(block + BlockHeadSize + int64_t(last.records) * l.recordSize, record.data(),
+              record.size());
+  PutLE16(block + 4, uint16_t(last.records * l.recordSize));
   last.records++;
-  t.tailDirty = true;
+  Touch(t, last.number);
   return true;
 }
 
@@ -56,19 +93,20 @@ bool AddToLastBlock(Table& t, const std::vector<char>& record) {
 // record, and links it to the end of the chain.
 bool AddNewBlock(Table& t, const std::vector<char>& record) {
   Layout& l = t.layout;
+  if (t.fresh.size() >= FreshLimit && FlushAppends(t) != PXSUCCESS) return false;
   uint16_t n = l.fileBlocks + 1;
   uint16_t prev = l.chain.empty() ? 0 : l.chain.back().number;
   if (prev) {
     if (!HoldLastBlock(t)) return false;
-    PutLE16(&t.tail[0], n);
-    t.tailDirty = true;
-    if (FlushAppends(t) != PXSUCCESS) return false;
+    PutLE16(HeldBlock(t, prev), n);
+    Touch(t, prev);
   }
-  t.tail.assign(l.blockSize, 0);
-  PutLE16(&t.tail[2], prev);
-  std::copy(record.begin(), record.end(), t.tail.begin() + BlockHeadSize);
-  t.tailBlock = n;
-  t.tailDirty = true;
+  if (t.fresh.empty()) t.freshFirst = n;
+  t.tail.reserve(l.blockSize);  // a flush takes the last new block over without allocating
+  t.fresh.resize(t.fresh.size() + l.blockSize, 0);
+  unsigned char* block = HeldBlock(t, n);
+  PutLE16(block + 2, prev);
+  std::memcpy(block + BlockHeadSize, record.data(), record.size());
   if (l.nextBlock == l.fileBlocks) l.nextBlock = n;
   l.fileBlocks = n;
   l.maxBlocks = std::max(l.maxBlocks, n);
@@ -77,19 +115,31 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
   return true;
 }
 
-// Rewrites the header words that appends change.
-bool WriteHeader(Table& t) {
-  const Layout& l = t.layout;
-  unsigned char head[HdrLastBlock + 2];
-  if (!ReadAt(t.fd, head, sizeof head, 0)) return false;
-  PutLE32(head + HdrNumRecords, uint32_t(l.numRecords));
+// Sets the header words that count blocks of the file.
+void PutBlockCounts(unsigned char* head, const Layout& l) {
   PutLE16(head + HdrNextBlock, l.nextBlock);
   PutLE16(head + HdrFileBlocks, l.fileBlocks);
+  PutLE16(head + HdrMaxBlocks, l.maxBlocks);
+}
+
+// Sets the header words that describe the chain and its records.
+void PutChain(unsigned char* head, const Layout& l) {
+  PutLE32(head + HdrNumRecords, uint32_t(l.numRecords));
   PutLE16(head + HdrFirstBlock, l.firstBlock);
   PutLE16(head + HdrLastBlock, l.chain.back().number);
-  unsigned char maxBlocks[2];
-  PutLE16(maxBlocks, l.maxBlocks);
-  return WriteAt(t.fd, head, sizeof head, 0) && WriteAt(t.fd, maxBlocks, 2, HdrMaxBlocks);
+}
+
+// After a flush the last new block is the chain's last block on disk.
+void KeepLastAsTail(Table& t) {
+  if (!t.fresh.empty()) {
+    t.tailBlock = t.layout.chain.back().number;
+    t.tail.assign(t.fresh.end() - t.layout.blockSize, t.fresh.end());
+    t.fresh.clear();
+    t.freshFirst = 0;
+  }
+  t.tailDirty = false;
+  t.headerDirty = false;
+  t.loadedBlock = 0;
 }
 
 }  // namespace
@@ -97,20 +147,48 @@ bool WriteHeader(Table& t) {
 namespace detail {
 
 PXCode FlushAppends(Table& t) {
-  if (t.tailDirty) {
-    if (!WriteAt(t.fd, t.tail.data(), t.tail.size(), BlockOffset(t.layout, t.tailBlock)))
-      return PXERR_OUTOFDISK;
-    t.tailDirty = false;
-    if (t.loadedBlock == t.tailBlock) t.loadedBlock = 0;
+  if (!t.headerDirty) return PXSUCCESS;
+  const Layout& l = t.layout;
+  unsigned char head[HeaderWords];
+  if (!ReadAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
+  if (!t.fresh.empty()) {
+    int64_t at = BlockOffset(l, t.freshFirst);
+    if (!WriteAt(t.fd, t.fresh.data(), t.fresh.size(), at)) return PXERR_OUTOFDISK;
+    // Starts writing the batch to the disk now, so that the one fsync at
+    // the end has little left to wait for.
+    sync_file_range(t.fd, at, int64_t(t.fresh.size()), SYNC_FILE_RANGE_WRITE);
+    PutBlockCounts(head, l);
+    if (!WriteAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
   }
-  if (t.headerDirty) {
-    if (!WriteHeader(t)) return PXERR_OUTOFDISK;
-    t.headerDirty = false;
-  }
+  if (t.tailDirty &&
+      !WriteAt(t.fd, t.tail.data(), t.tail.size(), BlockOffset(l, t.tailBlock)))
+    return PXERR_OUTOFDISK;
+  PutBlockCounts(head, l);
+  PutChain(head, l);
+  if (!WriteAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
+  KeepLastAsTail(t);
+  return PXSUCCESS;
+}
+
+PXCode SaveAppends(Table& t) {
+  if (PXCode rc = FlushAppends(t)) return rc;
+  if (!t.appended) return PXSUCCESS;
+  if (fsync(t.fd) != 0) return PXERR_OUTOFDISK;
+  t.appended = false;
   return PXSUCCESS;
 }
 
 }  // namespace detail
+
+PXCode PXSave() {
+  PXCode rc = PXSUCCESS;
+  for (Table& t : Tables) {
+    if (!t.open) continue;
+    PXCode saved = SaveAppends(t);
+    if (rc == PXSUCCESS) rc = saved;
+  }
+  return rc;
+}
 
 PXCode PXRecAppend(TableHandle table, RecordHandle record) {
   Table* t = FindTable(table);
@@ -121,11 +199,12 @@ PXCode PXRecAppend(TableHandle table, RecordHandle record) {
   Layout& l = t->layout;
   bool room = !l.chain.empty() && l.chain.back().records < BlockCapacity(l);
   if (!room && l.fileBlocks == 0xFFFF) return PXERR_TABLEFULL;
-  RegisterExitFlush();
+  RegisterExitSave();
   t->loadedBlock = 0;
   if (!(room ? AddToLastBlock(*t, b->data) : AddNewBlock(*t, b->data))) return PXERR_OUTOFDISK;
   l.numRecords++;
   t->headerDirty = true;
+  t->appended = true;
   t->chainIndex = l.chain.size() - 1;
   t->inBlock = l.chain.back().records - 1;
   t->current = l.numRecords - 1;

@@ -44,17 +44,28 @@ PXCode Locate(RecordHandle record, FieldHandle field, std::initializer_list<int>
 
 }  // namespace
 
+namespace {
+
+// The text of an alpha field as stored, up to its first zero byte.
+std::string StoredText(const Slot& s) {
+  const void* end = std::memchr(s.data, 0, size_t(s.len));
+  return std::string(s.data, end ? size_t(static_cast<const char*>(end) - s.data) : size_t(s.len));
+}
+
+}  // namespace
+
 PXCode PXGetAlphaRaw(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfAlpha}, s)) return rc;
-  const void* end = std::memchr(s.data, 0, s.len);
-  value.assign(s.data, end ? static_cast<const char*>(end) - s.data : s.len);
+  value = StoredText(s);
   return PXSUCCESS;
 }
 
 PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value) {
-  if (PXCode rc = PXGetAlphaRaw(record, field, value)) return rc;
-  const unsigned char* table = FindTable(FindBuffer(record)->table)->toCp437;
+  Slot s;
+  if (PXCode rc = Locate(record, field, {pxfAlpha}, s)) return rc;
+  value = StoredText(s);
+  const unsigned char* table = s.table->toCp437;
   if (!table) return PXSUCCESS;
   for (char& c : value) {
     auto b = static_cast<unsigned char>(c);

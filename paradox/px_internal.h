@@ -70,6 +70,7 @@ struct Table {
   int blobFd = -1;             // the blob file, opened on the first read needing it
   const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
   std::FILE* stream = nullptr;  // the same file, as pxlib opened it
+  char streamBuffer[64];        // its buffer
   px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;
@@ -78,12 +79,17 @@ struct Table {
   int inBlock = 0;           // its position in the block
   uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
   std::vector<char> blockData;
-  // Appends collect in the chain's last block, held here, and reach the
-  // file when the block is full, before a read, and when the table closes.
+  // Appends collect in memory: in `tail`, the chain's last block as the
+  // file has it, and in `fresh`, new blocks after the file's last block.
+  // They reach the file in batches, before a read, and when the table
+  // closes (see FlushAppends for the order of the writes).
   uint16_t tailBlock = 0;  // block held in `tail`, 0 for none
   std::vector<unsigned char> tail;
   bool tailDirty = false;
-  bool headerDirty = false;
+  uint16_t freshFirst = 0;  // number of the first block in `fresh`
+  std::vector<unsigned char> fresh;
+  bool headerDirty = false;  // the header on disk does not count every append
+  bool appended = false;     // records were appended since the table opened
 };
 
 // A record buffer: the raw record bytes of its table's layout.
@@ -100,16 +106,29 @@ constexpr int MaxBuffers = 64;
 extern Table Tables[MaxTables];
 extern Buffer Buffers[MaxBuffers];
 
-// The table of handle `h`, or null when it is not an open table.
-Table* FindTable(TableHandle h);
+// The table of handle `h`, or null when it is not an open table. Inline:
+// every field access asks.
+inline Table* FindTable(TableHandle h) {
+  if (h < 1 || h > MaxTables || !Tables[h - 1].open) return nullptr;
+  return &Tables[h - 1];
+}
 // The buffer of handle `h`, or null when it is not an open buffer.
-Buffer* FindBuffer(RecordHandle h);
+inline Buffer* FindBuffer(RecordHandle h) {
+  if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
+  return &Buffers[h - 1];
+}
 // A new pxlib document whose errors are recorded, never printed.
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).
 const std::string& LastPxlibMessage();
-// Writes appended records and the header changes they made to the file.
+// Writes appended records and the header changes they made to the file,
+// so that after each single write the file is a whole table holding the
+// records it held before followed by a prefix of the appended ones. A
+// failed flush can be repeated.
 PXCode FlushAppends(Table& t);
+// Flushes the appends and forces the file to the disk when records were
+// appended since the table opened.
+PXCode SaveAppends(Table& t);
 // Loads the block of the table's current record into `blockData`.
 PXCode LoadCurrentBlock(Table& t);
 // Makes record `index` of the chain block `chainIndex` the current record.

@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "paradox/px_internal.h"
 
 namespace paradox::detail {
@@ -27,6 +29,7 @@ bool WriteAt(int fd, const void* data, size_t size, int64_t offset) {
   auto* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = pwrite(fd, p, size, offset);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
     size -= n;
@@ -39,6 +42,7 @@ bool ReadAt(int fd, void* data, size_t size, int64_t offset) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {
     ssize_t n = pread(fd, p, size, offset);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
     size -= n;

@@ -62,6 +62,23 @@ PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& l
   return PXSUCCESS;
 }
 
+// Cuts the chain to the records the header counts: the rest were written
+// by an append that ended before its header was, and are not part of the
+// table (pxlib reads the same). The block where the count ends becomes the
+// last one; appending rewrites its head.
+void CutToCount(Layout& layout) {
+  int64_t left = layout.numRecords;
+  for (size_t i = 0; i < layout.chain.size(); i++) {
+    Block& b = layout.chain[i];
+    b.records = int(std::min<int64_t>(b.records, left));
+    left -= b.records;
+    if (left == 0) {
+      layout.chain.resize(i + 1);
+      return;
+    }
+  }
+}
+
 // Walks the block chain from the first block, refusing numbers outside the
 // file, blocks met twice, record counts that do not fit and records that
 // lie past the end of the file. The blocks may stand in any order, and
@@ -87,7 +104,8 @@ PXCode ReadChain(int fd, Layout& layout) {
     total += records;
     n = GetLE16(head);
   }
-  if (total != layout.numRecords) return PXERR_TABLECORRUPT;
+  if (total < layout.numRecords) return PXERR_TABLECORRUPT;
+  if (total > layout.numRecords) CutToCount(layout);
   return PXSUCCESS;
 }
 

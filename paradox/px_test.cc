@@ -358,7 +358,6 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
       {"block size 200", [&](const std::string& p) { Patch(p, 5, std::string(1, char(200))); }},
       {"absurd block count", [&](const std::string& p) { Patch(p, 0x0C, le16(0xFFFF)); }},
       {"record count too big", [&](const std::string& p) { Patch(p, 6, "\xFF\xFF\xFF\x0F"); }},
-      {"record count short", [&](const std::string& p) { Patch(p, 6, std::string("\x05\0\0\0", 4)); }},
       {"block fill too big", [&](const std::string& p) { Patch(p, blocks + 4, le16(5000)); }},
       {"record size", [&](const std::string& p) { Patch(p, 0, le16(0)); }},
       {"field count", [&](const std::string& p) { Patch(p, 0x21, le16(3000)); }},
@@ -379,6 +378,52 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
   int32_t n;
   EXPECT_EQ(PXTblNRecs(t, n), PXSUCCESS);
   EXPECT_EQ(n, 200);
+}
+
+// The text field of record `i` as pxlib reads it.
+std::string PxlibText(const std::string& path, int i) {
+  pxdoc_t* doc = PX_new();
+  std::string text = "(unreadable)";
+  if (PX_open_file(doc, path.c_str()) == 0) {
+    std::vector<char> rec(PX_get_recordsize(doc) + 1, 0);
+    if (PX_get_record(doc, i, rec.data())) text = rec.data();
+    PX_close(doc);
+  }
+  PX_delete(doc);
+  return text;
+}
+
+// A header that counts fewer records than the chain holds is what an
+// append leaves when it ends before its last write: the table holds the
+// counted records, here and in pxlib, and the next append replaces the
+// rest.
+TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
+  testutil::MakeTable(dir + "good", Numbered(200));  // blocks of 51, 51, 51 and 47 records
+  std::string good = testutil::ReadFile(dir + "good.db");
+  for (int count : {0, 5, 51, 102, 180}) {
+    SCOPED_TRACE(count);
+    std::string path = dir + "cut.db";
+    testutil::WriteFile(path, good);
+    std::string le32{char(count & 0xFF), char(count >> 8), 0, 0};
+    Patch(path, 6, le32);
+    testing::internal::CaptureStderr();
+    TableHandle t = Open("cut");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // pxlib's warning stays unprinted
+    int32_t n = -1;
+    ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
+    EXPECT_EQ(n, count);
+    RecordHandle r;
+    ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+    ASSERT_EQ(PXPutAlpha(r, 1, "new"), PXSUCCESS);
+    ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+    ASSERT_EQ(PXTblClose(t), PXSUCCESS);
+    std::string dump = testutil::DumpTable(dir + "cut");
+    EXPECT_EQ(dump, Numbered(count) + "new\n");
+    EXPECT_EQ(PxlibText(path, count), "new");
+    if (count > 0) {
+      EXPECT_EQ(PxlibText(path, count - 1), "r" + std::to_string(count - 1));
+    }
+  }
 }
 
 // A table of `n` records (text "r<i>", long i) in the given structure.

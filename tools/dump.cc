@@ -148,8 +148,9 @@ PXCode Records(TableHandle t, const std::vector<Column>& columns, std::string& o
 }  // namespace
 
 int Dump(const std::string& dbPath, const Options& options) {
+  std::string label = Label(dbPath, options);
   TableHandle t;
-  if (!OpenTable(dbPath, t)) return 1;
+  if (!OpenTable(dbPath, label, t)) return 1;
   output::Output dest;
   std::string error;
   if (!output::Open(options.output, dest, error)) {
@@ -168,11 +169,11 @@ int Dump(const std::string& dbPath, const Options& options) {
     return 1;
   }
   if (rc == PXERR_FILENOTFOUND) {
-    std::fprintf(stderr, "%s: %sits blob file (.mb) is missing\n", dbPath.c_str(), where.c_str());
+    std::fprintf(stderr, "%s: %sits blob file (.mb) is missing\n", label.c_str(), where.c_str());
     return 1;
   }
   if (rc) {
-    std::fprintf(stderr, "%s: %s%s\n", dbPath.c_str(), where.c_str(), EngineMessage(rc).c_str());
+    std::fprintf(stderr, "%s: %s%s\n", label.c_str(), where.c_str(), EngineMessage(rc).c_str());
     return 1;
   }
   return 0;

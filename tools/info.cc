@@ -68,13 +68,14 @@ PXCode Describe(TableHandle t, const std::string& dbPath, std::string& out) {
 }  // namespace
 
 int Info(const std::string& dbPath, const Options& options) {
+  std::string label = Label(dbPath, options);
   TableHandle t;
-  if (!OpenTable(dbPath, t)) return 1;
+  if (!OpenTable(dbPath, label, t)) return 1;
   std::string text, error;
-  PXCode rc = Describe(t, dbPath, text);
+  PXCode rc = Describe(t, label, text);
   PXTblClose(t);
   if (rc) {
-    ReportEngine(dbPath, rc);
+    ReportEngine(label, rc);
     return 1;
   }
   output::Output dest;

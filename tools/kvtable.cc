@@ -2,6 +2,11 @@
 #include "tools/kvtable.h"
 
 #include <strings.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <cstdio>
 #include <string>
@@ -22,6 +27,7 @@ const char Usage[] =
     "       kvtable info [-o FILE] TABLE.db  show a table's version, code page,\n"
     "                                      records, sort order and fields\n"
     "       kvtable --help | --version\n"
+    "A TABLE.db of - is read from standard input (dump, info; no .mb file then).\n"
     "\n"
     "  -o FILE       write to FILE instead of standard output (- for stdout);\n"
     "                for make, the table to write\n"
@@ -107,11 +113,47 @@ void ReportEngine(const std::string& file, paradox::PXCode code) {
   std::fprintf(stderr, "%s: %s\n", file.c_str(), EngineMessage(code).c_str());
 }
 
-bool OpenTable(const std::string& dbPath, paradox::TableHandle& table) {
+std::string Label(const std::string& dbPath, const Options& options) {
+  return options.label.empty() ? dbPath : options.label;
+}
+
+bool OpenTable(const std::string& dbPath, const std::string& label, paradox::TableHandle& table) {
   paradox::PXCode rc = paradox::PXTblOpen(TableName(dbPath), table, 0, false);
-  if (rc) ReportEngine(dbPath, rc);
+  if (rc) ReportEngine(label, rc);
   return rc == paradox::PXSUCCESS;
 }
+
+namespace {
+
+// Runs `command` (dump or info) on the table that standard input holds,
+// copied to a temporary directory first; the copy is removed afterwards.
+int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvtable-XXXXXX";
+  if (!mkdtemp(dir.data())) {
+    std::fprintf(stderr, "kvtable: cannot create a temporary directory: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::string path = dir + "/stdin.db";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  char buf[65536];
+  size_t n;
+  bool ok = f != nullptr;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, stdin)) > 0) ok = std::fwrite(buf, 1, n, f) == n;
+  ok = ok && !std::ferror(stdin);
+  if (f && std::fclose(f) != 0) ok = false;
+  int status = 1;
+  options.label = "<stdin>";
+  if (ok)
+    status = command(path, options);
+  else
+    std::fprintf(stderr, "kvtable: cannot copy standard input: %s\n", std::strerror(errno));
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+  return status;
+}
+
+}  // namespace
 
 int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
@@ -139,6 +181,8 @@ int Main(int argc, char** argv) {
     status = Make(operands[0], operands[1], options);
   else if (cmd == "make" && operands.size() == 1 && toFile)
     status = Make(options.output, operands[0], options);
+  else if ((cmd == "dump" || cmd == "info") && operands.size() == 1 && operands[0] == "-")
+    status = OnStdinTable(cmd == "dump" ? Dump : Info, options);
   else if (cmd == "dump" && operands.size() == 1)
     status = Dump(operands[0], options);
   else if (cmd == "info" && operands.size() == 1)

@@ -17,6 +17,7 @@ struct Options {
   bool force = false;        // make: replace an existing table
   int codePage = 437;        // make: code page of the new table's text
   std::string output = "-";  // dump, info: where the text goes
+  std::string label;         // dump, info: the table's name in messages, when not its path
 };
 
 // Makes table file `dbPath` from CSV file `csvPath` ("-" for standard
@@ -35,7 +36,9 @@ std::string TablePath(const std::string& arg);
 std::string EngineMessage(paradox::PXCode code);
 // Reports a failure of the table layer on `file` on standard error.
 void ReportEngine(const std::string& file, paradox::PXCode code);
-// Opens table file `dbPath` for reading, reporting a failure; false then.
-bool OpenTable(const std::string& dbPath, paradox::TableHandle& table);
+// The name of table file `dbPath` in messages.
+std::string Label(const std::string& dbPath, const Options& options);
+// Opens table file `dbPath` for reading, reporting a failure on `label`; false then.
+bool OpenTable(const std::string& dbPath, const std::string& label, paradox::TableHandle& table);
 
 }  // namespace kvtable

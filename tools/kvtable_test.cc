@@ -267,6 +267,12 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
   EXPECT_EQ(testutil::ReadFile(dir + "out.csv"), testutil::ReadFile(dir + "in.csv"));
   auto toStdout = testutil::Run({KvtableBin(), "dump", "-o", "-", dir + "t.db"});
   EXPECT_EQ(toStdout.out, testutil::ReadFile(dir + "in.csv"));
+  auto tableFromStdin =
+      testutil::Run({"/bin/sh", "-c", KvtableBin() + " dump - < " + dir + "t.db"});
+  EXPECT_EQ(tableFromStdin.out, testutil::ReadFile(dir + "in.csv")) << tableFromStdin.err;
+  auto junkFromStdin = testutil::Run({"/bin/sh", "-c", KvtableBin() + " info - < " + dir + "in.csv"});
+  EXPECT_EQ(junkFromStdin.status, 1);
+  EXPECT_EQ(junkFromStdin.err, "<stdin>: Table is corrupted\n");
 
   auto info = testutil::Run({KvtableBin(), "info", dir + "t.db"});
   EXPECT_EQ(info.status, 0);

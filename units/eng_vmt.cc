@@ -1,11 +1,15 @@
 #include "units/eng_vmt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "units/interrupt.h"
 #include "units/limits.h"
 #include "units/terminal.h"
 
@@ -207,18 +211,56 @@ bool DateEqual(const DateRec& a, const DateRec& b) { return Compare(a, b) == 0; 
 
 namespace {
 
-// Writes the one-line error file; a failure to do so is itself a run-time
-// failure without a message, reported on the console.
+void (*FlushOutput)() = nullptr;
+
+// Writes all of `text` to `fd`; 0, or the errno of the write that failed.
+int WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Writes the one-line error file whole or not at all: under a temporary
+// name in the same directory, forced to the disk, then renamed into place.
+// Returns 0, or the failure code of the call that failed; then no error
+// file remains (an earlier one would be taken for this run's report).
 int WriteErrorFile(const std::string& line) {
   std::string path = ErrorDir_a + ErrorFile_a;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return IoCode(errno, Io::Create);
-  std::string text = line + "\r\n";
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int err = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return IoCode(err ? err : EIO, Io::Write);
-  return 0;
+  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int code = IoCode(errno, Io::Create);
+    ::unlink(path.c_str());
+    return code;
+  }
+  int err = WriteAll(fd, line + "\r\n");
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  Io call = Io::Write;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    call = Io::Create;
+  }
+  if (err == 0) return 0;
+  ::unlink(temp.c_str());
+  ::unlink(path.c_str());
+  return IoCode(err, call);
+}
+
+// Writes out what the run has buffered, where the disk allows: the
+// appended records first, so that an overflow marker already in the
+// calendar file has its record, then the output files. Failures here
+// leave the failure that ends the run as it is.
+void SaveBuffered() {
+  (void)paradox::PXSave();
+  if (FlushOutput) FlushOutput();
 }
 
 [[noreturn]] void ConsoleReportAndExit(int code) {
@@ -228,8 +270,16 @@ int WriteErrorFile(const std::string& line) {
 
 }  // namespace
 
+void AtFailure(void (*flush)()) { FlushOutput = flush; }
+
 void ExitRoutine() {
   int code = ExitCode;
+  int sig = interrupt::Pending();  // a signal that comes later does not cut the report short
+  if (code != 0 || !PxErrMsg_a.empty() || sig != 0) SaveBuffered();
+  if (sig != 0) {
+    terminal::Stop();
+    interrupt::Die(sig);
+  }
   std::string message = RuntimeErrorText(code);
   if (message.empty()) message = PxErrMsg_a;
   if (message.empty()) {

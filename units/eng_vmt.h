@@ -105,8 +105,14 @@ bool DateAfter(const DateRec& a, const DateRec& b);
 // Same month, day and year.
 bool DateEqual(const DateRec& a, const DateRec& b);
 
-// End-of-run handler: writes the error file when the run ends with a
-// reportable failure and ends the process with the proper exit status.
+// Registers `flush`, which ExitRoutine calls when the run ends through a
+// failure or a signal: it writes out the output lines the run has
+// buffered, ignoring failures.
+void AtFailure(void (*flush)());
+// End-of-run handler: after a failure or a signal, writes out the appended
+// records and the buffered output; writes the error file when the run ends
+// with a reportable failure (whole or not at all) and ends the process with
+// the proper exit status; a signal ends it as that signal's default would.
 [[noreturn]] void ExitRoutine();
 
 }  // namespace eng_vmt

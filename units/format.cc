@@ -1,6 +1,7 @@
 #include "units/format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace format {
 
@@ -8,34 +9,88 @@ namespace {
 
 constexpr std::size_t MaxText = 255;  // longest text the system holds
 
-// `fill` repeated `n` times (nothing when n <= 0), cut to 255 characters.
-std::string Repeat(const std::string& fill, int n) {
-  std::string r;
-  for (int i = 0; i < n && r.size() < MaxText && !fill.empty(); ++i) r += fill;
-  return Cut255(r);
-}
+// Text of up to `limit` (at most 255) characters built in a fixed buffer.
+// Every cut of the alignment rules keeps a prefix, so writing the pieces in
+// order and stopping at the limit gives the cut result.
+struct Sink {
+  char buf[MaxText];
+  std::size_t size = 0;
+  std::size_t limit;
 
-// The letter-spaced form of `text`: a blank before every character but the
-// first, except before "," and ".".
-std::string Spaced(const std::string& text) {
-  std::string r = text.substr(0, 1);
-  for (std::size_t i = 1; i < text.size() && r.size() < MaxText; ++i) {
-    if (text[i] != ',' && text[i] != '.') r += ' ';
-    r += text[i];
+  explicit Sink(std::size_t l) : limit(std::min(l, MaxText)) {}
+  bool Full() const { return size >= limit; }
+  void Add(std::string_view s) {
+    const std::size_t n = std::min(s.size(), limit - size);
+    std::memcpy(buf + size, s.data(), n);
+    size += n;
   }
-  return Cut255(r);
+  // `fill` `n` times (nothing when n <= 0 or fill is empty).
+  void Repeat(std::string_view fill, long n) {
+    if (n <= 0 || fill.empty()) return;
+    if (fill.size() == 1) {
+      const std::size_t k = std::min(limit - size, static_cast<std::size_t>(n));
+      std::memset(buf + size, fill[0], k);
+      size += k;
+      return;
+    }
+    for (long i = 0; i < n && !Full(); ++i) Add(fill);
+  }
+  std::string_view View() const { return {buf, size}; }
+};
+
+// Length of the letter-spaced form of `text` (not empty), cut to 255: a
+// blank before every character but the first, except before "," and ".".
+std::size_t SpacedLength(std::string_view text) {
+  std::size_t n = text.size();
+  for (std::size_t i = 1; i < text.size(); ++i) n += text[i] != ',' && text[i] != '.';
+  return std::min(n, MaxText);
 }
 
-// Centre alignment: an odd surplus goes to the right.
-std::string Centered(const std::string& text, int width, const std::string& fill) {
-  const int n = (width - static_cast<int>(text.size())) / 2;
-  const std::string pad = Repeat(fill, n);
-  std::string r = Cut255(pad + text + pad);
-  if (static_cast<int>(r.size()) < width) r = Cut255(r + fill);
-  return r;
+// Adds the letter-spaced form of `text` (not empty).
+void AddSpaced(Sink& sink, std::string_view text) {
+  sink.Add(text.substr(0, 1));
+  for (std::size_t i = 1; i < text.size() && !sink.Full(); ++i) {
+    if (text[i] != ',' && text[i] != '.') sink.Add(" ");
+    sink.Add(text.substr(i, 1));
+  }
+}
+
+// Adds the text being aligned, spaced or not.
+void AddText(Sink& sink, std::string_view text, bool spaced) {
+  if (spaced) AddSpaced(sink, text);
+  else sink.Add(text);
+}
+
+// The aligned text of AlignString, built in `sink`.
+Sink& Align(Sink& sink, std::string_view mode, std::string_view text, int width,
+            std::string_view fill, bool spaced) {
+  const std::string_view t = First255(text);
+  spaced = spaced && !t.empty() && static_cast<int>(SpacedLength(t)) <= width;
+  const long len = static_cast<long>(spaced ? SpacedLength(t) : t.size());
+  const std::string_view f = fill.empty() ? std::string_view(" ") : First255(fill);
+  const long n = width - len;
+  if (mode == "Center") {
+    // An odd surplus goes to the right: the fill once more when the padded
+    // text (each pad cut to 255) is still short of the width.
+    const long half = n / 2;
+    const long pad = half > 0 ? std::min<long>(half * static_cast<long>(f.size()), MaxText) : 0;
+    sink.Repeat(f, half);
+    AddText(sink, t, spaced);
+    sink.Repeat(f, half);
+    if (2 * pad + len < width) sink.Add(f);
+  } else if (mode == "Right") {
+    sink.Repeat(f, n);
+    AddText(sink, t, spaced);
+  } else {
+    AddText(sink, t, spaced);
+    sink.Repeat(f, n);
+  }
+  return sink;
 }
 
 }  // namespace
+
+std::string_view First255(std::string_view s) { return s.substr(0, MaxText); }
 
 std::string Cut255(std::string s) {
   if (s.size() > MaxText) s.resize(MaxText);
@@ -43,33 +98,30 @@ std::string Cut255(std::string s) {
 }
 
 std::string Chop(const std::string& text, int length) {
-  return Cut255(text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 255))));
+  return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 255)));
+}
+
+void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
+                   std::string_view fill, bool spaced) {
+  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  out.append(Align(sink, mode, text, width, fill, spaced).View());
 }
 
 std::string AlignString(const std::string& mode, const std::string& text, int width,
                         const std::string& fill, bool spaced) {
-  std::string t = Cut255(text);
-  if (spaced && !t.empty()) {
-    std::string s = Spaced(t);
-    if (static_cast<int>(s.size()) <= width) t = std::move(s);
-  }
-  const std::string f = fill.empty() ? std::string(" ") : Cut255(fill);
-  const int n = width - static_cast<int>(t.size());
-  std::string r;
-  if (mode == "Center") {
-    r = Centered(t, width, f);
-  } else if (mode == "Right") {
-    r = Cut255(Repeat(f, n) + t);
-  } else {
-    r = Cut255(t + Repeat(f, n));
-  }
-  return Chop(r, width);
+  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  return std::string(Align(sink, mode, text, width, fill, spaced).View());
 }
 
 std::string PadString(const std::string& text, int width, int margin,
                       const std::string& fill, bool spaced) {
-  const std::string edge = Repeat(fill, margin);
-  return Cut255(edge + AlignString("Center", text, width - 2 * margin, "", spaced) + edge);
+  Sink sink(MaxText);
+  sink.Repeat(fill, margin);
+  const int inner = width - 2 * margin;
+  Sink centred(static_cast<std::size_t>(std::clamp(inner, 0, 255)));
+  sink.Add(Align(centred, "Center", text, inner, "", spaced).View());
+  sink.Repeat(fill, margin);
+  return std::string(sink.View());
 }
 
 }  // namespace format

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace format {
 
@@ -11,6 +12,9 @@ namespace format {
 // when `spaced` and the spaced form fits. Never longer than width.
 std::string AlignString(const std::string& mode, const std::string& text, int width,
                         const std::string& fill, bool spaced);
+// Appends what AlignString gives to `out`, building nothing on the way.
+void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
+                   std::string_view fill, bool spaced);
 // Margin fill, text centred in width - 2 * margin, margin fill.
 std::string PadString(const std::string& text, int width, int margin,
                       const std::string& fill, bool spaced);
@@ -18,5 +22,7 @@ std::string PadString(const std::string& text, int width, int margin,
 std::string Chop(const std::string& text, int length);
 // Cuts `s` to 255 characters, the limit of every text.
 std::string Cut255(std::string s);
+// The first 255 characters of `s`, without a copy.
+std::string_view First255(std::string_view s);
 
 }  // namespace format

@@ -17,6 +17,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "units/interrupt.h"
+
 namespace terminal {
 
 namespace {
@@ -121,10 +123,7 @@ void AddRestore(const char* cap) {
 
 // Fatal signal: put the terminal back as it was, then die of the signal.
 void OnSignal(int sig) {
-  if (B.state == State::Running) {
-    if (RestoreLen > 0) (void)!write(STDOUT_FILENO, RestoreSeq, RestoreLen);
-    if (HaveTios) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTios);
-  }
+  RestoreOnSignal();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -355,6 +354,7 @@ bool ReadEvent(KeyEvent& ev, bool wait) {
   for (;;) {
     wint_t wc;
     int r = Get(wc, wait ? -1 : 0);
+    if (r == ERR) interrupt::Poll();  // a signal ends the wait
     if (r == ERR) return false;
     if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
       Redraw();
@@ -365,6 +365,12 @@ bool ReadEvent(KeyEvent& ev, bool wait) {
     else CharEvent(ev, wc, false);
     return true;
   }
+}
+
+void RestoreOnSignal() {
+  if (B.state != State::Running) return;
+  if (RestoreLen > 0) (void)!write(STDOUT_FILENO, RestoreSeq, RestoreLen);
+  if (HaveTios) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTios);
 }
 
 void Beep() {

@@ -40,6 +40,9 @@ void WriteConsoleLine(const std::string& text);
 void Suppress();
 // Ends the backend and restores the terminal; harmless when not running.
 void Stop();
+// Puts the terminal back as it was with async-signal-safe calls only, for
+// a signal handler that ends the process next.
+void RestoreOnSignal();
 
 // The Unicode character shown for code-page-437 code `c`.
 char32_t Glyph(uint8_t c);

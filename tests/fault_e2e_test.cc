@@ -1,0 +1,305 @@
+// Runs that end part-way, through the built program: a write that fails at
+// every point of a calendar run (a full disk, an I/O error), signals that
+// arrive at several points, and a page that is refused. After each, the
+// overflow table opens here and in pxlib with its old records and a prefix
+// of the run's, the error file is one whole line or absent, and the
+// calendar files hold complete lines of the full run up to the failure.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "paradox/pxlib.h"
+#include "tests/fixtures.h"
+#include "tests/testutil.h"
+#include "tests/tmux.h"
+
+namespace {
+
+using testutil::Exists;
+using testutil::ReadFile;
+
+const char* const Outputs[] = {"xxkvent1.sc", "xxkvent2.sc", "out.txt"};
+const std::string OldRecords =
+    "1993-12-30,1,old one\n1993-12-31,2,old two\n1993-12-31,3,old three\n";
+
+// Environment variables set for the runs of one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv& Set(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+    names_.push_back(name);
+    return *this;
+  }
+  ~ScopedEnv() {
+    for (const char* n : names_) unsetenv(n);
+  }
+
+ private:
+  std::vector<const char*> names_;
+};
+
+// Eight months of days with eight entries each, more than the boxes hold,
+// written to all three outputs: every output file is flushed during the
+// run and the overflow table takes several batches.
+void MakeBusyTables(const std::string& dir) {
+  fixtures::SpecTable spec;
+  spec.Set("BeginDate", "1994-01-01")
+      .Set("EndDate", "1994-08-31")
+      .Set("PageWidth", "132")
+      .Set("Dest", "F")
+      .Set("OutputFile", "out.txt");
+  std::string data = "Date:D,Text:A60\n";
+  for (int m = 1; m <= 8; ++m) {
+    for (int d = 1; d <= 28; ++d) {
+      char date[16];
+      std::snprintf(date, sizeof date, "1994-%02d-%02d", m, d);
+      for (int k = 1; k <= 8; ++k)
+        data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
+    }
+  }
+  fixtures::MakeRun(dir, spec, {data});
+  testutil::MakeTable(dir + "xxovflow", fixtures::OverflowCsv() + OldRecords);
+}
+
+// A fresh copy of the busy run's tables in `dir`.
+void MakeBusyRun(const std::string& dir) {
+  static const std::string made = [] {
+    std::string d = testutil::TempDir();
+    MakeBusyTables(d);
+    return d;
+  }();
+  for (const char* t : {"xxxkvent.db", "language.db", "xxovflow.db", "in3.db"})
+    testutil::WriteFile(dir + t, ReadFile(made + t));
+}
+
+// Number and text of every record of the overflow table as pxlib reads it.
+std::vector<std::pair<int, std::string>> PxlibRecords(const std::string& path) {
+  std::vector<std::pair<int, std::string>> records;
+  pxdoc_t* doc = PX_new();
+  if (PX_open_file(doc, path.c_str()) != 0) {
+    ADD_FAILURE() << "pxlib cannot open " << path;
+    PX_delete(doc);
+    return records;
+  }
+  for (int i = 0; i < PX_get_num_records(doc); ++i) {
+    pxval_t** v = PX_retrieve_record(doc, i);
+    if (!v) {
+      ADD_FAILURE() << "pxlib cannot read record " << i;
+      break;
+    }
+    records.emplace_back(int(v[1]->value.lval), v[2]->isnull ? "" : v[2]->value.str.val);
+    for (int f = 0; f < PX_get_num_fields(doc); ++f) {
+      if (v[f]->type == pxfAlpha && !v[f]->isnull) doc->free(doc, v[f]->value.str.val);
+      doc->free(doc, v[f]);
+    }
+    doc->free(doc, v);
+  }
+  PX_close(doc);
+  PX_delete(doc);
+  return records;
+}
+
+// What a run that ran to its end leaves.
+struct Reference {
+  std::string outputs[3];
+  std::vector<std::string> overflow;  // dump lines
+  long writes = 0;                    // counted write calls of the run
+};
+
+// Lines of "kvtable dump".
+std::vector<std::string> DumpLines(const std::string& dir) {
+  std::vector<std::string> lines;
+  std::string dump = testutil::DumpTable(dir + "xxovflow");
+  for (size_t start = 0; start < dump.size();) {
+    size_t end = dump.find('\n', start);
+    lines.push_back(dump.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+Reference RunToTheEnd() {
+  Reference ref;
+  std::string dir = testutil::TempDir();
+  MakeBusyRun(dir);
+  {
+    ScopedEnv env;
+    env.Set("LD_PRELOAD", FAULTSHIM_LIB).Set("KV_FAULT_COUNT", dir + "count");
+    auto r = fixtures::Calendar(dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+  for (int i = 0; i < 3; ++i) ref.outputs[i] = ReadFile(dir + Outputs[i]);
+  ref.overflow = DumpLines(dir);
+  ref.writes = std::stol(ReadFile(dir + "count"));
+  // The old records, then the run's numbered from 1 on.
+  EXPECT_GT(ref.overflow.size(), 300u);
+  for (size_t i = 4; i < ref.overflow.size(); ++i) {
+    std::string rec = ref.overflow[i];
+    size_t c1 = rec.find(',');
+    EXPECT_EQ(rec.substr(c1 + 1, rec.find(',', c1 + 1) - c1 - 1), std::to_string(i - 3));
+  }
+  return ref;
+}
+
+const Reference& Full() {
+  static const Reference ref = RunToTheEnd();
+  return ref;
+}
+
+// The checks that hold however a run ended; `what` names the run.
+void CheckLeftovers(const std::string& dir, const testutil::RunResult& r, const std::string& what) {
+  SCOPED_TRACE(what);
+  const Reference& ref = Full();
+  // Overflow table: the old records and a prefix of the run's, in our
+  // reader and in pxlib.
+  std::vector<std::string> lines = DumpLines(dir);
+  ASSERT_GE(lines.size(), 4u);
+  ASSERT_LE(lines.size(), ref.overflow.size());
+  for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], ref.overflow[i]) << "record " << i;
+  auto records = PxlibRecords(dir + "xxovflow.db");
+  ASSERT_EQ(records.size(), lines.size() - 1);
+  for (size_t i = 3; i < records.size(); ++i) EXPECT_EQ(records[i].first, int(i) - 2);
+  EXPECT_EQ(records.back().second, lines.back().substr(lines.back().rfind(',') + 1));
+
+  // Error file: one whole line or none; none means a failing exit status.
+  if (Exists(dir + "xxxxkve.sc")) {
+    std::string err = ReadFile(dir + "xxxxkve.sc");
+    EXPECT_EQ(err.find("\r\n"), err.size() - 2) << err;
+    EXPECT_EQ(r.status, 0);
+  } else {
+    EXPECT_NE(r.status, 0);
+  }
+  EXPECT_EQ(r.out, "");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // no half-made error file
+
+  // Output files: complete lines of the full run.
+  for (int i = 0; i < 3; ++i) {
+    std::string text = ReadFile(dir + Outputs[i]);
+    EXPECT_EQ(ref.outputs[i].compare(0, text.size(), text), 0) << Outputs[i] << " is no prefix";
+    if (!text.empty()) {
+      EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << Outputs[i];
+    }
+  }
+}
+
+// Runs the busy calendar made in `dir` with the fault injector set by `env`.
+testutil::RunResult FaultedRun(const std::string& dir, ScopedEnv& env) {
+  env.Set("LD_PRELOAD", FAULTSHIM_LIB);
+  return fixtures::Calendar(dir);
+}
+
+TEST(FaultE2E, AFailingWriteAnywhereLeavesEverythingWhole) {
+  const long writes = Full().writes;
+  ASSERT_GT(writes, 10);
+  struct Mode {
+    const char* what;
+    int err;
+    bool sticky;
+  } modes[] = {{"disk full", ENOSPC, true}, {"I/O error", EIO, false}};
+  for (const Mode& m : modes) {
+    for (long n = 1; n <= writes; ++n) {
+      std::string dir = testutil::TempDir();
+      testutil::RunResult r;
+      {
+        ScopedEnv env;
+        env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_ERRNO", std::to_string(m.err));
+        if (m.sticky) env.Set("KV_FAULT_STICKY", "1");
+        MakeBusyRun(dir);
+        testutil::WriteFile(dir + "xxxxkve.sc", "stale\r\n");  // an earlier run's report
+        r = FaultedRun(dir, env);
+      }
+      CheckLeftovers(dir, r, std::string(m.what) + " at write " + std::to_string(n));
+      EXPECT_NE(ReadFile(dir + "xxxxkve.sc"), "stale\r\n") << "taken for this run's report";
+      // A full disk takes the error file with it: the exit status tells.
+      if (m.sticky) {
+        EXPECT_EQ(r.status, 101);
+      }
+    }
+  }
+}
+
+TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
+  const long writes = Full().writes;
+  for (int sig : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+    for (long n : {1L, writes / 3, 2 * writes / 3, writes}) {
+      std::string dir = testutil::TempDir();
+      testutil::RunResult r;
+      {
+        ScopedEnv env;
+        env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_SIGNAL", std::to_string(sig));
+        MakeBusyRun(dir);
+        r = FaultedRun(dir, env);
+      }
+      std::string what = std::string(strsignal(sig)) + " at write " + std::to_string(n);
+      EXPECT_EQ(r.status, 128 + sig) << what;
+      EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << what;
+      CheckLeftovers(dir, r, what);
+      // A signal that can be caught ends the run at its next line, after
+      // the lines made so far are written out.
+      if (sig != SIGKILL) {
+        EXPECT_FALSE(ReadFile(dir + "xxkvent1.sc").empty()) << what;
+        EXPECT_FALSE(ReadFile(dir + "out.txt").empty()) << what;
+      }
+    }
+  }
+}
+
+// A signal that ends a run on the progress screen leaves the terminal as
+// it was, and the run's lines written out.
+TEST(FaultE2E, ASignalRestoresTheTerminal) {
+  if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
+  std::string dir = testutil::TempDir();
+  fixtures::SpecTable spec;
+  spec.Set("Msg", "Y").Set("EndDate", "1994-03-31");
+  fixtures::MakeRun(dir, spec, {"Date:D,Text:A20\n1994-01-05,Meeting\n1994-03-31,Close\n"});
+  tmux::Session s;
+  std::string command = "LD_PRELOAD=" + tmux::Quote(FAULTSHIM_LIB) +
+                        " KV_FAULT_AT=1 KV_FAULT_SIGNAL=" + std::to_string(SIGTERM) + " " +
+                        tmux::Quote(testutil::KalventoBin()) + " C " + tmux::Quote(dir) +
+                        " Color ascii 4";
+  ASSERT_TRUE(tmux::StartWatched(s, command));
+  ASSERT_TRUE(tmux::WaitForEnd(s)) << tmux::Capture(s);
+  EXPECT_EQ(tmux::ExitStatus(s), std::to_string(128 + SIGTERM));
+  EXPECT_NE(tmux::ModesBefore(s).find("icanon"), std::string::npos) << tmux::ModesBefore(s);
+  EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+  EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
+  EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+  tmux::Kill(s);
+  EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent1.sc")).size(), 3u * 66);
+  EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+}
+
+// Monday first, May 1994 needs six week rows, which a page of 17 lines
+// cannot hold: the May page is refused after February to April are made.
+TEST(FaultE2E, ARefusedPageKeepsThePagesBeforeIt) {
+  auto run = [](const std::string& end) {
+    std::string dir = testutil::TempDir();
+    fixtures::SpecTable spec;
+    spec.Set("BeginDate", "1994-02-01")
+        .Set("EndDate", end)
+        .Set("PageLength", "17")
+        .Set("FirstDOW", "2");
+    fixtures::MakeRun(dir, spec, {"Date:D,Text:A40\n1994-02-03,Dentist\n1994-04-12,Review\n"});
+    auto r = fixtures::Calendar(dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return dir;
+  };
+  std::string full = run("1994-04-30"), refused = run("1994-05-31");
+  ASSERT_FALSE(Exists(full + "xxxxkve.sc")) << ReadFile(full + "xxxxkve.sc");
+  EXPECT_EQ(ReadFile(refused + "xxxxkve.sc"), "201 Range check\r\n");
+  for (const char* file : {"xxkvent1.sc", "xxkvent2.sc"}) {
+    std::string pages = ReadFile(full + file);
+    EXPECT_EQ(fixtures::Lines(pages).size(), 3u * 17) << file;
+    EXPECT_EQ(ReadFile(refused + file), pages) << file;
+  }
+}
+
+}  // namespace

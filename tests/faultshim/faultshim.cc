@@ -1,0 +1,93 @@
+// A write-fault injector for tests, loaded into a program with LD_PRELOAD.
+// It counts the calls of write, pwrite, fsync and fdatasync on regular
+// files and acts on the Nth (KV_FAULT_AT, from 1):
+//   KV_FAULT_ERRNO   the call fails with this errno (default ENOSPC);
+//   KV_FAULT_STICKY  set: every later counted call fails too (a full disk);
+//   KV_FAULT_SIGNAL  instead of failing, the process sends itself this
+//                    signal and the call then goes ahead.
+// KV_FAULT_COUNT names a file that receives the number of counted calls
+// when the process exits.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long Count = 0;
+
+long EnvNumber(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+bool RegularFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when this call is to fail (errno set); may send the signal instead.
+bool Fault(int fd) {
+  if (!RegularFile(fd)) return false;
+  long n = ++Count, at = EnvNumber("KV_FAULT_AT", 0);
+  if (at <= 0 || n < at) return false;
+  if (long sig = EnvNumber("KV_FAULT_SIGNAL", 0)) {
+    if (n == at) kill(getpid(), int(sig));
+    return false;
+  }
+  if (n > at && EnvNumber("KV_FAULT_STICKY", 0) == 0) return false;
+  errno = int(EnvNumber("KV_FAULT_ERRNO", ENOSPC));
+  return true;
+}
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+struct Reporter {
+  ~Reporter() {
+    const char* path = std::getenv("KV_FAULT_COUNT");
+    if (!path) return;
+    if (FILE* f = std::fopen(path, "w")) {
+      std::fprintf(f, "%ld\n", Count);
+      std::fclose(f);
+    }
+  }
+} reporter;
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* buf, size_t n) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  return Fault(fd) ? -1 : real(fd, buf, n);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return Fault(fd) ? -1 : real(fd, buf, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return Fault(fd) ? -1 : real(fd, buf, n, offset);
+}
+
+int fsync(int fd) {
+  static auto real = Next<int (*)(int)>("fsync");
+  return Fault(fd) ? -1 : real(fd);
+}
+
+int fdatasync(int fd) {
+  static auto real = Next<int (*)(int)>("fdatasync");
+  return Fault(fd) ? -1 : real(fd);
+}
+
+}  // extern "C"
