@@ -288,6 +288,8 @@ void BuildIndex(textloc::TextFile& f, LineIndex& index) {
     }
     Check(f);
     if (++index.used < IndexSize) continue;
+    // A step beyond 16 bits (over 67 million lines) is out of range.
+    eng_vmt::Require(index.step <= UINT16_MAX / 2);
     for (int k = 0; k < IndexSize / 2; ++k) index.entry[k] = index.entry[2 * k];
     index.step = static_cast<uint16_t>(index.step * 2);
     index.used = IndexSize / 2;
