@@ -115,7 +115,7 @@ spec_csv() {  # spec_csv KIND PROFILE
     day) marks=",,,√" ;;
   esac
   [ "$2" = real ] && { fields="Count,"; digits=2; decimals=0; blank=; }
-  echo "Calendar-Month:A1,Calendar-Spec:A1,Calendar-Week:A1,Calendar-Day:A1,Title:A40,DateAlign:A6,WithMonth:A3,Msg:A3,BlankLine:A3,Holidays:A3,Net:A1,Border:A6,Language:A20,SDir:A80,Input:A20,Overflow:A20,Dest:A1,SetupString:A20,Printer:A12,Font:A12,OutputFile:A80,Port:A80,FirstDOW:S,DaysPerWeek:S,Margin Top:S,Margin Bottom:S,Margin Left:S,Margin Right:S,PageWidth:S,TitleWidth:S,PageLength:S,WeeksPerPage:S,ColsPerDay:S,BeginDate:D,EndDate:D,Digits:S,Decimals:S,Comma:A3,Negative:A1,USFormat:A1,LeadChar1:A2,TrailChar1:A2,LeadChar2:A2,TrailChar2:A2,LeadChar3:A2,TrailChar3:A2,AlignNum:A6,Field 2:A20,Field 3:A20,Indent:S"
+  head -n 1 examples/xxxkvent.csv  # the fields of every specification table
   for t in 1 2 3 4 5; do
     echo "$marks,Benchmark,Left,,,$blank,,,Single,English,,in,xxovflow,S,,Epson,,,,1,7,2,2,0,0,132,66,66,2,2,,,$digits,$decimals,Yes,N,Y,,,,,,,Right,$fields,2"
   done

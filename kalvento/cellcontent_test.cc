@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "kalvento/daybox.h"
-#include "kalvento/language.h"
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
 using eng_vmt::PX;
+using helpers::Iso;
 
 constexpr int Days = 90;              // 1 January to 31 March 1994
 constexpr int Tables = 3;
@@ -32,12 +34,6 @@ DateRec DayDate(int day) {
     if (++d.day > len[d.month]) d = DateRec{static_cast<int16_t>(d.month + 1), 1, 1994};
   }
   return d;
-}
-
-std::string Iso(const DateRec& d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
 }
 
 // The characters of a text that are not blanks or line feeds.
@@ -123,10 +119,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
   }
   const std::string hol = dir_ + "hol";
   testutil::MakeTable(hol, holCsv);
-  PX(paradox::PXTblOpen(hol, settings::HolidayTbl, 0, false));
-  PX(paradox::PXRecFirst(settings::HolidayTbl));
-  PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-  language::ReadHoliday(settings::NextHoliday);
+  runfiles::OpenHolidays(hol);
   settings::Holiday_l = true;
 
   // Each day: the entries expected, and those found in the box.

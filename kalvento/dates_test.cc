@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kalvento/settings.h"
+#include "tests/helpers.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -16,6 +17,7 @@ using dates::CalcFirstDate;
 using dates::DateStr;
 using dates::GetDow;
 using dates::MonthMaxDays;
+using helpers::FailureOf;
 
 // Dates as "m/d/y" in failure messages.
 std::string Show(const DateRec& d) {
@@ -42,9 +44,7 @@ class Dates : public ::testing::Test {
  protected:
   void SetUp() override {
     settings::Reset();
-    const char* names[] = {"January", "February", "March",     "April",   "May",      "June",
-                           "July",    "August",   "September", "October", "November", "December"};
-    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = names[m - 1];
+    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = helpers::EnglishMonths[m - 1];
   }
   // Sets the calendar week.
   static void Week(int16_t first, int16_t days) {
@@ -52,17 +52,6 @@ class Dates : public ::testing::Test {
     settings::DaysPerWeek_i = days;
   }
 };
-
-// The failure code that `f` throws, or -1 when it does not fail.
-template <typename F>
-int FailureOf(F f) {
-  try {
-    f();
-  } catch (const eng_vmt::Failure& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 TEST_F(Dates, WeekdaysAndStepsMatchTheCalendarEveryDay) {
   const chr::sys_days first = chr::year{1} / chr::January / 1;

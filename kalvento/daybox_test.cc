@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kalvento/language.h"
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -26,10 +26,7 @@ class DayBoxTest : public celltest::OverflowFixture {
   void OpenHolidays(const std::string& csv) {
     const std::string path = dir_ + "hol";
     testutil::MakeTable(path, csv);
-    PX(paradox::PXTblOpen(path, settings::HolidayTbl, 0, false));
-    PX(paradox::PXRecFirst(settings::HolidayTbl));
-    PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-    language::ReadHoliday(settings::NextHoliday);
+    runfiles::OpenHolidays(path);
     settings::Holiday_l = true;
   }
   // Fills box `cell` (width 10, `lines` lines) behind a "|" already in

@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "tests/layout_testutil.h"
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
@@ -92,7 +93,7 @@ class GridTest : public testing::TestWithParam<GridCase> {};
 TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   const GridCase& c = GetParam();
   settings::Reset();
-  layout_test::SetEnglishNames();
+  helpers::SetEnglishNames();
   settings::FirstDOW_i = c.firstDow;
   settings::DaysPerWeek_i = c.daysPerWeek;
   settings::BeginDate_l = c.beginBlank;
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridTest, testing::ValuesIn(kGrid),
 // hidden weekdays are never active.
 TEST(GridTest, MonthlyCellsFollowTheCalendar) {
   settings::Reset();
-  layout_test::SetEnglishNames();
+  helpers::SetEnglishNames();
   for (int16_t dow = 1; dow <= 7; ++dow) {
     for (int16_t days = 1; days <= 7; ++days) {
       settings::FirstDOW_i = dow;
@@ -160,15 +161,12 @@ namespace {
 // The holiday cursor is moved up to the first date of each page.
 TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
   settings::Reset();
-  layout_test::SetEnglishNames();
+  helpers::SetEnglishNames();
   std::string dir = testutil::TempDir();
   eng_vmt::InitEngine("intl");
   testutil::MakeTable(dir + "holidays",
                       "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
-  eng_vmt::PX(paradox::PXTblOpen(dir + "holidays", settings::HolidayTbl, 0, false));
-  eng_vmt::PX(paradox::PXRecFirst(settings::HolidayTbl));
-  eng_vmt::PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-  language::ReadHoliday(settings::NextHoliday);
+  runfiles::OpenHolidays(dir + "holidays");
   settings::FirstDOW_i = 1;
   settings::DaysPerWeek_i = 7;
   int16_t rows = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/fixtures.h"
@@ -24,10 +25,8 @@ class LanguageTest : public fixtures::RunDirTest {
 
   // Opens a holiday table and reads its first record, as a run does.
   void OpenHolidays(const std::string& rows) {
-    settings::HolidayTbl = Open("holidays", "Date:D,Name:A30\n" + rows);
-    PX(paradox::PXRecFirst(settings::HolidayTbl));
-    PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-    language::ReadHoliday(settings::NextHoliday);
+    testutil::MakeTable(dir_ + "holidays", "Date:D,Name:A30\n" + rows);
+    runfiles::OpenHolidays(dir_ + "holidays");
   }
 
   // The holiday held after advancing to `date`, as "name@day" or "none".

@@ -8,15 +8,17 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
-#include "tests/layout_testutil.h"
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
+#include "tests/fixtures.h"
+#include "tests/helpers.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace {
 
-using layout_test::Lines;
+using fixtures::Lines;
 
 // Code page 437 frame characters.
 const std::string H = "\xC4", D = "\xCD", V = "\xB3", VV = "\xBA";
@@ -33,34 +35,28 @@ class MonthlyTest : public testing::Test {
  protected:
   void SetUp() override {
     settings::Reset();
-    layout_test::SetEnglishNames();
+    helpers::SetEnglishNames();
     settings::BoldOn_a = "<B>";
     settings::BoldOff_a = "</B>";
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
     settings::DateAlign_a = "Left";
     dir_ = testutil::TempDir();
-    layout_test::OpenOutputs(dir_);
+    helpers::OpenOutputs(dir_);
   }
   void TearDown() override {
-    layout_test::CloseOutputs();
+    helpers::CloseOutputs();
     if (engine_) paradox::PXExit();
   }
   // Opens data table 1 from CSV text as a run does: first record read,
   // its text column shown.
   void OpenDataTable(const std::string& csv) {
-    using namespace settings;
     eng_vmt::InitEngine("intl");
     engine_ = true;
     testutil::MakeTable(dir_ + "in3", csv);
-    eng_vmt::PX(paradox::PXTblOpen(dir_ + "in3", DataTbl[1], 0, false));
-    eng_vmt::PX(paradox::PXRecBufOpen(DataTbl[1], DataRec[1]));
-    eng_vmt::PX(paradox::PXTblNRecs(DataTbl[1], TotalDataRecs_i[1]));
-    eng_vmt::PX(paradox::PXRecFirst(DataTbl[1]));
-    eng_vmt::PX(paradox::PXRecGet(DataTbl[1], DataRec[1]));
-    CurrDataRec_i[1] = 1;
-    FormatData_r[1][1].FieldType_a = "A20";
-    DataTables_i = 1;
+    DateRec first = {1, 1, 1994}, last = {1, 31, 1994};
+    runfiles::OpenDataTable(1, dir_ + "in3", first, last);
+    settings::DataTables_i = 1;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(settings::Calendar_f); }
@@ -172,7 +168,8 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
 }
 
 // Settings that cannot make a page and the failure code that refuses them
-// (0: accepted, the boundary case).
+// (Passes: accepted, the boundary case).
+constexpr int Passes = -1;
 struct RefusalCase {
   const char* name;
   std::function<void()> run;
@@ -224,7 +221,7 @@ const RefusalCase kRefusals[] = {
     {"NegativeColumnsPerDay", Sizes("Weekly", 7, 1, 66, [] { settings::ColsPerDay_i = -2; }), 201},
     {"UnknownKind", Sizes("monthly", 5, 7, 66), 201},
     {"BoxWithoutText", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 14; }), 201},
-    {"BoxOfOneCharacter", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 15; }), 0},
+    {"BoxOfOneCharacter", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 15; }), Passes},
     {"WeeklyColumnsWithoutText", Sizes("Weekly", 7, 1, 66, [] {
        settings::PageChars_i = 26;
        settings::ColsPerDay_i = 4;
@@ -232,25 +229,25 @@ const RefusalCase kRefusals[] = {
     {"WeeklyColumnsOfOneCharacter", Sizes("Weekly", 7, 1, 66, [] {
        settings::PageChars_i = 27;
        settings::ColsPerDay_i = 4;
-     }), 0},
+     }), Passes},
     {"NoPrintedWidth", Sizes("Day", 1, 1, 66, [] {
        settings::LeftMargin = 50;
        settings::RightMargin = 30;
      }), 201},
     {"NegativeMargin", Sizes("Monthly", 5, 7, 66, [] { settings::TopMargin = -1; }), 201},
     {"RowTooShort", Sizes("Monthly", 6, 7, 17), 201},
-    {"RowJustTallEnough", Sizes("Monthly", 6, 7, 18), 0},
+    {"RowJustTallEnough", Sizes("Monthly", 6, 7, 18), Passes},
     {"DayTooShort", Sizes("Day", 1, 1, 6), 201},
-    {"DayOfOneLine", Sizes("Day", 1, 1, 7), 0},
-    {"DayOfMaxLines", Sizes("Day", 1, 1, 262), 0},
+    {"DayOfOneLine", Sizes("Day", 1, 1, 7), Passes},
+    {"DayOfMaxLines", Sizes("Day", 1, 1, 262), Passes},
     {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
     {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
     {"WeeklyBandWithoutText", Sizes("Weekly", 7, 1, 11), 201},
-    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), 0},
-    {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), 0},
+    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), Passes},
+    {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), Passes},
     {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
     {"NineWeeksPerPage", Month("Specified", 9), 201},
-    {"EightWeeksPerPage", Month("Specified", 8), 0},
+    {"EightWeeksPerPage", Month("Specified", 8), Passes},
     {"NoWeeksPerPage", Month("Specified", 0), 200},
     {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 201},
     {"EightDaysPerWeek", Month("Monthly", 0, [] { settings::DaysPerWeek_i = 8; }), 201},
@@ -265,7 +262,7 @@ const RefusalCase kRefusals[] = {
      }, 201},
     {"DrawBoxWithoutText", Draw("Monthly", 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
     {"DrawRowTooShort", Draw("Monthly", 1, 7, [] { settings::BoxLines_i = 1; }), 201},
-    {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), 0},
+    {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), Passes},
     {"DrawBeyondMaxLines", Draw("Specified", 1, 7, [] { settings::BoxLines_i = 258; }), 201},
     {"DrawNineRows", Draw("Specified", 9, 7), 201},
     {"DrawEightColumns", Draw("Specified", 1, 8), 201},
@@ -276,13 +273,7 @@ const RefusalCase kRefusals[] = {
 class RefusalTest : public MonthlyTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
-  int code = 0;
-  try {
-    GetParam().run();
-  } catch (const eng_vmt::Failure& f) {
-    code = f.code;
-  }
-  EXPECT_EQ(code, GetParam().code);
+  EXPECT_EQ(helpers::FailureOf(GetParam().run), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
@@ -401,7 +392,7 @@ TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
   const char* aligns[] = {"Left", "Center", "Right"};
   for (int sample = 0; sample < 150; ++sample) {
     settings::Reset();
-    layout_test::SetEnglishNames();
+    helpers::SetEnglishNames();
     using namespace settings;
     std::string kind = kinds[sample % 3];
     SingleBorder_l = pick(0, 1);
@@ -433,9 +424,9 @@ TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
       dates::CalcDate(first, 90, last);
     }
     std::string dir = testutil::TempDir();
-    layout_test::OpenOutputs(dir);
+    helpers::OpenOutputs(dir);
     std::vector<PageShape> pages = RunPages(kind, first, last);
-    layout_test::CloseOutputs();
+    helpers::CloseOutputs();
     std::vector<std::string> plain = Lines(testutil::ReadFile(dir + "plain"));
     std::vector<std::string> print = Lines(testutil::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());

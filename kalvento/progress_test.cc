@@ -7,6 +7,7 @@
 #include "tests/cells.h"
 
 #include "kalvento/settings.h"
+#include "tests/helpers.h"
 #include "units/fwrite.h"
 
 namespace {
@@ -24,10 +25,7 @@ struct ProgressTest : ::testing::Test {
   void SetUp() override {
     settings::Reset();
     fw::Reset();
-    const char* months[] = {"", "January", "February", "March", "April", "May", "June", "July",
-                            "August", "September", "October", "November", "December"};
-    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = months[m];
-    settings::To_a = " to ";
+    helpers::SetEnglishNames();
   }
 };
 

@@ -58,8 +58,26 @@ std::string FieldType(int t, paradox::FieldHandle field) {
   return type.substr(0, 4);
 }
 
-void OpenDataTable(int t, DateRec& first, DateRec& last) {
-  PX(paradox::PXTblOpen(InputPrefix() + std::to_string(t + 2), DataTbl[t], 0, false));
+}  // namespace
+
+void OpenRunFiles(DateRec& first, DateRec& last) {
+  CheckDestination();
+  CreateOutputs();
+  ReadLanguageTable();
+  for (int t = 1; t <= DataTables_i; ++t) {
+    OpenDataTable(t, InputPrefix() + std::to_string(t + 2), first, last);
+  }
+  // Blank dates in the data never widen the range; a run left without a
+  // first or last date has nothing to lay out.
+  if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
+  if (Display_l) progress::StatusDisplay(Monitor_a, first, last);
+  OpenOverflow(PrivDir_a + Overflow_a);
+  if (Holiday_l) OpenHolidays(Net_l ? InputPrefix() + "2" : SDir_a + Holidays_t);
+}
+
+void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
+  eng_vmt::RequireIn(t, 1, MaxTables);
+  PX(paradox::PXTblOpen(name, DataTbl[t], 0, false));
   PX(paradox::PXRecBufOpen(DataTbl[t], DataRec[t]));
   FormatData_r[t][1].FieldType_a = FieldType(t, 2);
   if (!Field2_a[t].empty()) FormatData_r[t][2].FieldType_a = FieldType(t, 3);
@@ -81,28 +99,16 @@ void OpenDataTable(int t, DateRec& first, DateRec& last) {
   PX(paradox::PXTblNRecs(DataTbl[t], TotalDataRecs_i[t]));
 }
 
-void OpenHolidays() {
-  std::string name = Net_l ? InputPrefix() + "2" : SDir_a + Holidays_t;
+void OpenOverflow(const std::string& name) {
+  PX(paradox::PXTblOpen(name, OverFlowTbl, 0, false));
+  PX(paradox::PXRecBufOpen(OverFlowTbl, OverFlowRec));
+}
+
+void OpenHolidays(const std::string& name) {
   PX(paradox::PXTblOpen(name, HolidayTbl, 0, false));
   PX(paradox::PXRecFirst(HolidayTbl));
   PX(paradox::PXRecBufOpen(HolidayTbl, HolidayRec));
   language::ReadHoliday(NextHoliday);
-}
-
-}  // namespace
-
-void OpenRunFiles(DateRec& first, DateRec& last) {
-  CheckDestination();
-  CreateOutputs();
-  ReadLanguageTable();
-  for (int t = 1; t <= DataTables_i; ++t) OpenDataTable(t, first, last);
-  // Blank dates in the data never widen the range; a run left without a
-  // first or last date has nothing to lay out.
-  if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
-  if (Display_l) progress::StatusDisplay(Monitor_a, first, last);
-  PX(paradox::PXTblOpen(PrivDir_a + Overflow_a, OverFlowTbl, 0, false));
-  PX(paradox::PXRecBufOpen(OverFlowTbl, OverFlowRec));
-  if (Holiday_l) OpenHolidays();
 }
 
 void FlushRunFiles() {

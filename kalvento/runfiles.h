@@ -1,6 +1,8 @@
 // Opening the run's files and tables once the specification table is read.
 #pragma once
 
+#include <string>
+
 #include "kalvento/dates.h"
 
 namespace runfiles {
@@ -15,5 +17,18 @@ void CloseRunFiles();
 // Writes out the buffered lines of the open calendar files and direct
 // destination as far as the disk allows (the failure path).
 void FlushRunFiles();
+
+// The steps of OpenRunFiles that open one table, for a run and for tests.
+// Opens table `name` as data table `t` (1..MaxTables): the field types of
+// its shown columns (column 1 always, 2 and 3 when Field2_a/Field3_a name
+// them), the buffer on its first record, its record counters. Widens
+// `first`/`last` to its first and last dates; table 1 also sets
+// BeginDate_l and EndDate_l (true when `first`/`last` came in blank).
+void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last);
+// Opens table `name` as the overflow table.
+void OpenOverflow(const std::string& name);
+// Opens table `name` as the holiday table and reads its first holiday into
+// NextHoliday.
+void OpenHolidays(const std::string& name);
 
 }  // namespace runfiles

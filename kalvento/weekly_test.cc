@@ -4,11 +4,12 @@
 
 #include <functional>
 
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/celltest.h"
-#include "tests/layout_testutil.h"
+#include "tests/helpers.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -42,15 +43,15 @@ class WeeklyTest : public celltest::OverflowFixture {
     Fresh();
   }
   void TearDown() override {
-    layout_test::CloseOutputs();
+    helpers::CloseOutputs();
     OverflowFixture::TearDown();
   }
   // Settings, calendar files and overflow table as at the start of a test.
   void Fresh() {
-    layout_test::CloseOutputs();
+    helpers::CloseOutputs();
     settings::Reset();
-    layout_test::SetEnglishNames();
-    layout_test::OpenOutputs(dir_);
+    helpers::SetEnglishNames();
+    helpers::OpenOutputs(dir_);
     StartOverflow("ov");
     settings::SingleBorder_l = true;
     settings::FirstDOW_i = 2;
@@ -78,10 +79,7 @@ class WeeklyTest : public celltest::OverflowFixture {
   // Opens the holiday table as a run does and turns holidays on.
   void OpenHolidays(const std::string& csv) {
     testutil::MakeTable(dir_ + "hol", csv);
-    PX(paradox::PXTblOpen(dir_ + "hol", settings::HolidayTbl, 0, false));
-    PX(paradox::PXRecFirst(settings::HolidayTbl));
-    PX(paradox::PXRecBufOpen(settings::HolidayTbl, settings::HolidayRec));
-    language::ReadHoliday(settings::NextHoliday);
+    runfiles::OpenHolidays(dir_ + "hol");
     settings::Holiday_l = true;
   }
   // Draws the page; its plain lines after the three title lines.
@@ -93,7 +91,7 @@ class WeeklyTest : public celltest::OverflowFixture {
   }
   Lines Written(OutFile& f) {
     outfile::Close(f);
-    return layout_test::Lines(testutil::ReadFile(f.Name));
+    return fixtures::Lines(testutil::ReadFile(f.Name));
   }
   // The lines 1..N of day `j` of a drawn frame, column after column,
   // without trailing blanks.

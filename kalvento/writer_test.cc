@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/layout_testutil.h"
 #include "kalvento/settings.h"
+#include "tests/fixtures.h"
+#include "tests/helpers.h"
+#include "tests/testutil.h"
 
 namespace {
 
-using layout_test::Lines;
+using fixtures::Lines;
 
 // Calendar files in a fresh directory, with recognisable printer codes.
 class WriterTest : public testing::Test {
@@ -19,10 +21,10 @@ class WriterTest : public testing::Test {
     settings::ExpandOn_a = "<E>";
     settings::ExpandOff_a = "</E>";
     dir_ = testutil::TempDir();
-    layout_test::OpenOutputs(dir_);
+    helpers::OpenOutputs(dir_);
   }
   std::string Read(const char* name) {
-    layout_test::CloseOutputs();
+    helpers::CloseOutputs();
     return testutil::ReadFile(dir_ + name);
   }
   std::string dir_;

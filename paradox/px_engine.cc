@@ -47,6 +47,25 @@ int OpenFile(const std::string& path, bool& writable) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+// PX_open_fp with standard error closed to pxlib, which prints some
+// warnings there itself (a chain holding more records than the header
+// counts, as an unfinished append leaves it; an empty block): the layer
+// never prints.
+int OpenQuietly(px_doc* doc, std::FILE* stream) {
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) close(null);
+  int rc = PX_open_fp(doc, stream);
+  if (saved >= 0) {
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return rc;
+}
+
 // Hands the checked file to pxlib and checks that it reads the same layout.
 PXCode OpenWithPxlib(Table& t) {
   int copy = dup(t.fd);
@@ -61,7 +80,7 @@ PXCode OpenWithPxlib(Table& t) {
   std::setvbuf(t.stream, t.streamBuffer, _IOFBF, sizeof t.streamBuffer);
   t.doc = NewDoc();
   if (!t.doc) return PXERR_OUTOFMEM;
-  if (PX_open_fp(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;
+  if (OpenQuietly(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;
   if (PX_get_num_fields(t.doc) != int(t.layout.fields.size()) ||
       PX_get_recordsize(t.doc) != t.layout.recordSize ||
       PX_get_num_records(t.doc) != t.layout.numRecords)

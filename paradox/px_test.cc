@@ -406,7 +406,9 @@ TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
     testutil::WriteFile(path, good);
     std::string le32{char(count & 0xFF), char(count >> 8), 0, 0};
     Patch(path, 6, le32);
+    testing::internal::CaptureStderr();
     TableHandle t = Open("cut");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // pxlib's warning stays unprinted
     int32_t n = -1;
     ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
     EXPECT_EQ(n, count);

@@ -12,27 +12,18 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 
 namespace {
 
 namespace chr = std::chrono;
+using helpers::Iso;
 using testutil::Exists;
 using testutil::ReadFile;
 
-const char* const DayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                "Thursday", "Friday", "Saturday"};
-
 // A uniform integer in lo … hi.
 int Pick(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-
-std::string Iso(chr::sys_days d) {
-  chr::year_month_day ymd{d};
-  char s[16];
-  std::snprintf(s, sizeof s, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
-                unsigned(ymd.day()));
-  return s;
-}
 
 // Weekday 1 = Sunday … 7 = Saturday.
 int Dow(chr::sys_days d) { return static_cast<int>(chr::weekday{d}.c_encoding()) + 1; }
@@ -272,7 +263,7 @@ void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_d
       EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
     }
     if (t >= 4) {
-      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), DayNames[Dow(date) - 1]) << Iso(date);
+      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), helpers::EnglishDays[Dow(date) - 1]) << Iso(date);
     }
   }
 }
@@ -290,7 +281,7 @@ void CheckMonthPage(const Page& page, const RunCase& rc, chr::year_month month) 
   ASSERT_EQ(page.header.size(), size_t(rc.daysPerWeek));
   const size_t w = page.header[0].size();
   for (int c = 1; c <= rc.daysPerWeek; ++c) {
-    std::string name = DayNames[(rc.firstDow + c - 2) % 7];
+    std::string name = helpers::EnglishDays[(rc.firstDow + c - 2) % 7];
     EXPECT_EQ(Trim(page.header[c - 1]), name.substr(0, std::min(w, name.size()))) << c;
   }
   std::set<unsigned> seen;

@@ -1,5 +1,8 @@
 #include "tests/celltest.h"
 
+#include <algorithm>
+
+#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -25,8 +28,7 @@ void OverflowFixture::StartOverflow(const std::string& name, const std::string& 
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   testutil::MakeTable(overflowPath_, header + "\n");
-  PX(paradox::PXTblOpen(overflowPath_, settings::OverFlowTbl, 0, false));
-  PX(paradox::PXRecBufOpen(settings::OverFlowTbl, settings::OverFlowRec));
+  runfiles::OpenOverflow(overflowPath_);
   settings::OverflowNo_i = 0;
 }
 
@@ -56,22 +58,18 @@ std::vector<OverflowRecord> OverflowFixture::ReadOverflow() {
 void OverflowFixture::OpenDataTable(int16_t t, const std::string& name,
                                     const std::string& csv) {
   const std::string path = dir_ + name;
-  testutil::MakeTable(path, csv);
-  paradox::TableHandle& table = settings::DataTbl[t];
-  PX(paradox::PXTblOpen(path, table, 0, false));
-  PX(paradox::PXRecBufOpen(table, settings::DataRec[t]));
-  PX(paradox::PXTblNRecs(table, settings::TotalDataRecs_i[t]));
-  settings::CurrDataRec_i[t] = 1;
-  if (settings::TotalDataRecs_i[t] > 0) {
-    PX(paradox::PXRecFirst(table));
-    PX(paradox::PXRecGet(table, settings::DataRec[t]));
-  }
-  int fields = 0;
-  PX(paradox::PXRecNFlds(table, fields));
-  for (int f = 1; f <= 3 && f < fields; ++f) {
-    PX(paradox::PXFldType(table, static_cast<paradox::FieldHandle>(f + 1),
-                          settings::FormatData_r[t][f].FieldType_a));
-  }
+  const size_t header = csv.find('\n');
+  const size_t columns = std::count(csv.begin(), csv.begin() + header, ',');
+  // A run needs a record in every data table: a table without one gets a
+  // record of a day that no test shows.
+  const bool empty = header + 1 >= csv.size();
+  testutil::MakeTable(path, empty ? csv + "9999-12-31" + std::string(columns, ',') + "\n" : csv);
+  // Every column after the date is shown.
+  settings::Field2_a[t] = columns >= 2 ? "shown" : "";
+  settings::Field3_a[t] = columns >= 3 ? "shown" : "";
+  // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.
+  DateRec first{1, 1, 1}, last{12, 31, 9999};
+  runfiles::OpenDataTable(t, path, first, last);
   if (settings::DataTables_i < t) settings::DataTables_i = t;
 }
 

@@ -34,8 +34,8 @@ class OverflowFixture : public ::testing::Test {
                      const std::string& header = "Date:D,No:S,Text:A255");
   // Closes the overflow table and reads every record back from disk.
   std::vector<OverflowRecord> ReadOverflow();
-  // Makes data table `t` from CSV text and opens it as a run does: buffer
-  // on the first record, record counters, field types of columns 2 and 3.
+  // Makes data table `t` from CSV text and opens it as a run does, every
+  // column after the date shown.
   void OpenDataTable(int16_t t, const std::string& name, const std::string& csv);
 
   std::string dir_;

@@ -1,8 +1,13 @@
 // The worked examples through the built program: each directory under
 // tests/data holds the CSV texts of its tables and the expected calendar
-// file (expected1.txt) and print file (expected2.txt), stored as UTF-8 with
-// LF line ends; "<ESC>" in them stands for the escape byte.
+// file (expected1.txt) and print file (expected2.txt, where the example
+// has one), stored as UTF-8 with LF line ends; "<ESC>" in them stands for
+// the escape byte. The specification table's xxxkvent.csv holds its
+// records only: its fields are those of every specification table
+// (fixtures::SpecFieldsCsv).
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,13 +42,27 @@ std::string MakeExample(const std::string& name) {
   testutil::MakeTable(dir + "xxovflow", fixtures::OverflowCsv());
   for (const auto& e : fs::directory_iterator(testutil::SourceDir() + "/tests/data/" + name)) {
     if (e.path().extension() != ".csv") continue;
-    testutil::MakeTable(dir + e.path().stem().string(), ReadFile(e.path()));
+    const std::string table = e.path().stem().string();
+    const std::string header = table == "xxxkvent" ? fixtures::SpecFieldsCsv() : "";
+    testutil::MakeTable(dir + table, header + ReadFile(e.path()));
   }
   return dir;
 }
 
+// The names of the example directories, sorted.
+std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(testutil::SourceDir() + "/tests/data")) {
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Examples, CalendarAndPrintFilesAreByteForByteTheWorkedExamples) {
-  for (std::string name : {"specified_example", "day_example", "title_example", "weekly_example"}) {
+  const std::vector<std::string> names = ExampleNames();
+  ASSERT_GE(names.size(), 4u);
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::string data = testutil::SourceDir() + "/tests/data/" + name + "/";
     std::string dir = MakeExample(name);

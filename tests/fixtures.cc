@@ -2,6 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
@@ -12,58 +15,36 @@ namespace fixtures {
 
 namespace {
 
-// Field, type and value of record 1 of the default specification table.
-const char* const Defaults[][3] = {
-    {"Calendar-Month", "A1", "\xE2\x88\x9A"},  // the check mark, UTF-8
-    {"Calendar-Spec", "A1", ""},
-    {"Calendar-Week", "A1", ""},
-    {"Calendar-Day", "A1", ""},
-    {"Title", "A60", "Plan"},
-    {"DateAlign", "A6", "Left"},
-    {"WithMonth", "A3", ""},
-    {"Msg", "A3", ""},
-    {"BlankLine", "A3", ""},
-    {"Holidays", "A3", ""},
-    {"Net", "A1", ""},
-    {"Border", "A6", "Single"},
-    {"Language", "A20", "English"},
-    {"SDir", "A80", ""},
-    {"Input", "A20", "in"},
-    {"Overflow", "A20", "xxovflow"},
-    {"Dest", "A4", "S"},
-    {"SetupString", "A80", ""},
-    {"Printer", "A12", ""},
-    {"Font", "A12", ""},
-    {"OutputFile", "A120", ""},
-    {"Port", "A120", ""},
-    {"FirstDOW", "S", "1"},
-    {"DaysPerWeek", "S", "7"},
-    {"Margin Top", "S", "0"},
-    {"Margin Bottom", "S", "0"},
-    {"Margin Left", "S", "0"},
-    {"Margin Right", "S", "0"},
-    {"PageWidth", "S", "80"},
-    {"TitleWidth", "S", "40"},
-    {"PageLength", "S", "66"},
-    {"WeeksPerPage", "S", "2"},
-    {"ColsPerDay", "S", "2"},
-    {"BeginDate", "D", "1994-01-01"},
-    {"EndDate", "D", "1994-01-31"},
-    {"Digits", "S", "5"},
-    {"Decimals", "S", "0"},
-    {"Comma", "A3", ""},
-    {"Negative", "A1", "N"},
-    {"USFormat", "A1", "Y"},
-    {"LeadChar1", "A2", ""},
-    {"TrailChar1", "A2", ""},
-    {"LeadChar2", "A2", ""},
-    {"TrailChar2", "A2", ""},
-    {"LeadChar3", "A2", ""},
-    {"TrailChar3", "A2", ""},
-    {"AlignNum", "A6", "Left"},
-    {"Field 2", "A20", ""},
-    {"Field 3", "A20", ""},
-    {"Indent", "S", "0"},
+// The values of record 1 of the default specification table; the fields
+// not named here are empty.
+const std::map<std::string, std::string> Defaults = {
+    {"Calendar-Month", "\xE2\x88\x9A"},  // the check mark, UTF-8
+    {"Title", "Plan"},
+    {"DateAlign", "Left"},
+    {"Border", "Single"},
+    {"Language", "English"},
+    {"Input", "in"},
+    {"Overflow", "xxovflow"},
+    {"Dest", "S"},
+    {"FirstDOW", "1"},
+    {"DaysPerWeek", "7"},
+    {"Margin Top", "0"},
+    {"Margin Bottom", "0"},
+    {"Margin Left", "0"},
+    {"Margin Right", "0"},
+    {"PageWidth", "80"},
+    {"TitleWidth", "40"},
+    {"PageLength", "66"},
+    {"WeeksPerPage", "2"},
+    {"ColsPerDay", "2"},
+    {"BeginDate", "1994-01-01"},
+    {"EndDate", "1994-01-31"},
+    {"Digits", "5"},
+    {"Decimals", "0"},
+    {"Negative", "N"},
+    {"USFormat", "Y"},
+    {"AlignNum", "Left"},
+    {"Indent", "0"},
 };
 
 std::string Quote(const std::string& v) {
@@ -75,8 +56,23 @@ std::string Quote(const std::string& v) {
 
 }  // namespace
 
+std::string SpecFieldsCsv() {
+  const std::string text = testutil::ReadFile(testutil::SourceDir() + "/examples/xxxkvent.csv");
+  return text.substr(0, text.find('\n') + 1);
+}
+
 SpecTable::SpecTable() {
-  for (const auto& d : Defaults) fields.push_back({d[0], d[1], {d[2]}});
+  std::string header = SpecFieldsCsv();
+  header.pop_back();
+  for (size_t at = 0; at <= header.size();) {
+    size_t comma = std::min(header.find(',', at), header.size());
+    const std::string field = header.substr(at, comma - at);
+    const size_t colon = field.rfind(':');
+    const std::string name = field.substr(0, colon);
+    auto value = Defaults.find(name);
+    fields.push_back({name, field.substr(colon + 1), {value == Defaults.end() ? "" : value->second}});
+    at = comma + 1;
+  }
 }
 
 SpecTable& SpecTable::Set(const std::string& name, const std::string& value, int record) {

@@ -34,6 +34,10 @@ struct SpecTable {
   std::string Csv() const;
 };
 
+// The header row (fields and types, ending in a line feed) of every
+// specification table: the first line of examples/xxxkvent.csv.
+std::string SpecFieldsCsv();
+
 // The language table with an "English" column (33 records).
 std::string EnglishLanguageCsv();
 // An empty overflow table (date, number, text).

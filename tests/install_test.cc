@@ -40,9 +40,9 @@ TEST(Install, StagedProgramsRunAndManualPagesRender) {
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << testutil::ReadFile(dir + "xxxxkve.sc");
   EXPECT_NE(testutil::ReadFile(dir + "xxkvent1.sc").find("Dentist 2h"), std::string::npos);
 
-  testutil::RunResult help = testutil::Run({prefix + "/bin/kvtable", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("kvtable make"), std::string::npos) << help.out;
+  testutil::RunResult version = testutil::Run({prefix + "/bin/kvtable", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find(KALVENTO_VERSION), std::string::npos) << version.out;
 
   // Each page renders without a groff warning and carries the version.
   for (const char* page : {"kalvento", "kvtable"}) {
@@ -67,6 +67,8 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
     if (e.path().extension() == ".deb") debPath = e.path().string();
   ASSERT_NE(debPath.find("kalvento_" KALVENTO_VERSION "_"), std::string::npos) << pack.out;
 
+  testutil::RunResult version = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Version"});
+  EXPECT_EQ(version.out, KALVENTO_VERSION "\n");
   testutil::RunResult depends = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
   for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;

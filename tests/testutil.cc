@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "paradox/px.h"
+#include "tools/kvtable.h"
+
 namespace testutil {
 
 namespace {
@@ -104,17 +107,35 @@ std::string KalventoBin() { return KALVENTO_BIN; }
 std::string KvtableBin() { return KVTABLE_BIN; }
 std::string SourceDir() { return SOURCE_DIR; }
 
+namespace {
+
+// The table layer for one kvtable call: started for it unless the test has
+// started it already, and then stopped again.
+struct EngineForCall {
+  bool started = paradox::PXInit() == paradox::PXSUCCESS;
+  ~EngineForCall() {
+    if (started) paradox::PXExit();
+  }
+};
+
+}  // namespace
+
 void MakeTable(const std::string& path, const std::string& csv) {
   std::string csvPath = path + ".csv";
   WriteFile(csvPath, csv);
-  RunResult r = Run({KvtableBin(), "make", "--force", path + ".db", csvPath});
-  ASSERT_EQ(r.status, 0) << "kvtable make " << path << ": " << r.err;
+  EngineForCall engine;
+  kvtable::Options options;
+  options.force = true;
+  ASSERT_EQ(kvtable::Make(path + ".db", csvPath, options), 0) << "kvtable make " << path;
 }
 
 std::string DumpTable(const std::string& path) {
-  RunResult r = Run({KvtableBin(), "dump", path + ".db"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.out;
+  EngineForCall engine;
+  kvtable::Options options;
+  static const std::string dumps = TempDir();
+  options.output = dumps + "dump.csv";
+  EXPECT_EQ(kvtable::Dump(path + ".db", options), 0) << "kvtable dump " << path;
+  return ReadFile(options.output);
 }
 
 }  // namespace testutil

@@ -1,5 +1,5 @@
 // Helpers shared by the tests: temporary directories, files, tables made
-// with kvtable from CSV text, and running the built binaries.
+// from CSV text by the table tool's own code, and running the built binaries.
 #pragma once
 
 #include <string>
@@ -27,10 +27,10 @@ std::string KalventoBin();
 std::string KvtableBin();
 std::string SourceDir();
 
-// Makes table `path`.db from CSV text with "kvtable make"; fails the test
-// when kvtable refuses it.
+// Makes table `path`.db from CSV text as "kvtable make --force" does, in
+// this process; fails the test when kvtable refuses it.
 void MakeTable(const std::string& path, const std::string& csv);
-// The CSV of "kvtable dump path.db".
+// The CSV of "kvtable dump path.db", made in this process.
 std::string DumpTable(const std::string& path);
 
 }  // namespace testutil

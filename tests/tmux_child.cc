@@ -9,6 +9,7 @@
 
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
+#include "tests/helpers.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
 #include "units/keyboard.h"
@@ -47,10 +48,7 @@ void DrawCells() {
 // Child: the progress screen of a 1994 run.
 void DrawProgress() {
   settings::Reset();
-  const char* months[] = {"", "January", "February", "March", "April", "May", "June", "July",
-                          "August", "September", "October", "November", "December"};
-  for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = months[m];
-  settings::To_a = " to ";
+  helpers::SetEnglishNames();
   progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
   progress::DisplayDate(DateRec{3, 15, 1994});
 }

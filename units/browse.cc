@@ -54,6 +54,14 @@ struct View {
   std::string search;
 };
 
+// Composes a whole screen before the terminal shows it.
+struct Update {
+  Update() { fw::BeginUpdate(); }
+  ~Update() { fw::EndUpdate(); }
+  Update(const Update&) = delete;
+  Update& operator=(const Update&) = delete;
+};
+
 // Ends the run when the last read or seek on `f` failed (or its opening,
 // for `call` Open).
 void Check(textloc::TextFile& f, eng_vmt::Io call = eng_vmt::Io::Read) {
@@ -81,6 +89,7 @@ std::string LineIndicator(const View& v) {
 
 // Rows 1 and 25, and the 23 text rows when `text`; the cursor ends on row 2.
 void DrawFrame(View& v, bool text) {
+  Update update;
   fw::GotoXY(1, KeysRow);
   Put(Row(""), 1, 1, v.at.title);
   Put("Kalvento Calendar", 32, 1, v.at.title);
@@ -109,6 +118,7 @@ void DrawFrame(View& v, bool text) {
 // when `wait`.
 void MessageBox(const View& v, std::string message, bool wait) {
   uint8_t at = wait ? v.at.alert : v.at.box;
+  fw::BeginUpdate();
   const std::string inner(46, ' '), line(46, '\xCD');
   Put(" \xC9" + line + "\xBB ", 15, 15, at);
   Put(" \xBA" + inner + "\xBA ", 15, 16, at);
@@ -119,15 +129,18 @@ void MessageBox(const View& v, std::string message, bool wait) {
   Put(message, 39 - h, 16, at);
   if (!wait) {
     Put("...", 40 + h, 16, static_cast<uint8_t>(at | Blink));
+    fw::EndUpdate();
     return;
   }
   Put("Press any key", 33, 17, at);
   HideCursor();
+  fw::EndUpdate();
   keyboard::ReadKeyEnh();
   ShowCursor();
 }
 
 void HelpScreen(const View& v) {
+  fw::BeginUpdate();
   HideCursor();
   fw::SetTextAttr(v.at.text);
   fw::ClrScr();
@@ -141,6 +154,7 @@ void HelpScreen(const View& v) {
     Put(text, 5, row, v.at.text);
     row += 2;
   }
+  fw::EndUpdate();
   keyboard::ReadKeyEnh();
   ShowCursor();
 }
@@ -148,9 +162,12 @@ void HelpScreen(const View& v) {
 // Shows `prompt` on row 1 and reads a line after it; false when the
 // reading was cancelled.
 bool Prompt(const View& v, const std::string& prompt, std::string& entry) {
-  Put(Row(prompt), 1, 1, v.at.prompt);
   int col = static_cast<int>(prompt.size()) + 1;
-  fw::GotoXY(col, 1);
+  {
+    Update update;
+    Put(Row(prompt), 1, 1, v.at.prompt);
+    fw::GotoXY(col, 1);
+  }
   fw::SetTextAttr(v.at.input);
   bool cancelled = false;
   entry = keyboard::ReadLine(Width - col, &cancelled);
@@ -271,6 +288,8 @@ void BuildIndex(textloc::TextFile& f, LineIndex& index) {
     }
     Check(f);
     if (++index.used < IndexSize) continue;
+    // A step beyond 16 bits (over 67 million lines) is out of range.
+    eng_vmt::Require(index.step <= UINT16_MAX / 2);
     for (int k = 0; k < IndexSize / 2; ++k) index.entry[k] = index.entry[2 * k];
     index.step = static_cast<uint16_t>(index.step * 2);
     index.used = IndexSize / 2;

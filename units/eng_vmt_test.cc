@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/helpers.h"
+
 namespace {
+
+using helpers::FailureOf;
 
 TEST(EngineErrorText, TableAndRanges) {
   struct Case {
@@ -94,17 +98,6 @@ TEST(IoCode, EachPlatformErrorGetsTheCodeOfItsKind) {
     EXPECT_EQ(eng_vmt::IoCode(c.err, c.call, c.device), c.code)
         << strerror(c.err) << " call " << static_cast<int>(c.call) << " device " << c.device;
   }
-}
-
-// The failure code that `f` throws, or -1 when it does not fail.
-template <typename F>
-int FailureOf(F f) {
-  try {
-    f();
-  } catch (const eng_vmt::Failure& e) {
-    return e.code;
-  }
-  return -1;
 }
 
 TEST(Require, RangeAndDivisorRefusals) {

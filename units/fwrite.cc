@@ -26,11 +26,18 @@ struct StartScreen {
 };
 StartScreen Started;
 
+// Open BeginUpdate calls; nothing is shown while there are any.
+int Held = 0;
+
 // Has the terminal show the cells and the cursor.
-void Show() { terminal::Show(Display, C.col, C.row, C.visible); }
+void Show() {
+  if (Held == 0) terminal::Show(Display, C.col, C.row, C.visible);
+}
 // Has the terminal follow a cursor change, if it shows the screen already:
 // moving or switching the cursor alone does not take over the terminal.
-void ShowCursorState() { terminal::Show(Display, C.col, C.row, C.visible, false); }
+void ShowCursorState() {
+  if (Held == 0) terminal::Show(Display, C.col, C.row, C.visible, false);
+}
 
 Cell& At(int col, int row) { return Display[(row - 1) * ScreenWidth + (col - 1)]; }
 
@@ -138,6 +145,12 @@ int CursorRow() { return C.row; }
 bool CursorVisible() { return C.visible; }
 
 void Beep() { terminal::Beep(); }
+
+void BeginUpdate() { ++Held; }
+
+void EndUpdate() {
+  if (Held > 0 && --Held == 0) Show();
+}
 
 void Reset() {
   C = Crt{};

@@ -58,6 +58,11 @@ int CursorRow();
 bool CursorVisible();
 // The warning tone.
 void Beep();
+// Holds the terminal back while a whole screen is composed: drawing calls
+// only change the cells until the matching EndUpdate, which shows them in
+// one go. Pairs nest.
+void BeginUpdate();
+void EndUpdate();
 // Back to the start state: blank light-grey-on-black cells, full window,
 // attribute 07h, cursor visible at 1,1. Draws nothing (the next call does).
 void Reset();

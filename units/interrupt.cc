@@ -25,6 +25,8 @@ void OnSignal(int sig) {
 
 void Install() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // kept ignored
     struct sigaction sa {};
     sa.sa_handler = OnSignal;  // no SA_RESTART: a wait for a key or a device returns
     sigemptyset(&sa.sa_mask);

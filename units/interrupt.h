@@ -10,7 +10,7 @@
 
 namespace interrupt {
 
-// Catches the three signals; call once at start.
+// Catches the three signals, those not ignored at start; call once.
 void Install();
 // The signal that asked the run to end; 0 for none.
 int Pending();
