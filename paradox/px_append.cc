@@ -29,7 +29,7 @@ using namespace detail;
 namespace {
 
 // New blocks held in memory before they are written.
-constexpr size_t FreshLimit = 64 * 1024;
+constexpr size_t FreshLimit = 1024 * 1024;
 // The header words that appends change, from the start of the file.
 constexpr int HeaderWords = HdrMaxBlocks + 2;
 

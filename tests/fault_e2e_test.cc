@@ -44,22 +44,22 @@ class ScopedEnv {
   std::vector<const char*> names_;
 };
 
-// Eight months of days with eight entries each, more than the boxes hold,
-// written to all three outputs: every output file is flushed during the
-// run and the overflow table takes several batches.
+// A year of days with 25 entries each, more than the boxes hold, written
+// to all three outputs: every output file is flushed during the run and
+// the overflow table (over 2 MB) takes several batches.
 void MakeBusyTables(const std::string& dir) {
   fixtures::SpecTable spec;
   spec.Set("BeginDate", "1994-01-01")
-      .Set("EndDate", "1994-08-31")
+      .Set("EndDate", "1994-12-31")
       .Set("PageWidth", "132")
       .Set("Dest", "F")
       .Set("OutputFile", "out.txt");
   std::string data = "Date:D,Text:A60\n";
-  for (int m = 1; m <= 8; ++m) {
+  for (int m = 1; m <= 12; ++m) {
     for (int d = 1; d <= 28; ++d) {
       char date[16];
       std::snprintf(date, sizeof date, "1994-%02d-%02d", m, d);
-      for (int k = 1; k <= 8; ++k)
+      for (int k = 1; k <= 25; ++k)
         data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
     }
   }
