@@ -36,8 +36,8 @@ void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
                DayAryPtr& entries, int16_t& line, std::string& previous,
                int16_t columnLines) {
   const int tables = std::min<int32_t>(settings::DataTables_i, MaxTables);
+  static std::string text;  // one buffer for every entry of the run
   for (int16_t t = 1; t <= tables; ++t) {
-    std::string text;
     while (retrieve::RetrieveData(date, t, text)) {
       wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
                          settings::Indent_a[t]);

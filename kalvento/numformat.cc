@@ -54,37 +54,35 @@ void ShortestDigits(double v, Digits& d) {
   d.count = static_cast<int>(out - d.first);
 }
 
-// Fills `d` with the digits of `v` (v >= 0, finite) when some decimal of at
-// most `decimals` places reads back as `v`: that decimal is then the
-// shortest text of `v`, and rounding it changes nothing. Only for values
-// below 2^50 in units of the last place, where no other decimal of as many
-// places comes as close. False when there is none such.
+// Fills `d` with the digits of `v` (v >= 0, finite) when a decimal of
+// `decimals` places reads back as `v`: that decimal is then the shortest
+// text of `v` with zeros after it, and rounding it changes nothing. Only
+// for values below 2^50 in units of the last place, where no other decimal
+// of as many places comes as close and `v` scaled rounds to it. False when
+// there is none such.
 bool ExactDigits(double v, int decimals, Digits& d) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
                                      1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr double Limit = 1125899906842624.0;  // 2^50
-  for (int k = 0; k <= decimals && k < 16; ++k) {
-    const double scaled = v * Pow10[k];
-    if (!(scaled < Limit)) return false;
-    const auto m = static_cast<uint64_t>(std::llround(scaled));
-    if (static_cast<double>(m) / Pow10[k] != v) continue;
-    char text[24];
-    const auto res = std::to_chars(text, text + sizeof text, m);
-    int len = static_cast<int>(res.ptr - text);
-    char* out = d.first;
-    if (len <= k) {  // below 1: "0" and leading zeros of the fraction
-      *out++ = '0';
-      out = std::fill_n(out, k - len, '0');
-      d.whole = 1;
-    } else {
-      d.whole = len - k;
-    }
-    out = std::copy(text, text + len, out);
-    out = std::fill_n(out, decimals - k, '0');
-    d.count = static_cast<int>(out - d.first);
-    return true;
+  if (decimals >= 16) return false;
+  const double scaled = v * Pow10[decimals];
+  if (!(scaled < Limit)) return false;
+  const auto m = static_cast<uint64_t>(scaled + 0.5);  // rounds to nearest below 2^50
+  if (static_cast<double>(m) / Pow10[decimals] != v) return false;
+  char text[24];
+  const auto res = std::to_chars(text, text + sizeof text, m);
+  const int len = static_cast<int>(res.ptr - text);
+  char* out = d.first;
+  if (len <= decimals) {  // below 1: "0" and leading zeros of the fraction
+    *out++ = '0';
+    out = std::fill_n(out, decimals - len, '0');
+    d.whole = 1;
+  } else {
+    d.whole = len - decimals;
   }
-  return false;
+  out = std::copy(text, text + len, out);
+  d.count = static_cast<int>(out - d.first);
+  return true;
 }
 
 // Adds one unit in the last place to the digits of `d`.

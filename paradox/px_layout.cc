@@ -127,7 +127,8 @@ bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data) {
   int64_t at = BlockOffset(layout, number);
   int64_t size = std::min<int64_t>(layout.blockSize, layout.fileSize - at);
   if (size < BlockHeadSize) return false;
-  std::memset(data, 0, layout.blockSize);
+  // Only a short last block has room past the file's end to clear.
+  std::memset(static_cast<char*>(data) + size, 0, size_t(layout.blockSize - size));
   return ReadAt(fd, data, size_t(size), at);
 }
 
