@@ -41,12 +41,12 @@ constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', Double, '\xD1', '\xD1', '
 
 // What every line of the page shares.
 struct Page {
-  int width = 0;        // W: the day's text area
-  int lines = 0;        // T: text lines of a band
-  int columns = 0;      // C: text columns of a band
-  int colWidth = 0;     // CW: width of one text column
+  int width = 0;        // the day's text area
+  int lines = 0;        // text lines of a band
+  int columns = 0;      // text columns of a band
+  int colWidth = 0;     // width of one text column
   std::string indent;   // Margin_i blanks
-  char outer = Bar;     // V: outer vertical rule
+  char outer = Bar;     // outer vertical rule
 };
 
 // A filled day: its cell of CellStatus, the line after its entries (L)
@@ -196,7 +196,7 @@ void DrawWeekly(const std::string& /*kind*/, int16_t /*rows*/, int16_t /*columns
   daybox::DropWideIndents(page.colWidth);
   const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - 4));
+  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::WeekTitleLines));
   WriteRule(page, border.top, false, !Cell(1).Shade);
   for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
     Day day = FillDay(page, j, entries);
