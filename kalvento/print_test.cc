@@ -7,6 +7,7 @@
 
 #include "kalvento/settings.h"
 #include "tests/fixtures.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
@@ -85,12 +86,7 @@ TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  try {
-    print::PrintFile(false);
-    FAIL() << "returned";
-  } catch (const eng_vmt::Failure& f) {
-    EXPECT_EQ(f.code, eng_vmt::PrinterNotReady);
-  }
+  EXPECT_EQ(helpers::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
 }
 
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectoryEndsTheRun) {

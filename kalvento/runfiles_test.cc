@@ -6,6 +6,7 @@
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/fixtures.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
@@ -18,14 +19,11 @@ class RunFilesTest : public fixtures::RunDirTest {
 
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
-    try {
+    return helpers::FailureOf([&] {
       spectable::Initialize(kind_, first_, last_, fit_);
       runfiles::CloseRunFiles();
       outfile::Close(settings::Calendar2_f);
-      return -1;
-    } catch (const eng_vmt::Failure& f) {
-      return f.code;
-    }
+    });
   }
 
   std::string kind_;

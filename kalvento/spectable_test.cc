@@ -4,6 +4,7 @@
 
 #include "kalvento/settings.h"
 #include "tests/fixtures.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 
@@ -16,12 +17,7 @@ class SpecTableTest : public fixtures::RunDirTest {
   // Reads the table; returns the failure code, or -1 when it was read.
   int Read(const fixtures::SpecTable& spec) {
     testutil::MakeTable(dir_ + "xxxkvent", spec.Csv());
-    try {
-      spectable::ReadSpecTable(kind_, first_, last_);
-      return -1;
-    } catch (const eng_vmt::Failure& f) {
-      return f.code;
-    }
+    return helpers::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
   }
 
   std::string kind_;

@@ -323,12 +323,8 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    int code = 0;
-    try {
-      weekly::DrawWeekly("Weekly", 1, 1, "t");
-    } catch (const eng_vmt::Failure& f) {
-      code = f.code;
-    }
+    const int failure = helpers::FailureOf([] { weekly::DrawWeekly("Weekly", 1, 1, "t"); });
+    const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {
       EXPECT_TRUE(Written(settings::Calendar_f).empty());

@@ -4,10 +4,11 @@
 
 #include <vector>
 
-#include "tests/celltest.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
+#include "tests/celltest.h"
+#include "tests/helpers.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -151,13 +152,11 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   DayAryPtr lines(2);
   int16_t line = 1;
   wordwrap::WordWrap(1, "N", 10, 1, "", "fits", lines, line, "");
-  try {
-    wordwrap::WordWrap(1, "N", 10, 1, "fits", "too long", lines, line, "");
-    FAIL() << "no failure";
-  } catch (const eng_vmt::Failure& f) {
-    EXPECT_EQ(f.code, 0);
-    EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
-  }
+  EXPECT_EQ(helpers::FailureOf([&] {
+              wordwrap::WordWrap(1, "N", 10, 1, "fits", "too long", lines, line, "");
+            }),
+            0);
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].text, "fits");
@@ -168,12 +167,8 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
 TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
-  try {
-    wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, "");
-    FAIL() << "no failure";
-  } catch (const eng_vmt::Failure& f) {
-    EXPECT_EQ(f.code, eng_vmt::RangeCheck);
-  }
+  EXPECT_EQ(helpers::FailureOf([&] { wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, ""); }),
+            eng_vmt::RangeCheck);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cells.h"
+#include "tests/helpers.h"
 #include "tests/testutil.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
@@ -101,12 +102,7 @@ TEST_F(BrowserTest, WithoutTerminalLeavesAtOnceOverTheFrame) {
 TEST_F(BrowserTest, MissingFileEndsTheRun) {
   textloc::TextFile f;
   f.Name = testutil::TempDir() + "none.sc";
-  try {
-    browse::Browser(f, "Color", "");
-    FAIL() << "returned";
-  } catch (const eng_vmt::Failure& e) {
-    EXPECT_EQ(e.code, 2);
-  }
+  EXPECT_EQ(helpers::FailureOf([&] { browse::Browser(f, "Color", ""); }), eng_vmt::FileNotFound);
 }
 
 }  // namespace

@@ -119,13 +119,8 @@ TEST(PX, ZeroPassesAndClearsMessage) {
 }
 
 TEST(PX, NonZeroEndsTheRunWithTheEngineMessage) {
-  try {
-    eng_vmt::PX(120);
-    FAIL() << "PX returned";
-  } catch (const eng_vmt::Failure& f) {
-    EXPECT_EQ(f.code, 0);
-    EXPECT_EQ(eng_vmt::PxErrMsg_a, "Table was not found");
-  }
+  EXPECT_EQ(FailureOf([] { eng_vmt::PX(120); }), 0);
+  EXPECT_EQ(eng_vmt::PxErrMsg_a, "Table was not found");
 }
 
 TEST(DateComparisons, YearThenMonthThenDay) {
