@@ -10,8 +10,8 @@ namespace print {
 // request prints and opens the browser again with the outcome. Starts the
 // engine before the first print when `engineNotStarted`, never stops it.
 void BrowsePrint(bool engineNotStarted);
-// Copies the print file line by line to the port of the specification
-// table, read anew on each call. With `reportErrors` a failed port write
+// Copies the print file line by line to the port named in the
+// specification table, read anew on each call. With `reportErrors` a failed port write
 // ends the copy and returns its message; otherwise every failure ends the
 // run. Empty on success.
 std::string PrintFile(bool reportErrors);
