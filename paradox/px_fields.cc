@@ -101,64 +101,78 @@ PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value) {
   return PXSUCCESS;
 }
 
-PXCode PXGetDoub(RecordHandle record, FieldHandle field, double& value) {
+namespace {
+
+// Reads a 32-bit integer field of one of `types`; blank INT32_MIN.
+PXCode GetLongOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
+                 int32_t& value) {
   Slot s;
-  if (PXCode rc = Locate(record, field, {pxfNumber, pxfCurrency}, s)) return rc;
+  if (PXCode rc = Locate(record, field, types, s)) return rc;
+  long v = 0;
+  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
+  return PXSUCCESS;
+}
+
+// Stores a 32-bit integer field of one of `types`; INT32_MIN stores a blank.
+PXCode PutLongOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
+                 int32_t value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, types, s)) return rc;
+  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
+  return PXSUCCESS;
+}
+
+// Reads a double field of one of `types`; blank as the blank double.
+PXCode GetDoubleOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
+                   double& value) {
+  Slot s;
+  if (PXCode rc = Locate(record, field, types, s)) return rc;
   double v = 0;
   value = PX_get_data_double(s.doc, s.data, s.len, &v) == 1 ? v : BlankDouble();
   return PXSUCCESS;
 }
 
-PXCode PXPutDoub(RecordHandle record, FieldHandle field, double value) {
+// Stores a double field of one of `types`; the blank double stores a blank.
+PXCode PutDoubleOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
+                   double value) {
   Slot s;
-  if (PXCode rc = Locate(record, field, {pxfNumber, pxfCurrency}, s)) return rc;
+  if (PXCode rc = Locate(record, field, types, s)) return rc;
   PX_put_data_double(s.doc, s.data, IsBlankDouble(value) ? 0 : s.len, value);
   return PXSUCCESS;
 }
 
+}  // namespace
+
+PXCode PXGetDoub(RecordHandle record, FieldHandle field, double& value) {
+  return GetDoubleOf(record, field, {pxfNumber, pxfCurrency}, value);
+}
+
+PXCode PXPutDoub(RecordHandle record, FieldHandle field, double value) {
+  return PutDoubleOf(record, field, {pxfNumber, pxfCurrency}, value);
+}
+
 PXCode PXGetDate(RecordHandle record, FieldHandle field, TDate& value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfDate}, s)) return rc;
-  long v = 0;
-  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? TDate(v) : INT32_MIN;
-  return PXSUCCESS;
+  return GetLongOf(record, field, {pxfDate}, value);
 }
 
 PXCode PXPutDate(RecordHandle record, FieldHandle field, TDate value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfDate}, s)) return rc;
-  PX_put_data_long(s.doc, s.data, IsBlankDate(value) ? 0 : s.len, value);
-  return PXSUCCESS;
+  return PutLongOf(record, field, {pxfDate}, value);
 }
 
 PXCode PXGetLong(RecordHandle record, FieldHandle field, int32_t& value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfLong, pxfAutoInc}, s)) return rc;
-  long v = 0;
-  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
-  return PXSUCCESS;
+  return GetLongOf(record, field, {pxfLong, pxfAutoInc}, value);
 }
 
 PXCode PXPutLong(RecordHandle record, FieldHandle field, int32_t value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfLong, pxfAutoInc}, s)) return rc;
-  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
-  return PXSUCCESS;
+  return PutLongOf(record, field, {pxfLong, pxfAutoInc}, value);
 }
 
 PXCode PXGetTime(RecordHandle record, FieldHandle field, int32_t& value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfTime}, s)) return rc;
-  long v = 0;
-  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
-  return PXSUCCESS;
+  return GetLongOf(record, field, {pxfTime}, value);
 }
 
 PXCode PXPutTime(RecordHandle record, FieldHandle field, int32_t value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfTime}, s)) return rc;
-  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
-  return PXSUCCESS;
+  return PutLongOf(record, field, {pxfTime}, value);
 }
 
 PXCode PXGetLogical(RecordHandle record, FieldHandle field, int16_t& value) {
@@ -177,18 +191,11 @@ PXCode PXPutLogical(RecordHandle record, FieldHandle field, int16_t value) {
 }
 
 PXCode PXGetTimestamp(RecordHandle record, FieldHandle field, double& value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfTimestamp}, s)) return rc;
-  double v = 0;
-  value = PX_get_data_double(s.doc, s.data, s.len, &v) == 1 ? v : BlankDouble();
-  return PXSUCCESS;
+  return GetDoubleOf(record, field, {pxfTimestamp}, value);
 }
 
 PXCode PXPutTimestamp(RecordHandle record, FieldHandle field, double value) {
-  Slot s;
-  if (PXCode rc = Locate(record, field, {pxfTimestamp}, s)) return rc;
-  PX_put_data_double(s.doc, s.data, IsBlankDouble(value) ? 0 : s.len, value);
-  return PXSUCCESS;
+  return PutDoubleOf(record, field, {pxfTimestamp}, value);
 }
 
 // A BCD field holds a sign and precision byte (bit 7 set for positive
