@@ -140,6 +140,10 @@ int IoCode(int err, Io call, bool device) {
 
 [[noreturn]] void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }
 
+void FailOnSignal() {
+  if (int sig = interrupt::Pending()) Fail(128 + sig);
+}
+
 std::string RuntimeErrorText(int code) {
   auto it = RuntimeMessages().find(code);
   return it == RuntimeMessages().end() ? "" : it->second;

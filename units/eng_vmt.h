@@ -78,6 +78,9 @@ enum class Io {
 int IoCode(int err, Io call, bool device = false);
 // Ends the run with IoCode(err, call, device).
 [[noreturn]] void FailIo(int err, Io call, bool device = false);
+// Ends the run with code 128 + n when signal n asked it to end (see
+// interrupt.h); the run's poll points call it.
+void FailOnSignal();
 // The message of a run-time failure code; empty when it has none.
 std::string RuntimeErrorText(int code);
 
