@@ -33,7 +33,7 @@ const std::map<int, const char*>& RuntimeMessages() {
       {SeekError, "Disk seek error"},
       {UnknownMedia, "Unknown media type"},
       {SectorNotFound, "Sector not found"},
-      {OutOfPaper, "Sector not found"},
+      {OutOfPaper, "Sector not found"},  // intended (see OutOfPaper)
       {PrinterNotReady, "Printer not ready"},
       {DeviceReadFault, "Device read fault"},
       {HardwareFailure, "Hardware failure"},
