@@ -160,7 +160,7 @@ Queue Find(const std::string& name) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                "printer-make-and-model");
   Response response{cupsDoRequest(c.http, request, Resource(queue.name).c_str())};
-  interrupt::Poll();
+  eng_vmt::FailOnSignal();
   if (CodeOf(cupsLastError(), response.ipp != nullptr) != 0) return queue;
   ipp_attribute_t* model = ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
   const char* text = model ? ippGetString(model, 0, nullptr) : nullptr;
@@ -174,7 +174,7 @@ int Send(const Queue& queue, const std::string& path, bool pdf) {
   if (fd < 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Open);
   int code = SendOpen(queue, fd, pdf);
   ::close(fd);
-  interrupt::Poll();
+  eng_vmt::FailOnSignal();
   return code;
 }
 
