@@ -1,5 +1,8 @@
 #include "kalvento/runfiles.h"
 
+#include <string>
+#include <vector>
+
 #include "kalvento/language.h"
 #include "kalvento/outfile.h"
 #include "kalvento/print.h"
@@ -22,24 +25,44 @@ void CheckDestination() {
   eng_vmt::Require(Dest_a == "S" || Dest_a == "P" || Dest_a == "F");
 }
 
+std::string InputPrefix() { return PrivDir_a + Input_a; }
+
+std::string LanguageTable() { return Net_l ? InputPrefix() + "1" : SDir_a + Language_t; }
+std::string DataTable(int t) { return InputPrefix() + std::to_string(t + 2); }
+std::string HolidayTable() { return Net_l ? InputPrefix() + "2" : SDir_a + Holidays_t; }
+
+// The files a direct port must never be: those of a print, and every
+// table the run reads or appends to.
+std::vector<std::string> RunFiles() {
+  std::vector<std::string> files = print::PrintRunFiles();
+  std::vector<std::string> tables = {LanguageTable(), PrivDir_a + Overflow_a};
+  for (int t = 1; t <= DataTables_i; ++t) tables.push_back(DataTable(t));
+  if (Holiday_l) tables.push_back(HolidayTable());
+  for (const std::string& table : tables)
+    for (const std::string& f : paradox::TableFiles(table)) files.push_back(f);
+  return files;
+}
+
 void CreateOutputs() {
   Calendar_f.Name = PrivDir_a + TextFile_a;
   CalendarP_f.Name = PrivDir_a + PrintFile_a;
   outfile::Create(Calendar_f);
   outfile::Create(CalendarP_f);
-  Calendar2_f.Name = Dest_a[0] == 'F' ? OutputFile_a : print::PortPath(Port_a);
-  if (Dest_a != "S") outfile::Create(Calendar2_f);
+  if (Dest_a == "F") {
+    Calendar2_f.Name = OutputFile_a;
+    outfile::Create(Calendar2_f);
+  } else if (Dest_a == "P") {
+    int code = print::OpenPort(print::PortPath(Port_a), RunFiles(), Calendar2_f);
+    if (code != 0) eng_vmt::Fail(code);
+  }
   std::string setup = printer::SetupString(Setup_a);
   outfile::Write(CalendarP_f, setup, false);
   if (Dest_a == "P" && !setup.empty()) outfile::Write(Calendar2_f, setup, false);
 }
 
-std::string InputPrefix() { return PrivDir_a + Input_a; }
-
 void ReadLanguageTable() {
-  std::string name = Net_l ? InputPrefix() + "1" : SDir_a + Language_t;
   paradox::TableHandle table = 0;
-  PX(paradox::PXTblOpen(name, table, 0, false));
+  PX(paradox::PXTblOpen(LanguageTable(), table, 0, false));
   language::ReadLanguage(table, Language_a);
   PX(paradox::PXTblClose(table));
 }
@@ -65,14 +88,14 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   CreateOutputs();
   ReadLanguageTable();
   for (int t = 1; t <= DataTables_i; ++t) {
-    OpenDataTable(t, InputPrefix() + std::to_string(t + 2), first, last);
+    OpenDataTable(t, DataTable(t), first, last);
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
   if (Display_l) progress::StatusDisplay(Monitor_a, first, last);
   OpenOverflow(PrivDir_a + Overflow_a);
-  if (Holiday_l) OpenHolidays(Net_l ? InputPrefix() + "2" : SDir_a + Holidays_t);
+  if (Holiday_l) OpenHolidays(HolidayTable());
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
