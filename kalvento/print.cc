@@ -18,13 +18,12 @@ namespace print {
 namespace {
 
 using eng_vmt::PX;
-using namespace settings;
 
 // The "Port" field of the first record of the specification table.
 std::string ReadPort() {
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
-  PX(paradox::PXTblOpen(PrivDir_a + Spec_t, table, 0, false));
+  PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
   PX(paradox::PXRecFirst(table));
   PX(paradox::PXRecBufOpen(table, record));
   PX(paradox::PXRecGet(table, record));
@@ -102,7 +101,7 @@ int Put(OutFile& port, std::string_view text) {
 // Copies the print file to the port. A port that cannot be opened or
 // written gives its failure code; the print file's own failures end the run.
 int PrintTo(const std::string& portName) {
-  int in = textloc::OpenRegular(PrivDir_a + PrintFile_a);
+  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
   if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
   OutFile port;
   int code = OpenPort(PortPath(portName), PrintRunFiles(), port);
@@ -128,9 +127,9 @@ std::string PortPath(const std::string& port, const std::string& dev) {
 }
 
 std::vector<std::string> PrintRunFiles() {
-  std::vector<std::string> files = {PrivDir_a + TextFile_a, PrivDir_a + PrintFile_a,
-                                    PrivDir_a + ErrorFile_a};
-  for (const std::string& f : paradox::TableFiles(PrivDir_a + Spec_t)) files.push_back(f);
+  const std::string& dir = settings::PrivDir_a;
+  std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
+  for (const std::string& f : paradox::TableFiles(dir + Spec_t)) files.push_back(f);
   return files;
 }
 
@@ -208,12 +207,12 @@ void BrowsePrint(bool engineNotStarted) {
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
-    calendar.Name = PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, Monitor_a, message);
+    calendar.Name = settings::PrivDir_a + TextFile_a;
+    bool leave = browse::Browser(calendar, settings::Monitor_a, message);
     textloc::Close(calendar);
     if (leave) return;
     if (startEngine) {
-      eng_vmt::InitEngine(SortOrder_a);
+      eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
     message = PrintFile(true);
