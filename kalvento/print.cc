@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kalvento/delivery.h"
 #include "kalvento/settings.h"
 #include "units/browse.h"
 #include "units/eng_vmt.h"
@@ -19,15 +20,26 @@ namespace {
 
 using eng_vmt::PX;
 
-// The "Port" field of the first record of the specification table.
-std::string ReadPort() {
+// What a print reads from the first record of the specification table:
+// the "Port" field and, for a PDF or a CUPS queue, the page size.
+struct PortSettings {
+  delivery::Target target;
+  pdf::PageSetup setup;
+};
+
+PortSettings ReadPort() {
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
   PX(paradox::PXRecFirst(table));
   PX(paradox::PXRecBufOpen(table, record));
   PX(paradox::PXRecGet(table, record));
-  std::string port = eng_vmt::GetAlpha("Port", table, record);
+  PortSettings port;
+  port.target = delivery::Parse(eng_vmt::GetAlpha("Port", table, record));
+  if (port.target.kind != delivery::Kind::Path) {
+    port.setup.pageLength = eng_vmt::GetShort("PageLength", table, record);
+    port.setup.pageWidth = eng_vmt::GetShort("PageWidth", table, record);
+  }
   PX(paradox::PXTblClose(table));
   return port;
 }
@@ -98,11 +110,17 @@ int Put(OutFile& port, std::string_view text) {
   return WriteFailure(port, outfile::TryWrite(port, text, false));
 }
 
+// Opens the print file for reading; a failure ends the run.
+int OpenPrintFile() {
+  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
+  if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  return in;
+}
+
 // Copies the print file to the port. A port that cannot be opened or
 // written gives its failure code; the print file's own failures end the run.
 int PrintTo(const std::string& portName) {
-  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
-  if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  int in = OpenPrintFile();
   OutFile port;
   int code = OpenPort(PortPath(portName), PrintRunFiles(), port);
   if (code == 0) code = CopyLines(in, port);
@@ -112,6 +130,14 @@ int PrintTo(const std::string& portName) {
   if (code == 0) outfile::Close(port);
   else outfile::Abandon(port);
   return code;
+}
+
+// The print to the port `port` names; its failure code, or 0.
+int Print(const PortSettings& port) {
+  if (port.target.kind == delivery::Kind::Path) return PrintTo(port.target.name);
+  ::close(OpenPrintFile());
+  return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, PrintRunFiles(),
+                           port.setup);
 }
 
 }  // namespace
@@ -124,6 +150,11 @@ std::string PortPath(const std::string& port, const std::string& dev) {
     if (IsCharDevice(path)) return path;
   }
   return "";
+}
+
+bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && IsOneOf(st, runFiles);
 }
 
 std::vector<std::string> PrintRunFiles() {
@@ -197,7 +228,7 @@ std::string PortMessage(int code) {
 }
 
 std::string PrintFile(bool reportErrors) {
-  int code = PrintTo(ReadPort());
+  int code = Print(ReadPort());
   if (code != 0 && !reportErrors) eng_vmt::Fail(code);
   return PortMessage(code);
 }
