@@ -132,7 +132,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     const std::string indent = coin(rng) && w >= 5 ? "  " : "";
     for (int k = 1; k <= Tables; ++k) settings::Indent_a[k] = indent;
     const int16_t cell = static_cast<int16_t>((day - 1) % MaxCells + 1);
-    settings::CellStatus[cell] = CellRec{DayDate(day), active, coin(rng)};
+    runstate::CellStatus[cell] = CellRec{DayDate(day), active, coin(rng)};
 
     if (holiday.count(day)) expected[day].push_back(holiday[day]);
     for (int k = 1; active && k <= Tables; ++k) {

@@ -20,7 +20,7 @@ constexpr char Shade_c = '\xB1';  // the shade character
 
 void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
                   DayAryPtr& entries, int16_t& line, std::string& previous) {
-  HolidayR& holiday = settings::NextHoliday;
+  HolidayR& holiday = runstate::NextHoliday;
   language::GetNextHoliday(date, holiday);
   if (holiday.Date.day == 0 || !eng_vmt::DateEqual(holiday.Date, date)) return;
   if (!holiday.Name.empty()) {
@@ -65,7 +65,7 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   const int rows = std::max<int>(lines, 0);
   eng_vmt::Require(static_cast<int>(entries.size()) > rows &&
                    static_cast<int>(rowLines.size()) > rows);
-  const CellRec& box = settings::CellStatus[cell];
+  const CellRec& box = runstate::CellStatus[cell];
   // Cleared, not replaced, so that the lines keep their room from box to box.
   for (int i = 1; i <= rows; ++i) {
     entries[i].text.clear();

@@ -80,17 +80,17 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
     settings::Reset();
-    settings::CellStatus[1] = CellRec{Day1, c.active, c.shade};
+    runstate::CellStatus[1] = CellRec{Day1, c.active, c.shade};
     settings::BlankLine_l = c.blankLine;
     StartOverflow("ov");
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     EXPECT_EQ(Fill(1), c.expected);
     if (!c.active) {
-      EXPECT_EQ(settings::CurrDataRec_i[1], 1);  // nothing consumed
+      EXPECT_EQ(runstate::CurrDataRec_i[1], 1);  // nothing consumed
     }
-    PX(paradox::PXTblClose(settings::DataTbl[1]));
-    if (settings::Holiday_l) PX(paradox::PXTblClose(settings::HolidayTbl));
+    PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
   }
 }
 
@@ -112,8 +112,8 @@ TEST_F(DayBoxTest, BoxWithoutDayNeverShowsHoliday) {
   StartOverflow("ov");
   OpenHolidays("Date:D,Name:A30\n1994-01-01,New Year\n");
   OpenDataTable(1, "d3", "Date:D,Text:A40\n");
-  settings::CellStatus[2] = CellRec{DateRec{1, 0, 1994}, false, true};
-  settings::CellStatus[3] = CellRec{DateRec{1, 1, 1994}, true, false};
+  runstate::CellStatus[2] = CellRec{DateRec{1, 0, 1994}, false, true};
+  runstate::CellStatus[3] = CellRec{DateRec{1, 1, 1994}, true, false};
   EXPECT_EQ(Fill(2), (Lines{S10, S10, S10, S10}));
   EXPECT_EQ(Fill(3), (Lines{" New Year ", S10, S10, S10}));
 }
@@ -152,7 +152,7 @@ TEST_F(DayBoxTest, EmptyEntriesAndEmptyHolidayNamesInOverflow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings::Reset();
-    settings::CellStatus[1] = CellRec{Day1, true, false};
+    runstate::CellStatus[1] = CellRec{Day1, true, false};
     StartOverflow(std::string("ov") + c.name);
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);

@@ -3,6 +3,7 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
+#include "kalvento/outfile.h"
 #include "kalvento/print.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
@@ -16,16 +17,14 @@ namespace driver {
 
 namespace {
 
-using namespace settings;
-
 // Monthly and specified-range pages: the grid first, then its geometry.
 void BoxPages(const std::string& kind, DateRec pageDate, DateRec last, bool fit) {
-  int16_t columns = DaysPerWeek_i;
-  int16_t rows = kind == "Specified" ? WeeksPerPage_i : 0;
+  int16_t columns = settings::DaysPerWeek_i;
+  int16_t rows = kind == "Specified" ? settings::WeeksPerPage_i : 0;
   std::string title;
   do {
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, pageDate);
-    geometry::BoxSizes(kind, rows, columns, PageLines_i);
+    geometry::BoxSizes(kind, rows, columns, settings::PageLines_i);
     monthly::DrawMonthly(kind, rows, columns, title);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -34,7 +33,7 @@ void BoxPages(const std::string& kind, DateRec pageDate, DateRec last, bool fit)
 void DayPages(DateRec pageDate, DateRec last) {
   int16_t rows = 1;
   std::string title;
-  geometry::BoxSizes("Day", 1, 1, PageLines_i);
+  geometry::BoxSizes("Day", 1, 1, settings::PageLines_i);
   do {
     grid::MonthVars("Day", pageDate, last, true, 1, rows, title, pageDate);
     if (!title.empty()) monthly::DrawMonthly("Day", 1, 1, title);
@@ -43,9 +42,9 @@ void DayPages(DateRec pageDate, DateRec last) {
 
 // Weekly pages: one geometry, a page per week that has a day to show.
 void WeekPages(DateRec pageDate, DateRec last) {
-  int16_t rows = DaysPerWeek_i, columns = 1;
+  int16_t rows = settings::DaysPerWeek_i, columns = 1;
   std::string title;
-  geometry::BoxSizes("Weekly", rows, columns, PageLines_i);
+  geometry::BoxSizes("Weekly", rows, columns, settings::PageLines_i);
   do {
     if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
       weekly::DrawWeekly("Weekly", rows, columns, title);
@@ -69,8 +68,8 @@ void Calendar(const std::string& runArgument) {
   }
   fw::Window(1, 1, 80, 25);
   runfiles::CloseRunFiles();
-  if (Dest_a != "S") {
-    outfile::Close(Calendar2_f);
+  if (settings::Dest_a != "S") {
+    outfile::Close(runstate::Calendar2_f);
     return;
   }
   if (runArgument != "4") print::BrowsePrint(false);

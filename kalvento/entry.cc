@@ -18,7 +18,6 @@ namespace entry {
 
 namespace {
 
-using namespace settings;
 
 // Call types that start the engine: run the work between start and stop.
 template <typename Work>
@@ -48,21 +47,21 @@ void Run(const std::vector<std::string>& params) {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return;
   }
-  CallType_a = params[0].substr(0, 1);
-  PrivDir_a = format::Cut255(params[1]);
-  Monitor_a = format::Cut255(params[2]);
-  SortOrder_a = params[3];
-  if (PrivDir_a == "NONE") PrivDir_a.clear();
-  eng_vmt::SetErrorDir(PrivDir_a);
+  settings::CallType_a = params[0].substr(0, 1);
+  settings::PrivDir_a = format::Cut255(params[1]);
+  settings::Monitor_a = format::Cut255(params[2]);
+  settings::SortOrder_a = params[3];
+  if (settings::PrivDir_a == "NONE") settings::PrivDir_a.clear();
+  eng_vmt::SetErrorDir(settings::PrivDir_a);
 
-  if (CallType_a == "V") {
+  if (settings::CallType_a == "V") {
     print::BrowsePrint(true);
-  } else if (CallType_a == "D") {
-    DeleteFile(PrivDir_a + TextFile_a);
-    DeleteFile(PrivDir_a + PrintFile_a);
-  } else if (CallType_a == "C") {
+  } else if (settings::CallType_a == "D") {
+    DeleteFile(settings::PrivDir_a + TextFile_a);
+    DeleteFile(settings::PrivDir_a + PrintFile_a);
+  } else if (settings::CallType_a == "C") {
     WithEngine(params[3], [&] { driver::Calendar(params[4]); });
-  } else if (CallType_a == "P") {
+  } else if (settings::CallType_a == "P") {
     WithEngine(params[3], [] { print::PrintFile(false); });
   } else {
     WithEngine(params[3], [] {});

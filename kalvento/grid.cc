@@ -2,6 +2,7 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
+#include "kalvento/language.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
@@ -34,7 +35,7 @@ void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDat
 DateRec PageStart(const std::string& kind, const DateRec& pageDate) {
   DateRec first;
   dates::CalcFirstDate(kind, pageDate, first);
-  if (settings::Holiday_l) language::GetNextHoliday(first, settings::NextHoliday);
+  if (settings::Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
   return first;
 }
 
@@ -58,7 +59,7 @@ int CellCount(const std::string& kind, int16_t rows) {
 void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& rows,
                  std::string& title, DateRec& next) {
   for (int i = 1; i <= MonthCells; ++i) {
-    CellRec& cell = settings::CellStatus[i];
+    CellRec& cell = runstate::CellStatus[i];
     if (cell.Date.month == pageDate.month) continue;
     cell.Date.day = 0;
     cell.Active = false;
@@ -80,7 +81,7 @@ void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool 
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
-    CellRec& cell = settings::CellStatus[i];
+    CellRec& cell = runstate::CellStatus[i];
     cell = CellRec{d, false, false};
     int position = (i - 1) % 7 + 1;
     if (position > settings::DaysPerWeek_i) {
@@ -101,9 +102,9 @@ void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool 
     return;
   }
   // A page whose days all lie hidden or shaded is titled by its whole span.
-  const CellRec& lastCell = settings::CellStatus[n];
+  const CellRec& lastCell = runstate::CellStatus[n];
   title = shown.any ? dates::RangeStr(shown.first, shown.last)
-                    : dates::RangeStr(settings::CellStatus[1].Date, lastCell.Date);
+                    : dates::RangeStr(runstate::CellStatus[1].Date, lastCell.Date);
 }
 
 bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
@@ -113,7 +114,7 @@ bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*
   DateRec d = first;
   ShownDates shown;
   for (int i = 1; i <= settings::DaysPerWeek_i; ++i) {
-    CellRec& cell = settings::CellStatus[i];
+    CellRec& cell = runstate::CellStatus[i];
     cell = CellRec{d, false, false};
     PlaceShownDay(cell, pageDate, endDate, shown);
     dates::CalcDate(d, 1, d);

@@ -6,17 +6,7 @@
 #include <string>
 
 #include "kalvento/dates.h"
-#include "units/limits.h"
-
-// One box of the page grid.
-struct CellRec {
-  DateRec Date;
-  bool Active = false;  // in the run's range on a shown weekday: gets data
-  bool Shade = false;   // drawn shaded
-};
-
-// Cells 1..56 ([0] unused), row-major, 7 per week row.
-using CellAry = CellRec[MaxCells + 1];
+#include "kalvento/records.h"
 
 namespace grid {
 

@@ -112,7 +112,7 @@ TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   EXPECT_TRUE(eng_vmt::DateEqual(next, c.next))
       << next.month << "/" << next.day << "/" << next.year;
   for (const CellCheck& want : c.cells) {
-    const CellRec& got = settings::CellStatus[want.cell];
+    const CellRec& got = runstate::CellStatus[want.cell];
     EXPECT_TRUE(eng_vmt::DateEqual(got.Date, want.date))
         << "cell " << want.cell << ": " << got.Date.month << "/" << got.Date.day << "/"
         << got.Date.year;
@@ -139,7 +139,7 @@ TEST(GridTest, MonthlyCellsFollowTheCalendar) {
       grid::MonthVars("Monthly", {3, 1, 2024}, {12, 31, 2024}, true, days, rows, title, next);
       int seen = 0;
       for (int i = 1; i <= 42; ++i) {
-        const CellRec& cell = settings::CellStatus[i];
+        const CellRec& cell = runstate::CellStatus[i];
         if ((i - 1) % 7 + 1 > days) {
           EXPECT_FALSE(cell.Active);
         }
@@ -173,12 +173,12 @@ TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
   std::string title;
   DateRec next;
   grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
-  EXPECT_EQ(settings::NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
+  EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
   settings::Holiday_l = true;
   grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
-  EXPECT_EQ(settings::NextHoliday.Name, "Late");  // the page starts on 30 January
+  EXPECT_EQ(runstate::NextHoliday.Name, "Late");  // the page starts on 30 January
   grid::WeekVars({2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
-  EXPECT_EQ(settings::NextHoliday.Name, "Hearts");
+  EXPECT_EQ(runstate::NextHoliday.Name, "Hearts");
   paradox::PXExit();
 }
 

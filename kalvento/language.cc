@@ -47,16 +47,15 @@ void ReadLanguage(paradox::TableHandle table, const std::string& column) {
 }
 
 void ReadHoliday(HolidayR& holiday) {
-  using namespace settings;
-  PX(paradox::PXRecGet(HolidayTbl, HolidayRec));
-  eng_vmt::GetDate("Date", 0, HolidayTbl, HolidayRec, holiday.Date);
-  PX(paradox::PXGetAlpha(HolidayRec, 2, holiday.Name));
+  PX(paradox::PXRecGet(runstate::HolidayTbl, runstate::HolidayRec));
+  eng_vmt::GetDate("Date", 0, runstate::HolidayTbl, runstate::HolidayRec, holiday.Date);
+  PX(paradox::PXGetAlpha(runstate::HolidayRec, 2, holiday.Name));
 }
 
 void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
   if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
   while (true) {
-    if (paradox::PXRecNext(settings::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
+    if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
       holiday.Date.day = 0;
       return;
     }

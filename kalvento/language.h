@@ -5,17 +5,8 @@
 #include <string>
 
 #include "kalvento/dates.h"
+#include "kalvento/records.h"
 #include "paradox/px.h"
-
-using String15 = std::string;     // at most 15 characters
-using DowArray = String15[8];     // weekday names, [1] = Sunday
-using MoyArray = String15[13];    // month names, [1] = January
-
-// A holiday; Date.day 0 means none is held.
-struct HolidayR {
-  DateRec Date;
-  std::string Name;
-};
 
 namespace language {
 

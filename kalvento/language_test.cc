@@ -31,8 +31,8 @@ class LanguageTest : public fixtures::RunDirTest {
 
   // The holiday held after advancing to `date`, as "name@day" or "none".
   std::string Next(int16_t month, int16_t day, int16_t year = 1994) {
-    language::GetNextHoliday(DateRec{month, day, year}, settings::NextHoliday);
-    const auto& h = settings::NextHoliday;
+    language::GetNextHoliday(DateRec{month, day, year}, runstate::NextHoliday);
+    const auto& h = runstate::NextHoliday;
     if (h.Date.day == 0) return "none";
     return h.Name + "@" + std::to_string(h.Date.month) + "/" + std::to_string(h.Date.day);
   }

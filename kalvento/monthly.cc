@@ -75,7 +75,7 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
 // "Day" page names its own day's weekday.
 void WriteHeader(const Page& page) {
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const DateRec& d = settings::CellStatus[1].Date;
+    const DateRec& d = runstate::CellStatus[1].Date;
     int k = page.kind == "Day" ? dates::GetDow(d.month, d.day, d.year)
                                : (settings::FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
@@ -89,7 +89,7 @@ void WriteHeader(const Page& page) {
 void WriteDayNumbers(const Page& page, int row) {
   using namespace settings;
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const CellRec& cell = CellStatus[(row - 1) * 7 + c];
+    const CellRec& cell = runstate::CellStatus[(row - 1) * 7 + c];
     std::string caption;
     if (cell.Date.day != 0) {
       caption = " " + std::to_string(cell.Date.day) + " ";

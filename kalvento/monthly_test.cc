@@ -8,6 +8,7 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
+#include "kalvento/outfile.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -59,8 +60,8 @@ class MonthlyTest : public testing::Test {
     settings::DataTables_i = 1;
   }
   // The plain and print lines written so far.
-  std::vector<std::string> Plain() { return Written(settings::Calendar_f); }
-  std::vector<std::string> Print() { return Written(settings::CalendarP_f); }
+  std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
+  std::vector<std::string> Print() { return Written(runstate::CalendarP_f); }
   std::vector<std::string> Written(OutFile& f) {
     outfile::Close(f);
     return Lines(testutil::ReadFile(f.Name));
@@ -77,7 +78,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   settings::TopLines_i = 6;
   settings::PrintChars_i = 25;
   OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
-  for (int16_t i = 1; i <= 3; ++i) settings::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
+  for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
   monthly::DrawMonthly("Specified", 1, 3, "Week 2");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
@@ -104,7 +105,7 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   settings::BoxLines_i = 3;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 13;
-  settings::CellStatus[1] = {{1, 5, 1994}, true, false};
+  runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
   monthly::DrawMonthly("Day", 1, 1, "January 5, 1994");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
@@ -125,9 +126,9 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   settings::TopLines_i = 6;
   settings::PrintChars_i = 25;
   settings::DateAlign_a = "Right";
-  settings::CellStatus[1] = {{12, 0, 1993}, false, true};
-  settings::CellStatus[2] = {{1, 12, 1994}, false, true};
-  settings::CellStatus[3] = {{1, 13, 1994}, true, false};
+  runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
+  runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
+  runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
   monthly::DrawMonthly("Monthly", 1, 3, "January 1994");
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade = "\xB1";
@@ -144,8 +145,8 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   settings::BoxLines_i = 2;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 17;
-  settings::CellStatus[1] = {{12, 0, 1993}, false, true};
-  settings::CellStatus[2] = {{1, 12, 1994}, false, true};
+  runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
+  runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   monthly::DrawMonthly("Monthly", 1, 2, "January 1994");
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
@@ -156,7 +157,7 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::BoxLines_i = 2;
   settings::TopLines_i = 6;
   settings::PrintChars_i = 9;
-  settings::CellStatus[1] = {{1, 2, 1994}, false, false};
+  runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
   settings::Indent_a[1] = "    ";
   settings::Indent_a[2] = "     ";
   settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
@@ -206,7 +207,7 @@ std::function<void()> Draw(const char* kind, int16_t rows, int16_t columns,
     settings::BoxLines_i = 3;
     settings::TopLines_i = 6;
     settings::PrintChars_i = 57;
-    for (CellRec& cell : settings::CellStatus) cell = {{1, 5, 1994}, true, false};
+    for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust();
     monthly::DrawMonthly(kind, rows, columns, "t");
   };

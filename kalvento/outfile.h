@@ -5,13 +5,7 @@
 #include <string>
 #include <string_view>
 
-// An output text file or device, opened by name.
-struct OutFile {
-  std::string Name;
-  int Fd = -1;
-  bool Device = false;  // a character device such as a printer port
-  std::string Buf;      // bytes not yet written
-};
+#include "kalvento/records.h"
 
 namespace outfile {
 

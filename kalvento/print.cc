@@ -13,13 +13,12 @@ namespace print {
 namespace {
 
 using eng_vmt::PX;
-using namespace settings;
 
 // The "Port" field of the first record of the specification table.
 std::string ReadPort() {
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
-  PX(paradox::PXTblOpen(PrivDir_a + Spec_t, table, 0, false));
+  PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
   PX(paradox::PXRecFirst(table));
   PX(paradox::PXRecBufOpen(table, record));
   PX(paradox::PXRecGet(table, record));
@@ -62,7 +61,7 @@ std::string PortMessage(int err, bool device) {
 std::string PrintFile(bool reportErrors) {
   std::string portName = ReadPort();
   textloc::TextFile in;
-  textloc::Open(in, PrivDir_a + PrintFile_a);
+  textloc::Open(in, settings::PrivDir_a + PrintFile_a);
   Check(in, eng_vmt::Io::Open);
   OutFile port;
   port.Name = PortPath(portName);
@@ -90,12 +89,12 @@ void BrowsePrint(bool engineNotStarted) {
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
-    calendar.Name = PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, Monitor_a, message);
+    calendar.Name = settings::PrivDir_a + TextFile_a;
+    bool leave = browse::Browser(calendar, settings::Monitor_a, message);
     textloc::Close(calendar);
     if (leave) return;
     if (startEngine) {
-      eng_vmt::InitEngine(SortOrder_a);
+      eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
     message = PrintFile(true);

@@ -38,14 +38,14 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
 // Moves table `t` to its next record and reads it into its buffer, unless
 // the record just used was the last; counts the record as used.
 void Advance(int16_t t) {
-  settings::CurrDataRec_i[t]++;
-  if (settings::CurrDataRec_i[t] > settings::TotalDataRecs_i[t]) return;
-  PX(paradox::PXRecNext(settings::DataTbl[t]));
-  PX(paradox::PXRecGet(settings::DataTbl[t], settings::DataRec[t]));
+  runstate::CurrDataRec_i[t]++;
+  if (runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]) return;
+  PX(paradox::PXRecNext(runstate::DataTbl[t]));
+  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
 }
 
 // True when table `t` has no record left.
-bool UsedUp(int16_t t) { return settings::CurrDataRec_i[t] > settings::TotalDataRecs_i[t]; }
+bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]; }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
     // A blank date reads as 0/0/0, earlier than every day: the record is
     // passed over like any record of a day not shown.
     held = DateRec{};
-    eng_vmt::GetDate("", 1, settings::DataTbl[t], settings::DataRec[t], held);
+    eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], held);
     if (eng_vmt::DateEqualAfter(date, held)) break;
     Advance(t);
     if (UsedUp(t)) return false;
@@ -67,7 +67,7 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
   text.clear();
   for (int f = 1; f <= MaxFields; ++f) {
     if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(text, settings::DataRec[t], t, f);
+    RetrieveField(text, runstate::DataRec[t], t, f);
   }
   Advance(t);
   return true;

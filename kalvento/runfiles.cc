@@ -14,47 +14,46 @@ namespace runfiles {
 namespace {
 
 using eng_vmt::PX;
-using namespace settings;
 
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
 void CheckDestination() {
-  eng_vmt::Require(Dest_a == "S" || Dest_a == "P" || Dest_a == "F");
+  eng_vmt::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
 }
 
 void CreateOutputs() {
-  Calendar_f.Name = PrivDir_a + TextFile_a;
-  CalendarP_f.Name = PrivDir_a + PrintFile_a;
-  outfile::Create(Calendar_f);
-  outfile::Create(CalendarP_f);
-  Calendar2_f.Name = Dest_a[0] == 'F' ? OutputFile_a : print::PortPath(Port_a);
-  if (Dest_a != "S") outfile::Create(Calendar2_f);
-  std::string setup = printer::SetupString(Setup_a);
-  outfile::Write(CalendarP_f, setup, false);
-  if (Dest_a == "P" && !setup.empty()) outfile::Write(Calendar2_f, setup, false);
+  runstate::Calendar_f.Name = settings::PrivDir_a + TextFile_a;
+  runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
+  outfile::Create(runstate::Calendar_f);
+  outfile::Create(runstate::CalendarP_f);
+  runstate::Calendar2_f.Name = settings::Dest_a[0] == 'F' ? settings::OutputFile_a : print::PortPath(settings::Port_a);
+  if (settings::Dest_a != "S") outfile::Create(runstate::Calendar2_f);
+  std::string setup = printer::SetupString(settings::Setup_a);
+  outfile::Write(runstate::CalendarP_f, setup, false);
+  if (settings::Dest_a == "P" && !setup.empty()) outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
-std::string InputPrefix() { return PrivDir_a + Input_a; }
+std::string InputPrefix() { return settings::PrivDir_a + settings::Input_a; }
 
 void ReadLanguageTable() {
-  std::string name = Net_l ? InputPrefix() + "1" : SDir_a + Language_t;
+  std::string name = settings::Net_l ? InputPrefix() + "1" : settings::SDir_a + Language_t;
   paradox::TableHandle table = 0;
   PX(paradox::PXTblOpen(name, table, 0, false));
-  language::ReadLanguage(table, Language_a);
+  language::ReadLanguage(table, settings::Language_a);
   PX(paradox::PXTblClose(table));
 }
 
 // The date in field 1 of the record now in the buffer of table t.
 DateRec RecordDate(int t) {
   DateRec d;
-  PX(paradox::PXRecGet(DataTbl[t], DataRec[t]));
-  eng_vmt::GetDate("", 1, DataTbl[t], DataRec[t], d);
+  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
+  eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], d);
   return d;
 }
 
 std::string FieldType(int t, paradox::FieldHandle field) {
   std::string type;
-  PX(paradox::PXFldType(DataTbl[t], field, type));
+  PX(paradox::PXFldType(runstate::DataTbl[t], field, type));
   return type.substr(0, 4);
 }
 
@@ -64,65 +63,65 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   CheckDestination();
   CreateOutputs();
   ReadLanguageTable();
-  for (int t = 1; t <= DataTables_i; ++t) {
+  for (int t = 1; t <= settings::DataTables_i; ++t) {
     OpenDataTable(t, InputPrefix() + std::to_string(t + 2), first, last);
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
-  if (Display_l) progress::StatusDisplay(Monitor_a, first, last);
-  OpenOverflow(PrivDir_a + Overflow_a);
-  if (Holiday_l) OpenHolidays(Net_l ? InputPrefix() + "2" : SDir_a + Holidays_t);
+  if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
+  OpenOverflow(settings::PrivDir_a + settings::Overflow_a);
+  if (settings::Holiday_l) OpenHolidays(settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t);
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
   eng_vmt::RequireIn(t, 1, MaxTables);
-  PX(paradox::PXTblOpen(name, DataTbl[t], 0, false));
-  PX(paradox::PXRecBufOpen(DataTbl[t], DataRec[t]));
-  FormatData_r[t][1].FieldType_a = FieldType(t, 2);
-  if (!Field2_a[t].empty()) FormatData_r[t][2].FieldType_a = FieldType(t, 3);
-  if (!Field3_a[t].empty()) FormatData_r[t][3].FieldType_a = FieldType(t, 4);
+  PX(paradox::PXTblOpen(name, runstate::DataTbl[t], 0, false));
+  PX(paradox::PXRecBufOpen(runstate::DataTbl[t], runstate::DataRec[t]));
+  settings::FormatData_r[t][1].FieldType_a = FieldType(t, 2);
+  if (!settings::Field2_a[t].empty()) settings::FormatData_r[t][2].FieldType_a = FieldType(t, 3);
+  if (!settings::Field3_a[t].empty()) settings::FormatData_r[t][3].FieldType_a = FieldType(t, 4);
 
-  PX(paradox::PXRecFirst(DataTbl[t]));
-  if (t == 1) BeginDate_l = first.day == 0;
+  PX(paradox::PXRecFirst(runstate::DataTbl[t]));
+  if (t == 1) settings::BeginDate_l = first.day == 0;
   DateRec d = RecordDate(t);
   if (d.day != 0 && (first.day == 0 || eng_vmt::DateAfter(d, first))) first = d;
 
-  PX(paradox::PXRecLast(DataTbl[t]));
-  if (t == 1) EndDate_l = last.day == 0;
+  PX(paradox::PXRecLast(runstate::DataTbl[t]));
+  if (t == 1) settings::EndDate_l = last.day == 0;
   d = RecordDate(t);
   if (d.day != 0 && (last.day == 0 || eng_vmt::DateAfter(last, d))) last = d;
 
-  PX(paradox::PXRecFirst(DataTbl[t]));
-  PX(paradox::PXRecGet(DataTbl[t], DataRec[t]));
-  CurrDataRec_i[t] = 1;
-  PX(paradox::PXTblNRecs(DataTbl[t], TotalDataRecs_i[t]));
+  PX(paradox::PXRecFirst(runstate::DataTbl[t]));
+  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
+  runstate::CurrDataRec_i[t] = 1;
+  PX(paradox::PXTblNRecs(runstate::DataTbl[t], runstate::TotalDataRecs_i[t]));
 }
 
 void OpenOverflow(const std::string& name) {
-  PX(paradox::PXTblOpen(name, OverFlowTbl, 0, false));
-  PX(paradox::PXRecBufOpen(OverFlowTbl, OverFlowRec));
+  PX(paradox::PXTblOpen(name, runstate::OverFlowTbl, 0, false));
+  PX(paradox::PXRecBufOpen(runstate::OverFlowTbl, runstate::OverFlowRec));
 }
 
 void OpenHolidays(const std::string& name) {
-  PX(paradox::PXTblOpen(name, HolidayTbl, 0, false));
-  PX(paradox::PXRecFirst(HolidayTbl));
-  PX(paradox::PXRecBufOpen(HolidayTbl, HolidayRec));
-  language::ReadHoliday(NextHoliday);
+  PX(paradox::PXTblOpen(name, runstate::HolidayTbl, 0, false));
+  PX(paradox::PXRecFirst(runstate::HolidayTbl));
+  PX(paradox::PXRecBufOpen(runstate::HolidayTbl, runstate::HolidayRec));
+  language::ReadHoliday(runstate::NextHoliday);
 }
 
 void FlushRunFiles() {
-  outfile::FlushBuffered(Calendar_f);
-  outfile::FlushBuffered(CalendarP_f);
-  outfile::FlushBuffered(Calendar2_f);
+  outfile::FlushBuffered(runstate::Calendar_f);
+  outfile::FlushBuffered(runstate::CalendarP_f);
+  outfile::FlushBuffered(runstate::Calendar2_f);
 }
 
 void CloseRunFiles() {
-  for (int t = 1; t <= DataTables_i; ++t) PX(paradox::PXTblClose(DataTbl[t]));
-  PX(paradox::PXTblClose(OverFlowTbl));
-  if (Holiday_l) PX(paradox::PXTblClose(HolidayTbl));
-  outfile::Close(Calendar_f);
-  outfile::Close(CalendarP_f);
+  for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
+  PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+  outfile::Close(runstate::Calendar_f);
+  outfile::Close(runstate::CalendarP_f);
 }
 
 }  // namespace runfiles

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
@@ -22,7 +23,7 @@ class RunFilesTest : public fixtures::RunDirTest {
     return helpers::FailureOf([&] {
       spectable::Initialize(kind_, first_, last_, fit_);
       runfiles::CloseRunFiles();
-      outfile::Close(settings::Calendar2_f);
+      outfile::Close(runstate::Calendar2_f);
     });
   }
 
@@ -47,9 +48,9 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   EXPECT_TRUE(settings::BeginDate_l);
   EXPECT_FALSE(settings::EndDate_l);
   EXPECT_TRUE(fit_);
-  EXPECT_EQ(settings::TotalDataRecs_i[1], 2);
-  EXPECT_EQ(settings::TotalDataRecs_i[3], 1);
-  EXPECT_EQ(settings::CurrDataRec_i[2], 1);
+  EXPECT_EQ(runstate::TotalDataRecs_i[1], 2);
+  EXPECT_EQ(runstate::TotalDataRecs_i[3], 1);
+  EXPECT_EQ(runstate::CurrDataRec_i[2], 1);
 
   settings::Reset();
   settings::PrivDir_a = dir_;
@@ -75,7 +76,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   EXPECT_EQ(settings::MON_r[1], "Jan");
   EXPECT_EQ(settings::DateOrder_a, "MONTH");
   EXPECT_EQ(settings::To_a, " to ");
-  EXPECT_EQ(settings::NextHoliday.Name, "New Year");
+  EXPECT_EQ(runstate::NextHoliday.Name, "New Year");
 
   settings::Reset();
   settings::PrivDir_a = dir_;
@@ -87,7 +88,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DOW[1], "So");
   EXPECT_EQ(settings::To_a, " til ");
-  EXPECT_EQ(settings::NextHoliday.Name, "Epiphany");
+  EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");
 }
 
 TEST_F(RunFilesTest, SetupStringGoesToThePrintFileAndThePortOnly) {

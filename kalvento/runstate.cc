@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace settings {
+namespace runstate {
 
 paradox::TableHandle DataTbl[MaxTables + 1];
 paradox::RecordHandle DataRec[MaxTables + 1];
@@ -17,7 +17,7 @@ HolidayR NextHoliday;
 CellAry CellStatus;
 OutFile Calendar_f, CalendarP_f, Calendar2_f;
 
-void ResetState() {
+void Reset() {
   std::ranges::fill(DataTbl, 0);
   std::ranges::fill(DataRec, 0);
   std::ranges::fill(CurrDataRec_i, 0);
@@ -29,4 +29,4 @@ void ResetState() {
   Calendar_f = CalendarP_f = Calendar2_f = OutFile{};
 }
 
-}  // namespace settings
+}  // namespace runstate

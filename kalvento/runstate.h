@@ -1,42 +1,42 @@
-// The run state: what changes while the calendar is made, beside the run
-// settings of settings.h: the open tables and their cursors, the overflow
-// number, the grid of the page in work and the output files.
+// The run state: what changes while the calendar is made, beside the fixed
+// run settings of settings.h: the open tables and their cursors, the
+// overflow number, the grid of the page in work and the output files.
+// Every value is set back to its start value by Reset() (settings::Reset
+// calls it for a new run).
 #pragma once
 
 #include <cstdint>
 
-#include "kalvento/grid.h"
-#include "kalvento/language.h"
-#include "kalvento/outfile.h"
+#include "kalvento/records.h"
 #include "paradox/px.h"
 #include "units/limits.h"
 
-namespace settings {
+namespace runstate {
 
-// Data tables, indexed from 1 ([0] unused): handle, record buffer, the
-// record in the buffer and the record count.
-extern paradox::TableHandle DataTbl[MaxTables + 1];
-extern paradox::RecordHandle DataRec[MaxTables + 1];
-extern int32_t CurrDataRec_i[MaxTables + 1];
-extern int32_t TotalDataRecs_i[MaxTables + 1];
+// Data tables, indexed from 1 ([0] unused).
+extern paradox::TableHandle DataTbl[MaxTables + 1];    // opened by runfiles::OpenDataTable
+extern paradox::RecordHandle DataRec[MaxTables + 1];   // filled by OpenDataTable, then retrieve
+extern int32_t CurrDataRec_i[MaxTables + 1];           // set by OpenDataTable, moved by retrieve
+extern int32_t TotalDataRecs_i[MaxTables + 1];         // set by OpenDataTable
 
 // Overflow table and the number of its next record.
-extern paradox::TableHandle OverFlowTbl;
-extern paradox::RecordHandle OverFlowRec;
-extern int16_t OverflowNo_i;
+extern paradox::TableHandle OverFlowTbl;   // opened by runfiles::OpenOverflow
+extern paradox::RecordHandle OverFlowRec;  // opened by OpenOverflow, filled by wordwrap
+extern int16_t OverflowNo_i;               // zeroed by spectable, counted up by wordwrap
 
-// Holiday table and the holiday cursor: the next holiday to show.
-extern paradox::TableHandle HolidayTbl;
-extern paradox::RecordHandle HolidayRec;
-extern HolidayR NextHoliday;
+// Holiday table and the holiday cursor.
+extern paradox::TableHandle HolidayTbl;   // opened by runfiles::OpenHolidays
+extern paradox::RecordHandle HolidayRec;  // opened by OpenHolidays, read by language
+extern HolidayR NextHoliday;              // the next holiday to show: language's scan
 
-// The grid of the page in work.
+// The grid of the page in work, filled by grid::MonthVars and WeekVars.
 extern CellAry CellStatus;
 
-// Calendar text file, print file, direct destination.
+// Calendar text file, print file, direct destination: created by runfiles,
+// written by writer, closed by runfiles (Calendar2_f by the driver).
 extern OutFile Calendar_f, CalendarP_f, Calendar2_f;
 
-// Sets the run state back to its start value; called by Reset().
-void ResetState();
+// Sets every value above back to its start value (zero, empty, closed).
+void Reset();
 
-}  // namespace settings
+}  // namespace runstate

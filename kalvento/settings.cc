@@ -54,7 +54,7 @@ void Reset() {
   Clear(MOY_r);
   Clear(MON_r);
   DateOrder_a = To_a = "";
-  ResetState();
+  runstate::Reset();
 }
 
 }  // namespace settings

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kalvento/language.h"
-#include "kalvento/numformat.h"
+#include "kalvento/records.h"
 #include "units/limits.h"
 
 namespace settings {

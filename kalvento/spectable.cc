@@ -97,7 +97,7 @@ void ReadTableFields(const Spec& s, int t) {
 
 void ReadSpecTable(std::string& kind, DateRec& first, DateRec& last) {
   using namespace settings;
-  OverflowNo_i = 0;
+  runstate::OverflowNo_i = 0;
   Spec s;
   PX(paradox::PXTblOpen(PrivDir_a + Spec_t, s.table, 0, false));
   PX(paradox::PXTblNRecs(s.table, DataTables_i));

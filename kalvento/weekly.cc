@@ -57,7 +57,7 @@ struct Day {
   int16_t start = 1;
 };
 
-const CellRec& Cell(int j) { return settings::CellStatus[j]; }
+const CellRec& Cell(int j) { return runstate::CellStatus[j]; }
 
 // Writes a rule line, the same as plain and print form; `above` and
 // `below` tell whether the bands beside it have text-column rules.

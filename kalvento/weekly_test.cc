@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "kalvento/outfile.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -73,7 +74,7 @@ class WeeklyTest : public celltest::OverflowFixture {
   void Week(int16_t days) {
     settings::DaysPerWeek_i = days;
     for (int16_t j = 1; j <= days; ++j) {
-      settings::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
+      runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
   }
   // Opens the holiday table as a run does and turns holidays on.
@@ -85,7 +86,7 @@ class WeeklyTest : public celltest::OverflowFixture {
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
     weekly::DrawWeekly("Weekly", settings::DaysPerWeek_i, 1, "Week 2");
-    Lines plain = Written(settings::Calendar_f);
+    Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * settings::BoxLines_i);
     return Lines(plain.begin() + 3, plain.end());
   }
@@ -145,7 +146,7 @@ TEST_F(WeeklyTest, LabelRowsByBandLines) {
 // codes and is otherwise the plain line; rules are the same in both.
 TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines frame = Draw();
-  Lines print = Written(settings::CalendarP_f);
+  Lines print = Written(runstate::CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
   EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + "\xB3" +
@@ -178,10 +179,10 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
     Fresh();
     settings::SingleBorder_l = c.single;
     Week(2);
-    settings::CellStatus[1].Active = !c.shade1;
-    settings::CellStatus[1].Shade = c.shade1;
-    settings::CellStatus[2].Active = !c.shade2;
-    settings::CellStatus[2].Shade = c.shade2;
+    runstate::CellStatus[1].Active = !c.shade1;
+    runstate::CellStatus[1].Shade = c.shade1;
+    runstate::CellStatus[2].Active = !c.shade2;
+    runstate::CellStatus[2].Shade = c.shade2;
     Lines frame = Draw();
     const std::string outer = c.single ? "─" : "═";
     EXPECT_EQ(frame[0], rule(c.top, outer));
@@ -220,8 +221,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     SCOPED_TRACE(c.name);
     Fresh();
     settings::BlankLine_l = true;
-    settings::CellStatus[1].Active = c.active;
-    settings::CellStatus[1].Shade = c.shade;
+    runstate::CellStatus[1].Active = c.active;
+    runstate::CellStatus[1].Shade = c.shade;
     OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     Lines frame = Draw();
@@ -231,8 +232,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     for (const std::string& text : c.text) want.push_back(Cp437(text));
     EXPECT_EQ(got, want);
     EXPECT_TRUE(ReadOverflow().empty());
-    PX(paradox::PXTblClose(settings::DataTbl[1]));
-    PX(paradox::PXTblClose(settings::HolidayTbl));
+    PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    PX(paradox::PXTblClose(runstate::HolidayTbl));
   }
 }
 
@@ -276,7 +277,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     settings::BlankLine_l = c.blankLine;
-    settings::OverflowNo_i = 7;
+    runstate::OverflowNo_i = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -287,14 +288,14 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
       EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, celltest::Day1));
     }
-    PX(paradox::PXTblClose(settings::DataTbl[1]));
+    PX(paradox::PXTblClose(runstate::DataTbl[1]));
   }
 }
 
 // Indents longer than a text column less 3 are dropped for the run.
 TEST_F(WeeklyTest, WideIndentsAreDropped) {
   Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
-  settings::CellStatus[1].Active = false;  // no data is read
+  runstate::CellStatus[1].Active = false;  // no data is read
   settings::DataTables_i = 2;
   settings::Indent_a[1] = std::string(6, ' ');
   settings::Indent_a[2] = std::string(7, ' ');
@@ -327,7 +328,7 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {
-      EXPECT_TRUE(Written(settings::Calendar_f).empty());
+      EXPECT_TRUE(Written(runstate::Calendar_f).empty());
     }
   }
 }

@@ -24,7 +24,7 @@ void Centred(std::string& out, std::string_view text, int width) {
 // The date of grid cell `cell`, whose entries overflow records carry.
 const DateRec& CellDate(int16_t cell) {
   eng_vmt::RequireIn(cell, 1, MaxCells);
-  return settings::CellStatus[cell].Date;
+  return runstate::CellStatus[cell].Date;
 }
 
 // Puts the marker on the last line of the box.
@@ -146,14 +146,14 @@ void WriteOverFlow(const DateRec& date, std::string_view text) {
   // The running number is a short field: records past 32767 keep their
   // text and their place in the table, with the number left blank.
   int16_t number = INT16_MIN;
-  if (settings::OverflowNo_i < INT16_MAX) number = ++settings::OverflowNo_i;
+  if (runstate::OverflowNo_i < INT16_MAX) number = ++runstate::OverflowNo_i;
   paradox::TDate encoded = 0;
-  PX(paradox::PXRecBufEmpty(settings::OverFlowRec));
+  PX(paradox::PXRecBufEmpty(runstate::OverFlowRec));
   PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
-  PX(paradox::PXPutDate(settings::OverFlowRec, 1, encoded));
-  PX(paradox::PXPutShort(settings::OverFlowRec, 2, number));
-  PX(paradox::PXPutAlpha(settings::OverFlowRec, 3, value));
-  PX(paradox::PXRecAppend(settings::OverFlowTbl, settings::OverFlowRec));
+  PX(paradox::PXPutDate(runstate::OverFlowRec, 1, encoded));
+  PX(paradox::PXPutShort(runstate::OverFlowRec, 2, number));
+  PX(paradox::PXPutAlpha(runstate::OverFlowRec, 3, value));
+  PX(paradox::PXRecAppend(runstate::OverFlowTbl, runstate::OverFlowRec));
 }
 
 }  // namespace wordwrap

@@ -110,7 +110,7 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
 // Numbers keep counting over boxes; each record carries its own box's date.
 TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   StartOverflow("ov");
-  settings::CellStatus[9].Date = DateRec{2, 14, 1994};
+  runstate::CellStatus[9].Date = DateRec{2, 14, 1994};
   for (int16_t cell : {1, 9}) {
     DayAryPtr lines(3);
     int16_t line = 1;
@@ -128,14 +128,14 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     EXPECT_EQ(got[i].text, texts[i % 3]);
     EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
   }
-  EXPECT_EQ(settings::OverflowNo_i, 6);
+  EXPECT_EQ(runstate::OverflowNo_i, 6);
 }
 
 // The short number field ends at 32767; later records keep their text and
 // their place, with the number blank.
 TEST_F(WordWrapTest, RecordsPastTheLastNumberKeepTheirText) {
   StartOverflow("many");
-  settings::OverflowNo_i = 32766;
+  runstate::OverflowNo_i = 32766;
   for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(Day1, text);
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 3u);

@@ -1,5 +1,6 @@
 #include "kalvento/writer.h"
 
+#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/format.h"
@@ -42,10 +43,10 @@ std::string WriteCentred(const std::string& margin, const std::string& text, boo
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
   using namespace settings;
   const std::string_view p = format::First255(plain), q = format::First255(print);
-  outfile::Write(Calendar_f, p, endLine);
-  outfile::Write(CalendarP_f, q, endLine);
-  if (Dest_a == "P") outfile::Write(Calendar2_f, q, endLine);
-  else if (Dest_a == "F") outfile::Write(Calendar2_f, p, endLine);
+  outfile::Write(runstate::Calendar_f, p, endLine);
+  outfile::Write(runstate::CalendarP_f, q, endLine);
+  if (Dest_a == "P") outfile::Write(runstate::Calendar2_f, q, endLine);
+  else if (Dest_a == "F") outfile::Write(runstate::Calendar2_f, p, endLine);
 }
 
 void WriteBlankLines(int count) {

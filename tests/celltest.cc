@@ -17,24 +17,24 @@ void OverflowFixture::SetUp() {
   settings::Reset();
   eng_vmt::InitEngine("ascii");
   dir_ = testutil::TempDir();
-  settings::CellStatus[1].Date = Day1;
-  settings::CellStatus[1].Active = true;
+  runstate::CellStatus[1].Date = Day1;
+  runstate::CellStatus[1].Active = true;
 }
 
 void OverflowFixture::TearDown() { paradox::PXExit(); }
 
 void OverflowFixture::StartOverflow(const std::string& name, const std::string& header) {
-  if (settings::OverFlowTbl != 0) PX(paradox::PXTblClose(settings::OverFlowTbl));
+  if (runstate::OverFlowTbl != 0) PX(paradox::PXTblClose(runstate::OverFlowTbl));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   testutil::MakeTable(overflowPath_, header + "\n");
   runfiles::OpenOverflow(overflowPath_);
-  settings::OverflowNo_i = 0;
+  runstate::OverflowNo_i = 0;
 }
 
 std::vector<OverflowRecord> OverflowFixture::ReadOverflow() {
-  PX(paradox::PXTblClose(settings::OverFlowTbl));
-  settings::OverFlowTbl = 0;
+  PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  runstate::OverFlowTbl = 0;
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   PX(paradox::PXTblOpen(overflowPath_, table, 0, false));

@@ -62,7 +62,7 @@ inline std::string Iso(std::chrono::sys_days d) {
 // The three calendar outputs as files "plain", "print" and "dest" in `dir`.
 inline void OpenOutputs(const std::string& dir) {
   const char* names[] = {"plain", "print", "dest"};
-  OutFile* files[] = {&settings::Calendar_f, &settings::CalendarP_f, &settings::Calendar2_f};
+  OutFile* files[] = {&runstate::Calendar_f, &runstate::CalendarP_f, &runstate::Calendar2_f};
   for (int i = 0; i < 3; ++i) {
     *files[i] = OutFile{};
     files[i]->Name = dir + names[i];
@@ -71,9 +71,9 @@ inline void OpenOutputs(const std::string& dir) {
 }
 
 inline void CloseOutputs() {
-  outfile::Close(settings::Calendar_f);
-  outfile::Close(settings::CalendarP_f);
-  outfile::Close(settings::Calendar2_f);
+  outfile::Close(runstate::Calendar_f);
+  outfile::Close(runstate::CalendarP_f);
+  outfile::Close(runstate::Calendar2_f);
 }
 
 using fixtures::Lines;

@@ -17,6 +17,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "units/glyphs.h"
 #include "units/interrupt.h"
 
 namespace terminal {
@@ -56,42 +57,6 @@ size_t RestoreLen = 0;
 // PC colour number (0..7) to curses colour.
 const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// The PC graphic glyphs of the control-code range, which iconv maps to
-// control characters: 00h..1Fh, then 7Fh.
-const char32_t LowGlyphs[32] = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
-constexpr char32_t HouseGlyph = U'\u2302';
-
-// The 256 glyphs of code page 437, built once through iconv.
-struct GlyphTable {
-  char32_t g[256];
-  GlyphTable() {
-    iconv_t cd = iconv_open("WCHAR_T", "CP437");
-    for (int c = 0; c < 256; ++c) g[c] = Convert(cd, static_cast<char>(c));
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    for (int c = 0; c < 32; ++c) g[c] = LowGlyphs[c];
-    g[0x7F] = HouseGlyph;
-  }
-  // One byte through the converter; '?' when it fails or there is none.
-  static char32_t Convert(iconv_t cd, char byte) {
-    if (cd == reinterpret_cast<iconv_t>(-1)) return static_cast<unsigned char>(byte) < 0x80 ? byte : U'?';
-    wchar_t out = 0;
-    char* in = &byte;
-    size_t inLeft = 1, outLeft = sizeof out;
-    char* o = reinterpret_cast<char*>(&out);
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1)) return U'?';
-    return static_cast<char32_t>(out);
-  }
-};
-
-const GlyphTable& Glyphs() {
-  static const GlyphTable table;
-  return table;
-}
 
 // Wide characters as UTF-8 through iconv; those it cannot convert become '?'.
 std::string Utf8(const std::wstring& wide) {
@@ -223,7 +188,7 @@ void PutCell(int i, uint16_t cell) {
   attr_t attr;
   short pair;
   CellStyle(static_cast<uint8_t>(cell >> 8), attr, pair);
-  wchar_t wc[2] = {static_cast<wchar_t>(Glyphs().g[cell & 0xFF]), 0};
+  wchar_t wc[2] = {static_cast<wchar_t>(glyphs::Unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
   cchar_t cc;
   setcchar(&cc, wc, attr, pair, nullptr);
   mvadd_wch(i / Width, i % Width, &cc);
@@ -296,7 +261,7 @@ bool ReadSequence(wint_t intro, std::string& seq) {
 void CharEvent(KeyEvent& ev, wint_t wc, bool alt) {
   ev = KeyEvent{};
   ev.kind = KeyEvent::Kind::Char;
-  ev.ch = wc < 0x80 ? static_cast<int>(wc) : ToCP437(static_cast<char32_t>(wc));
+  ev.ch = glyphs::ToCP437(static_cast<char32_t>(wc));
   ev.alt = alt;
 }
 
@@ -379,9 +344,9 @@ void Beep() {
 
 void WriteConsoleLine(const std::string& text) {
   Stop();  // a line written under the full screen would be lost with it
-  std::wstring glyphs;
-  for (unsigned char c : text) glyphs += static_cast<wchar_t>(Glyphs().g[c]);
-  std::string utf8 = Utf8(glyphs);
+  std::wstring wide;
+  for (unsigned char c : text) wide += static_cast<wchar_t>(glyphs::Unicode(c));
+  std::string utf8 = Utf8(wide);
   utf8 += '\n';
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int out = fd >= 0 ? fd : STDERR_FILENO;
@@ -395,15 +360,6 @@ void Stop() {
   if (B.state != State::Running) return;
   endwin();
   B.state = State::Unavailable;
-}
-
-char32_t Glyph(uint8_t c) { return Glyphs().g[c]; }
-
-int ToCP437(char32_t u) {
-  if (u < 0x80) return static_cast<int>(u);
-  for (int c = 0x80; c < 256; ++c)
-    if (Glyphs().g[c] == u) return c;
-  return -1;
 }
 
 }  // namespace terminal

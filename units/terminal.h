@@ -44,9 +44,4 @@ void Stop();
 // a signal handler that ends the process next.
 void RestoreOnSignal();
 
-// The Unicode character shown for code-page-437 code `c`.
-char32_t Glyph(uint8_t c);
-// The code-page-437 code of a typed character of 80h or above; -1 if none.
-int ToCP437(char32_t u);
-
 }  // namespace terminal

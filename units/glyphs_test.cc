@@ -1,10 +1,10 @@
-#include "units/terminal.h"
+#include "units/glyphs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TerminalGlyphs, CodePage437ToUnicode) {
+TEST(Glyphs, CodePage437ToUnicode) {
   const struct {
     uint8_t code;
     char32_t glyph;
@@ -13,15 +13,15 @@ TEST(TerminalGlyphs, CodePage437ToUnicode) {
                {0x1B, U'\u2190'},   {0x7F, U'\u2302'},   {0x84, U'\u00E4'},   {0xB1, U'\u2592'},
                {0xB3, U'\u2502'},   {0xC9, U'\u2554'},   {0xCD, U'\u2550'},   {0xBC, U'\u255D'},
                {0xDA, U'\u250C'},   {0xFB, U'\u221A'},   {0xE1, U'\u00DF'}};
-  for (const auto& c : cases) EXPECT_EQ(terminal::Glyph(c.code), c.glyph) << int(c.code);
+  for (const auto& c : cases) EXPECT_EQ(glyphs::Unicode(c.code), c.glyph) << int(c.code);
 }
 
-TEST(TerminalGlyphs, TypedCharactersBackToCodePage437) {
-  EXPECT_EQ(terminal::ToCP437(U'a'), 'a');
-  EXPECT_EQ(terminal::ToCP437(U'\u00E4'), 0x84);
-  EXPECT_EQ(terminal::ToCP437(U'\u00E9'), 0x82);
-  EXPECT_EQ(terminal::ToCP437(U'\u20AC'), -1);  // no euro sign in code page 437
-  for (int c = 0x80; c < 256; ++c) EXPECT_EQ(terminal::ToCP437(terminal::Glyph(c)), c) << c;
+TEST(Glyphs, TypedCharactersBackToCodePage437) {
+  EXPECT_EQ(glyphs::ToCP437(U'a'), 'a');
+  EXPECT_EQ(glyphs::ToCP437(U'\u00E4'), 0x84);
+  EXPECT_EQ(glyphs::ToCP437(U'\u00E9'), 0x82);
+  EXPECT_EQ(glyphs::ToCP437(U'\u20AC'), -1);  // no euro sign in code page 437
+  for (int c = 0x80; c < 256; ++c) EXPECT_EQ(glyphs::ToCP437(glyphs::Unicode(c)), c) << c;
 }
 
 }  // namespace

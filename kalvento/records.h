@@ -1,0 +1,54 @@
+// The records that the run settings and the run state are made of, below
+// the modules that fill and read them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "units/daterec.h"
+#include "units/limits.h"
+
+// One box of the page grid.
+struct CellRec {
+  DateRec Date;
+  bool Active = false;  // in the run's range on a shown weekday: gets data
+  bool Shade = false;   // drawn shaded
+};
+
+// Cells 1..56 ([0] unused), row-major, 7 per week row.
+using CellAry = CellRec[MaxCells + 1];
+
+using String15 = std::string;     // at most 15 characters
+using DowArray = String15[8];     // weekday names, [1] = Sunday
+using MoyArray = String15[13];    // month names, [1] = January
+
+// A holiday; Date.day 0 means none is held.
+struct HolidayR {
+  DateRec Date;
+  std::string Name;
+};
+
+// The display format of one data field.
+struct FormatRec {
+  std::string FieldType_a;  // Paradox type text of the field; empty: not shown
+  int16_t width_i = 0;      // display width of a formatted number
+  int16_t digits_i = 0;     // expected integer digits
+  int16_t decimals_i = 0;   // digits after the decimal separator
+  bool Commas_l = false;    // group integer digits in threes
+  bool USFormat_l = false;  // "." decimal and "," group; else the reverse
+  std::string Negative_a;   // "N", "P", "A" or anything (no sign)
+  std::string Lead_a;       // text before the value; "0" means none
+  std::string Trail_a;      // text after the value
+  std::string Align_a;      // "Left", "Right" or "Center"
+};
+
+// Formats of 5 tables by 3 fields, indexed from 1 ([0] unused).
+using FormatAry = FormatRec[MaxTables + 1][MaxFields + 1];
+
+// An output text file or device, opened by name.
+struct OutFile {
+  std::string Name;
+  int Fd = -1;
+  bool Device = false;  // a character device such as a printer port
+  std::string Buf;      // bytes not yet written
+};
