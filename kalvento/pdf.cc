@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "kalvento/pdffont.h"
@@ -158,13 +161,34 @@ Run& RunFor(Renderer& r, double width, double grey) {
   return r.runs.back();
 }
 
-// Shows the collected page and starts the next one.
-void ShowPage(Renderer& r) {
-  for (const Rect& s : r.shades) {
-    cairo_set_source_rgb(r.cr, s.grey, s.grey, s.grey);
-    cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+// True when two positions in points are the same (they are sums of cells).
+bool Same(double a, double b) { return std::fabs(a - b) < 1e-6; }
+
+// Fills the shade cells of the page, those of one grey as one path, so
+// that neighbouring cells join without seams; a cell under one of the same
+// width on the line before lengthens it.
+void FillShades(Renderer& r) {
+  std::sort(r.shades.begin(), r.shades.end(), [](const Rect& a, const Rect& b) {
+    return std::tie(a.grey, a.x, a.w, a.y) < std::tie(b.grey, b.x, b.w, b.y);
+  });
+  for (std::size_t i = 0; i < r.shades.size();) {
+    double grey = r.shades[i].grey;
+    for (; i < r.shades.size() && r.shades[i].grey == grey; ++i) {
+      Rect s = r.shades[i];
+      while (i + 1 < r.shades.size() && r.shades[i + 1].grey == grey && Same(r.shades[i + 1].x, s.x) &&
+             Same(r.shades[i + 1].w, s.w) && Same(r.shades[i + 1].y, s.y + s.h)) {
+        s.h += r.shades[++i].h;
+      }
+      cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+    }
+    cairo_set_source_rgb(r.cr, grey, grey, grey);
     cairo_fill(r.cr);
   }
+}
+
+// Shows the collected page and starts the next one.
+void ShowPage(Renderer& r) {
+  FillShades(r);
   for (Run& run : r.runs) {
     if (run.glyphs.empty()) continue;
     cairo_set_scaled_font(r.cr, run.font);
@@ -190,7 +214,7 @@ void AddShade(Renderer& r, double x, double w, double grey) {
   double y = pdfpage::MarginPt + r.line * r.pitch;
   if (!r.shades.empty()) {
     Rect& last = r.shades.back();
-    if (last.y == y && last.grey == grey && last.x + last.w == x) {
+    if (Same(last.y, y) && last.grey == grey && Same(last.x + last.w, x)) {
       last.w += w;
       return;
     }
