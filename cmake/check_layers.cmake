@@ -3,7 +3,8 @@
 #
 # Layers, lowest first: paradox, units, kalvento; tools sits on paradox
 # alone. Tests (*_test.cc) may also include the test helpers in tests/.
-# pxlib is seen only by paradox/.
+# pxlib is seen only by paradox/; cairo, fontconfig and libpaper only by
+# the PDF renderer (kalvento/pdf*).
 set(allowed_paradox paradox)
 set(allowed_units paradox units)
 set(allowed_kalvento paradox units kalvento)
@@ -25,6 +26,8 @@ foreach(layer paradox units kalvento tools)
           string(APPEND errors "  ${file}: ${line}\n")
         endif()
       elseif(line MATCHES "<paradox\\.h>" AND NOT layer STREQUAL "paradox")
+        string(APPEND errors "  ${file}: ${line}\n")
+      elseif(line MATCHES "<(cairo|fontconfig/|paper\\.h)" AND NOT file MATCHES "/kalvento/pdf[a-z_]*\\.(h|cc)$")
         string(APPEND errors "  ${file}: ${line}\n")
       endif()
     endforeach()

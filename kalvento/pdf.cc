@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kalvento/pdfbox.h"
 #include "kalvento/pdffont.h"
 #include "kalvento/pdfpage.h"
 #include "kalvento/pdfscan.h"
@@ -122,6 +123,15 @@ struct Rect {
   double grey;
 };
 
+// A box-drawing character of the current line or the one before, with
+// the seam rectangles that reach its top and its left edge (-1: none).
+struct BoxCell {
+  double x, w;
+  bool bold;
+  pdfbox::Arms arms;
+  int up = -1, left = -1;
+};
+
 // Everything a render works with.
 struct Renderer {
   cairo_t* cr = nullptr;
@@ -137,6 +147,8 @@ struct Renderer {
   // The page being collected.
   std::vector<Run> runs;
   std::vector<Rect> shades;
+  std::vector<Rect> seams;                // black, across the joins of frame lines
+  std::vector<BoxCell> above, here;       // frame characters of the last line and this one
   int line = 0;        // line on the page, from 0
   double x = 0;        // position on the line, points from the margin
   bool open = false;   // the page has begun
@@ -200,9 +212,15 @@ void ShowPage(Renderer& r) {
     run.clusters.clear();
     run.utf8.clear();
   }
+  for (const Rect& s : r.seams) cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+  cairo_set_source_rgb(r.cr, 0, 0, 0);
+  cairo_fill(r.cr);
   cairo_show_page(r.cr);
   ++r.pages;
   r.shades.clear();
+  r.seams.clear();
+  r.above.clear();
+  r.here.clear();
   r.line = 0;
   r.open = false;
   interrupt::Poll();
@@ -222,6 +240,82 @@ void AddShade(Renderer& r, double x, double w, double grey) {
   r.shades.push_back({x, y, w, r.pitch, grey});
 }
 
+// How far a seam rectangle reaches into the cells on either side, in ems.
+constexpr double SeamReach = 0.1;
+
+// Adds the seam across the horizontal cell edge at `y` of the `kind` of
+// vertical line of `cell`, or lengthens `through`, the seam at the top of
+// the straight line above, down to it; the index of the seam.
+int VerticalSeam(Renderer& r, const BoxCell& cell, double y, int kind, int through) {
+  const pdffont::Face& f = r.faces[cell.bold];
+  double reach = SeamReach * r.size, scale = cell.w / f.advance;  // points per em across
+  double bottom = y + reach;
+  if (through >= 0) {
+    for (int i = through; i < through + kind; ++i) r.seams[i].h = bottom - r.seams[i].y;
+    return through;
+  }
+  int index = static_cast<int>(r.seams.size());
+  double stroke = (f.vSingle[1] - f.vSingle[0]) * scale;
+  if (kind == 1) {
+    r.seams.push_back({cell.x + f.vSingle[0] * scale, y - reach, stroke, 2 * reach, 0});
+  } else {
+    r.seams.push_back({cell.x + f.vDouble[0] * scale, y - reach, stroke, 2 * reach, 0});
+    r.seams.push_back({cell.x + f.vDouble[1] * scale - stroke, y - reach, stroke, 2 * reach, 0});
+  }
+  return index;
+}
+
+// Adds the seam across the vertical cell edge at `x` of the `kind` of
+// horizontal line on the current line, or lengthens `through`, the seam at
+// the left of the straight line before, to it; the index of the seam.
+int HorizontalSeam(Renderer& r, bool bold, double x, int kind, int through) {
+  const pdffont::Face& f = r.faces[bold];
+  double reach = SeamReach * r.size, baseline = pdfpage::MarginPt + r.line * r.pitch + r.ascent;
+  if (through >= 0) {
+    for (int i = through; i < through + kind; ++i) r.seams[i].w = x + reach - r.seams[i].x;
+    return through;
+  }
+  int index = static_cast<int>(r.seams.size());
+  double stroke = (f.hSingle[1] - f.hSingle[0]) * r.size;
+  if (kind == 1) {
+    r.seams.push_back({x - reach, baseline - f.hSingle[1] * r.size, 2 * reach, stroke, 0});
+  } else {
+    r.seams.push_back({x - reach, baseline - f.hDouble[1] * r.size, 2 * reach, stroke, 0});
+    r.seams.push_back({x - reach, baseline - f.hDouble[0] * r.size - stroke, 2 * reach, stroke, 0});
+  }
+  return index;
+}
+
+// Notes a frame character of the current line and closes the seam to the
+// frame character before it on the line.
+void AddBoxCell(Renderer& r, BoxCell cell) {
+  if (!r.here.empty()) {
+    const BoxCell& before = r.here.back();
+    if (Same(before.x + before.w, cell.x) && before.bold == cell.bold && before.arms.right &&
+        before.arms.right == cell.arms.left) {
+      int through = before.arms.horizontal() ? before.left : -1;
+      cell.left = HorizontalSeam(r, cell.bold, cell.x, cell.arms.left, through);
+    }
+  }
+  r.here.push_back(cell);
+}
+
+// Closes the seams between the frame characters of the line before and
+// those of the current line, which then becomes the line before.
+void JoinLines(Renderer& r) {
+  double y = pdfpage::MarginPt + r.line * r.pitch;
+  for (BoxCell& cell : r.here) {
+    if (!cell.arms.up) continue;
+    for (const BoxCell& a : r.above) {
+      if (!Same(a.x, cell.x) || !Same(a.w, cell.w) || a.bold != cell.bold || a.arms.down != cell.arms.up) continue;
+      cell.up = VerticalSeam(r, cell, y, cell.arms.up, a.arms.vertical() ? a.up : -1);
+      break;
+    }
+  }
+  r.above.swap(r.here);
+  r.here.clear();
+}
+
 // Prints the character `c` at the current position and moves on.
 void Put(Renderer& r, uint8_t c) {
   double width = pdfscan::CellWidth(r.mode, r.bodyPitch);
@@ -235,6 +329,8 @@ void Put(Renderer& r, uint8_t c) {
     double x = pdfpage::MarginPt + r.x;
     double grey = ShadeGrey(c);
     if (grey >= 0) AddShade(r, x, w, grey);
+    pdfbox::Arms arms = pdfbox::ArmsOf(c);
+    if (arms.any()) AddBoxCell(r, {x, w, r.mode.bold, arms});
     Run& run = RunFor(r, width, grey >= 0 ? grey : 0);
     run.glyphs.push_back({face.glyph[c], x, pdfpage::MarginPt + r.line * r.pitch + r.ascent});
     run.clusters.push_back({static_cast<int>(face.utf8[c].size()), 1});
@@ -247,6 +343,7 @@ void Put(Renderer& r, uint8_t c) {
 void EndLine(Renderer& r) {
   r.open = true;
   r.x = 0;
+  JoinLines(r);
   if (++r.line >= r.setup.pageLength) ShowPage(r);
 }
 

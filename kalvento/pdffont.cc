@@ -66,6 +66,15 @@ FcPattern* Match(bool bold) {
   return m;
 }
 
+// The ink of the line character `utf8` across its line: left and right
+// edges when `vertical`, else bottom and top above the baseline.
+void MeasureLine(cairo_scaled_font_t* sf, const std::string& utf8, double* edges, bool vertical) {
+  cairo_text_extents_t e;
+  cairo_scaled_font_text_extents(sf, utf8.c_str(), &e);
+  edges[0] = vertical ? e.x_bearing : -(e.y_bearing + e.height);
+  edges[1] = vertical ? e.x_bearing + e.width : -e.y_bearing;
+}
+
 // Fills the glyphs, texts and metrics of `f` from its face.
 void Measure(Face& f) {
   constexpr double Em = 1000;  // measured large, so nothing rounds
@@ -91,6 +100,14 @@ void Measure(Face& f) {
       f.glyph[c] = glyphs[0].index;
     }
     cairo_glyph_free(glyphs);
+  }
+  MeasureLine(sf, f.utf8[0xB3], f.vSingle, true);
+  MeasureLine(sf, f.utf8[0xBA], f.vDouble, true);
+  MeasureLine(sf, f.utf8[0xC4], f.hSingle, false);
+  MeasureLine(sf, f.utf8[0xCD], f.hDouble, false);
+  for (double* edges : {f.vSingle, f.vDouble, f.hSingle, f.hDouble}) {
+    edges[0] /= Em;
+    edges[1] /= Em;
   }
   cairo_scaled_font_destroy(sf);
   cairo_font_options_destroy(options);

@@ -19,6 +19,10 @@ struct Face {
   std::string utf8[256];          // the byte's character as UTF-8
   double advance = 0;             // advance of a character, in ems
   double ascent = 0, descent = 0; // in ems
+  // The strokes of the box-drawing lines, in ems: the left and right edges
+  // of the single and of the double vertical line from the cell's left;
+  // the bottom and top edges of the horizontal ones above the baseline.
+  double vSingle[2] = {}, vDouble[2] = {}, hSingle[2] = {}, hDouble[2] = {};
 };
 
 // Loads the face of `Family` with the given boldness into `f`; on failure

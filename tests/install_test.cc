@@ -70,7 +70,7 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
   testutil::RunResult version = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Version"});
   EXPECT_EQ(version.out, KALVENTO_VERSION "\n");
   testutil::RunResult depends = testutil::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
-  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6"})
+  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6", "fonts-dejavu-core"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
 
   testutil::RunResult contents = testutil::Run({"/usr/bin/env", "dpkg-deb", "--contents", debPath});
