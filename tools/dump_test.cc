@@ -121,3 +121,84 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header forms: typed (which make reads back), plain names, none.
+TEST(Dump, HeaderForms) {
+  std::string dir = testutil::TempDir();
+  testutil::MakeTable(dir + "t", "Day:D,\"a, b:A9\"\n2024-01-05,x\n");
+  const struct {
+    const char* option;
+    std::string out;
+  } forms[] = {
+      {"--header=typed", "Day:D,\"a, b:A9\"\n2024-01-05,x\n"},
+      {"--header=names", "Day,\"a, b\"\n2024-01-05,x\n"},
+      {"--header=none", "2024-01-05,x\n"},
+  };
+  for (const auto& f : forms) {
+    testutil::RunResult r = testutil::Run({KvtableBin(), "dump", f.option, dir + "t.db"});
+    EXPECT_EQ(r.status, 0) << f.option << ": " << r.err;
+    EXPECT_EQ(r.out, f.out) << f.option;
+  }
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"dump", "--header=csv", dir + "t.db"}, {"dump", "--sql", "--header=none", dir + "t.db"},
+           {"make", "--header=none", dir + "u.db", dir + "t.csv"}}) {
+    args.insert(args.begin(), KvtableBin());
+    testutil::RunResult r = testutil::Run(args);
+    EXPECT_EQ(r.status, 2) << args[1] << " " << args[2];
+    EXPECT_NE(r.err.find("Usage: kvtable"), std::string::npos);
+  }
+}
+
+// Runs `sql` on sqlite3 database `db` with the real sqlite3; its output.
+std::string Sqlite(const std::string& db, const std::string& sql) {
+  testutil::RunResult r = testutil::Run({"/usr/bin/env", "sqlite3", db, sql});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// dump --sql moves a table into sqlite3 in one line, and sqlite3 gives
+// back every value: names and text that need quoting, blanks as NULL,
+// ISO dates and times, numbers, and binary values as blobs.
+TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
+  std::string dir = testutil::TempDir();
+  testutil::MakeTable(dir + "My Table",
+                      "\"No #:+\",\"Say \"\"hi\"\":A40\",Day:D,At:T,Stamp:@,Ok:L,Sum:$,Count:S\n"
+                      "1,\"it's \"\"quoted\"\",\r\nand on two lines\",2024-02-29,07:05:09,"
+                      "2024-02-29 13:45:00.250,true,-1.25,-32767\n"
+                      ",,,,,,,\n"
+                      "7,Gr\xC3\xBC\xC3\x9F\x65,0001-01-01,00:00:00,9999-12-31 23:59:59,false,1e-07,0\n");
+  std::string db = dir + "out.sqlite";
+  testutil::RunResult load = testutil::Run(
+      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "My Table.db' | sqlite3 '" + db + "'"});
+  ASSERT_EQ(load.status, 0) << load.err;
+  EXPECT_EQ(load.err, "");
+  EXPECT_EQ(Sqlite(db, "SELECT quote(\"No #\"), quote(\"Say \"\"hi\"\"\"), quote(Day), quote(At), "
+                       "quote(Stamp), quote(Ok), quote(Sum), quote(Count) FROM \"My Table\";"),
+            "1|'it''s \"quoted\",\r\nand on two lines'|'2024-02-29'|'07:05:09'|"
+            "'2024-02-29 13:45:00.250'|1|-1.25|-32767\n"
+            "2|NULL|NULL|NULL|NULL|NULL|NULL|NULL\n"
+            "7|'Gr\xC3\xBC\xC3\x9F\x65'|'0001-01-01'|'00:00:00'|'9999-12-31 23:59:59'|0|1.0e-07|0\n");
+  EXPECT_EQ(Sqlite(db, "SELECT date(Day, '+1 day') FROM \"My Table\" LIMIT 1;"), "2024-03-01\n");
+
+  // Bytes and binary values become blobs, a memo text, a BCD a number.
+  pxfile::Blobs mb;
+  pxfile::Table kinds;
+  kinds.fields = {{"Raw", 0x18, 3}, {"Bin", 0x0D, 11}, {"Notes", 0x0C, 11}, {"Price", 0x17, 2}};
+  kinds.records = {std::string("\x01\x00\xff", 3) + pxfile::Blob(mb, std::string("\0\x01'", 3), 1, true) +
+                       pxfile::Blob(mb, "memo 'text'\r\nmore", 1, true) +
+                       pxfile::Bcd(false, 2, std::string(27, '0') + "12345"),
+                   pxfile::Blank(3 + 11 + 11 + 17)};
+  testutil::WriteFile(dir + "kinds.db", pxfile::Db(kinds));
+  testutil::WriteFile(dir + "kinds.mb", mb.bytes);
+  testutil::RunResult kindsLoad = testutil::Run(
+      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "kinds.db' | sqlite3 '" + db + "'"});
+  ASSERT_EQ(kindsLoad.status, 0) << kindsLoad.err;
+  EXPECT_EQ(Sqlite(db, "SELECT quote(Raw), quote(Bin), quote(Notes), quote(Price), typeof(Bin) "
+                       "FROM kinds;"),
+            "X'0100FF'|X'000127'|'memo ''text''\r\nmore'|123.45|blob\n"
+            "NULL|NULL|NULL|NULL|null\n");
+}
+
+}  // namespace

@@ -52,8 +52,9 @@ std::string Literal(const fieldvalue::Value& value) {
     case fieldvalue::Kind::Blank: return "NULL";
     case fieldvalue::Kind::Number: return Number(value.text);
     case fieldvalue::Kind::Text:
-      // A zero character would end the statement's text for sqlite3.
-      if (value.text.find('\0') != std::string::npos)
+      // sqlite3's shell ends the statement at a zero character and drops a
+      // carriage return before a line end: such text goes as its bytes.
+      if (value.text.find_first_of(std::string("\0\r", 2)) != std::string::npos)
         return "CAST(X'" + values::Hex(value.text) + "' AS TEXT)";
       return Quoted(value.text, '\'');
     case fieldvalue::Kind::Bytes: return "X'" + values::Hex(value.text) + "'";
