@@ -31,6 +31,8 @@ void Widths(const std::string& kind, int columns) {
 
 }  // namespace
 
+int LineChars() { return settings::Margin_i + settings::PrintChars_i; }
+
 int TextLines(const std::string& kind) {
   if (kind == "Monthly" || kind == "Specified") return settings::BoxLines_i - 2;
   return settings::BoxLines_i - 1;
@@ -40,6 +42,7 @@ void CheckGeometry(const std::string& kind) {
   using namespace settings;
   eng_vmt::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
   eng_vmt::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
+  eng_vmt::Require(LineChars() <= MaxLineChars);
   if (IsBoxGrid(kind)) {
     eng_vmt::Require(BoxWidth_i >= 2);
     int lines = TextLines(kind);
