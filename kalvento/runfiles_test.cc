@@ -27,7 +27,7 @@ class RunFilesTest : public fixtures::RunDirTest {
     });
   }
 
-  std::string kind_;
+  std::optional<PageKind> kind_;
   DateRec first_, last_;
   bool fit_ = false;
 };
