@@ -3,7 +3,7 @@
 #
 # Layers, lowest first: paradox, units, kalvento; tools sits on paradox
 # alone. Tests (*_test.cc) may also include the test helpers in tests/.
-# pxlib is seen only by paradox/.
+# pxlib is seen only by paradox/, libcups only by kalvento/cups.cc.
 set(allowed_paradox paradox)
 set(allowed_units paradox units)
 set(allowed_kalvento paradox units kalvento)
@@ -25,6 +25,8 @@ foreach(layer paradox units kalvento tools)
           string(APPEND errors "  ${file}: ${line}\n")
         endif()
       elseif(line MATCHES "<paradox\\.h>" AND NOT layer STREQUAL "paradox")
+        string(APPEND errors "  ${file}: ${line}\n")
+      elseif(line MATCHES "<cups/" AND NOT file MATCHES "/kalvento/cups\\.cc$")
         string(APPEND errors "  ${file}: ${line}\n")
       endif()
     endforeach()

@@ -46,7 +46,7 @@ struct BrowserScreen : ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
     dir = testutil::TempDir();
   }
   void TearDown() override { tmux::Kill(s); }
