@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -31,11 +32,10 @@ const SizesCase kSizes[] = {
     {"OneSpareLineGoesToTitles", "Monthly", 5, 7, 67, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 7, 12, 0, 0},
 };
 
-class BoxSizesTest : public testing::TestWithParam<SizesCase> {};
+class BoxSizesTest : public kit::RunTest, public testing::WithParamInterface<SizesCase> {};
 
 TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
   const SizesCase& c = GetParam();
-  settings::Reset();
   settings::PageChars_i = c.pageChars;
   settings::LeftMargin = c.left;
   settings::RightMargin = c.right;

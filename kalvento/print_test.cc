@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
-using testutil::ReadFile;
-using testutil::WriteFile;
+using kit::ReadFile;
+using kit::WriteFile;
 
 TEST(PortPath, DosPrinterNamesAreThePrinterDevices) {
   std::string lp0 = print::PortPath("PRN");
@@ -44,9 +42,10 @@ TEST(PortMessage, PlatformErrorsOfAPortWrite) {
 }
 
 // A private directory with the specification table and the print file.
-struct PrintFileTest : fixtures::RunDirTest {
+struct PrintFileTest : kit::RunTest {
+  PrintFileTest() : RunTest({.privateDir = true, .engine = true}) {}
   void SetPort(const std::string& port) {
-    testutil::MakeTable(dir_ + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir_ + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
 };
 
@@ -86,7 +85,7 @@ TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(helpers::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
+  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
 }
 
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectoryEndsTheRun) {
@@ -104,14 +103,14 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
     std::string port, errorFile;
   } cases[] = {{"port.prn", ""}, {"/dev/full", "160 Printer not ready\r\n"}};
   for (const Case& c : cases) {
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     std::string port = c.port[0] == '/' ? c.port : dir + c.port;
-    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
     WriteFile(dir + PrintFile_a, "\x1B" "Eline 1\r\nline 2\r\n");
-    testutil::RunResult r = testutil::Run({testutil::KalventoBin(), "P", dir, "Color", "ascii", ""});
+    kit::RunResult r = kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""});
     EXPECT_EQ(r.status, 0) << r.err;
     if (c.errorFile.empty()) {
-      EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+      EXPECT_FALSE(kit::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
       EXPECT_EQ(ReadFile(port), "\x1B" "Eline 1\r\nline 2\r\n");
     } else {
       EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
@@ -123,23 +122,23 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
 // without "4" end by themselves; "V" without a calendar file fails to open
 // it (file not found, 2, a failure without a message: no error file).
 TEST(ViewCall, WithoutTerminalEndsAtOnce) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   WriteFile(dir + TextFile_a, "a calendar\r\n");
-  testutil::RunResult r = testutil::Run({testutil::KalventoBin(), "V", dir, "Color", "x", ""}, "", 20);
+  kit::RunResult r = kit::Run({kit::KalventoBin(), "V", dir, "Color", "x", ""}, "", 20);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(dir + ErrorFile_a));
 
-  std::string empty = testutil::TempDir();
-  r = testutil::Run({testutil::KalventoBin(), "V", empty, "Color", "x", ""}, "", 20);
+  std::string empty = kit::TempDir();
+  r = kit::Run({kit::KalventoBin(), "V", empty, "Color", "x", ""}, "", 20);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Runtime error 2\n");
-  EXPECT_FALSE(testutil::Exists(empty + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(empty + ErrorFile_a));
 
-  std::string run = testutil::TempDir();
-  fixtures::MakeRun(run, fixtures::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
-  r = fixtures::Calendar(run, "");
+  std::string run = kit::TempDir();
+  kit::MakeRun(run, kit::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+  r = kit::Calendar(run, "");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(testutil::Exists(run + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(run + ErrorFile_a));
   EXPECT_NE(ReadFile(run + TextFile_a).find("Meeting"), std::string::npos);
 }
 
