@@ -141,32 +141,31 @@ TEST_F(Dates, WeekdayEdgesAndRangeChecks) {
 TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
   struct Case {
     int16_t first, days;
-    const char* kind;
+    PageKind kind;
     DateRec date;
     DateRec want;
   };
   const Case cases[] = {
-      {2, 5, "Monthly", {1, 1, 1994}, {1, 3, 1994}},
-      {2, 5, "Monthly", {1, 31, 1994}, {1, 3, 1994}},
-      {2, 5, "Specified", {1, 12, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 9, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 8, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 12, 1994}, {1, 12, 1994}},
-      {2, 5, "Week", {1, 8, 1994}, {1, 10, 1994}},
-      {2, 5, "Week", {1, 14, 1994}, {1, 10, 1994}},
-      {2, 5, "monthly", {1, 12, 1994}, {1, 10, 1994}},
-      {1, 7, "Monthly", {1, 1, 1994}, {12, 26, 1993}},
-      {1, 7, "Monthly", {1, 20, 1994}, {12, 26, 1993}},
-      {1, 7, "Day", {1, 20, 1994}, {1, 20, 1994}},
-      {7, 1, "Day", {1, 2, 1994}, {1, 8, 1994}},
-      {7, 1, "Week", {1, 8, 1994}, {1, 8, 1994}},
-      {7, 1, "Week", {1, 9, 1994}, {1, 15, 1994}},
+      {2, 5, PageKind::Monthly, {1, 1, 1994}, {1, 3, 1994}},
+      {2, 5, PageKind::Monthly, {1, 31, 1994}, {1, 3, 1994}},
+      {2, 5, PageKind::Specified, {1, 12, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 9, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 8, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 12, 1994}, {1, 12, 1994}},
+      {2, 5, PageKind::Weekly, {1, 8, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Weekly, {1, 14, 1994}, {1, 10, 1994}},
+      {1, 7, PageKind::Monthly, {1, 1, 1994}, {12, 26, 1993}},
+      {1, 7, PageKind::Monthly, {1, 20, 1994}, {12, 26, 1993}},
+      {1, 7, PageKind::Day, {1, 20, 1994}, {1, 20, 1994}},
+      {7, 1, PageKind::Day, {1, 2, 1994}, {1, 8, 1994}},
+      {7, 1, PageKind::Weekly, {1, 8, 1994}, {1, 8, 1994}},
+      {7, 1, PageKind::Weekly, {1, 9, 1994}, {1, 15, 1994}},
   };
   for (const Case& c : cases) {
     Week(c.first, c.days);
     DateRec got;
     CalcFirstDate(c.kind, c.date, got);
-    EXPECT_TRUE(Same(got, c.want)) << c.kind << " " << Show(c.date) << " with " << c.first << "/"
+    EXPECT_TRUE(Same(got, c.want)) << static_cast<int>(c.kind) << " " << Show(c.date) << " with " << c.first << "/"
                                    << c.days << " gave " << Show(got);
   }
 
@@ -183,7 +182,7 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
     Week(first, days);
     EXPECT_EQ(FailureOf([] {
                 DateRec d;
-                CalcFirstDate("Day", {1, 9, 1994}, d);
+                CalcFirstDate(PageKind::Day, {1, 9, 1994}, d);
               }),
               eng_vmt::RangeCheck)
         << first << "/" << days;

@@ -10,7 +10,7 @@ namespace {
 // One call sequence of BoxSizes and the geometry it must leave.
 struct SizesCase {
   const char* name;
-  const char* kind;
+  PageKind kind;
   int16_t rows, columns, lines;
   int16_t pageChars, left, right, top, bottom, colsPerDay;
   int calls;  // successive calls with the same arguments
@@ -18,18 +18,18 @@ struct SizesCase {
 };
 
 const SizesCase kSizes[] = {
-    {"Monthly7Columns", "Monthly", 5, 7, 66, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 6, 12, 0, 0},
-    {"Monthly5Columns", "Monthly", 5, 5, 66, 80, 0, 0, 0, 0, 0, 1, 76, 15, 2, 6, 12, 0, 0},
-    {"MarginsNarrowThePage", "Specified", 2, 7, 30, 80, 5, 3, 0, 0, 0, 1, 72, 10, 5, 6, 12, 0, 0},
-    {"WeeklyTwoColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 2, 1, 80, 60, 0, 5, 8, 3, 2},
-    {"WeeklyThreeColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 3, 1, 80, 60, 0, 5, 8, 3, 2},
-    {"WeeklySevenColumns", "Weekly", 7, 1, 66, 80, 0, 0, 0, 0, 7, 1, 76, 56, 2, 5, 8, 3, 2},
-    {"SixRowsNoSpareLines", "Monthly", 6, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 6, 9, 3, 3},
-    {"CentringFirstCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 7, 10, 5, 4},
-    {"CentringSecondCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 2, 78, 11, 1, 7, 10, 4, 5},
-    {"CentringThirdCall", "Monthly", 5, 7, 66, 80, 0, 0, 3, 3, 0, 3, 78, 11, 1, 7, 10, 4, 5},
-    {"DayNoSpareLines", "Day", 1, 1, 66, 80, 0, 0, 0, 0, 0, 1, 80, 79, 0, 6, 60, 0, 0},
-    {"OneSpareLineGoesToTitles", "Monthly", 5, 7, 67, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 7, 12, 0, 0},
+    {"Monthly7Columns", PageKind::Monthly, 5, 7, 66, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 6, 12, 0, 0},
+    {"Monthly5Columns", PageKind::Monthly, 5, 5, 66, 80, 0, 0, 0, 0, 0, 1, 76, 15, 2, 6, 12, 0, 0},
+    {"MarginsNarrowThePage", PageKind::Specified, 2, 7, 30, 80, 5, 3, 0, 0, 0, 1, 72, 10, 5, 6, 12, 0, 0},
+    {"WeeklyTwoColumns", PageKind::Weekly, 7, 1, 66, 80, 0, 0, 0, 0, 2, 1, 80, 60, 0, 5, 8, 3, 2},
+    {"WeeklyThreeColumns", PageKind::Weekly, 7, 1, 66, 80, 0, 0, 0, 0, 3, 1, 80, 60, 0, 5, 8, 3, 2},
+    {"WeeklySevenColumns", PageKind::Weekly, 7, 1, 66, 80, 0, 0, 0, 0, 7, 1, 76, 56, 2, 5, 8, 3, 2},
+    {"SixRowsNoSpareLines", PageKind::Monthly, 6, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 6, 9, 3, 3},
+    {"CentringFirstCall", PageKind::Monthly, 5, 7, 66, 80, 0, 0, 3, 3, 0, 1, 78, 11, 1, 7, 10, 5, 4},
+    {"CentringSecondCall", PageKind::Monthly, 5, 7, 66, 80, 0, 0, 3, 3, 0, 2, 78, 11, 1, 7, 10, 4, 5},
+    {"CentringThirdCall", PageKind::Monthly, 5, 7, 66, 80, 0, 0, 3, 3, 0, 3, 78, 11, 1, 7, 10, 4, 5},
+    {"DayNoSpareLines", PageKind::Day, 1, 1, 66, 80, 0, 0, 0, 0, 0, 1, 80, 79, 0, 6, 60, 0, 0},
+    {"OneSpareLineGoesToTitles", PageKind::Monthly, 5, 7, 67, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 7, 12, 0, 0},
 };
 
 class BoxSizesTest : public kit::RunTest, public testing::WithParamInterface<SizesCase> {};

@@ -37,12 +37,23 @@ constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', '\xBB'},
 
 // What every line of the page shares.
 struct Page {
-  std::string kind;
+  BoxKind kind = BoxKind::Monthly;
   int columns = 0;
   int width = 0;        // text width of a box
   std::string indent;   // Margin_i blanks
   char outer = Bar;     // outer vertical rule
 };
+
+// A page of one day: its header names that day's weekday and it has no
+// day-number lines.
+bool OneDay(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::Monthly:
+    case BoxKind::Specified: break;
+    case BoxKind::Day: return true;
+  }
+  return false;
+}
 
 // Writes a rule line, the same as plain and print form.
 void WriteRule(const Page& page, const Rule& rule) {
@@ -72,11 +83,11 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
 }
 
 // The weekday header: the names centred in the boxes, bold in print; a
-// "Day" page names its own day's weekday.
+// Day page names its own day's weekday.
 void WriteHeader(const Page& page) {
   WriteFieldLine(page, [&](int c, bool& bold) {
     const DateRec& d = runstate::CellStatus[1].Date;
-    int k = page.kind == "Day" ? dates::GetDow(d.month, d.day, d.year)
+    int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
                                : (settings::FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
     return format::AlignString("Center", settings::DOW[k], page.width, "", false);
@@ -123,15 +134,14 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 
 }  // namespace
 
-void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title) {
+void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
   using namespace settings;
-  eng_vmt::Require(kind != "Weekly" && rows >= 1 && rows * 7 <= MaxCells && columns >= 1 &&
-                         columns <= 7);
-  geometry::CheckGeometry(kind);
+  eng_vmt::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
+  geometry::CheckGeometry(ToPageKind(kind));
   dates::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
             SingleBorder_l ? Bar : DoubleBar};
-  int lines = geometry::TextLines(kind);
+  int lines = geometry::TextLines(ToPageKind(kind));
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
   static TextAryPtr rowLines;
@@ -146,7 +156,7 @@ void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const s
   WriteHeader(page);
   for (int r = 1; r <= rows; ++r) {
     WriteRule(page, r == 1 ? border.header : border.row);
-    if (kind != "Day") WriteDayNumbers(page, r);
+    if (!OneDay(kind)) WriteDayNumbers(page, r);
     WriteBoxLines(page, r, lines, entries, rowLines);
   }
   WriteRule(page, border.bottom);

@@ -26,7 +26,7 @@ class RunFilesTest : public kit::RunTest {
     });
   }
 
-  std::string kind_;
+  std::optional<PageKind> kind_;
   DateRec first_, last_;
   bool fit_ = false;
 };

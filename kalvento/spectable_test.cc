@@ -19,7 +19,7 @@ class SpecTableTest : public kit::RunTest {
     return kit::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
   }
 
-  std::string kind_;
+  std::optional<PageKind> kind_;
   DateRec first_, last_;
 };
 
@@ -28,11 +28,15 @@ TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
   kit::SpecTable spec;
   spec.Set("Calendar-Week", mark).Omit("Calendar-Spec").Omit("Calendar-Day");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(kind_, "Monthly");
+  EXPECT_EQ(kind_, PageKind::Monthly);
 
   struct Case {
-    std::string field, kind;
-  } cases[] = {{"Calendar-Spec", "Specified"}, {"Calendar-Week", "Weekly"}, {"Calendar-Day", "Day"}, {"", ""}};
+    std::string field;
+    std::optional<PageKind> kind;
+  } cases[] = {{"Calendar-Spec", PageKind::Specified},
+               {"Calendar-Week", PageKind::Weekly},
+               {"Calendar-Day", PageKind::Day},
+               {"", std::nullopt}};
   for (const auto& c : cases) {
     kit::SpecTable s;
     s.Set("Calendar-Month", "x");

@@ -177,14 +177,13 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 
 }  // namespace
 
-void DrawWeekly(const std::string& /*kind*/, int16_t /*rows*/, int16_t /*columns*/,
-                const std::string& title) {
+void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title) {
   using namespace settings;
-  geometry::CheckGeometry("Weekly");
+  geometry::CheckGeometry(PageKind::Weekly);
   dates::CheckWeek();
   Page page;
   page.width = BoxWidth_i - 1;
-  page.lines = geometry::TextLines("Weekly");
+  page.lines = geometry::TextLines(PageKind::Weekly);
   page.columns = ColsPerDay_i;
   page.colWidth = page.width / page.columns;
   page.indent = std::string(Margin_i, ' ');

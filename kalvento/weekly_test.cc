@@ -78,7 +78,7 @@ class WeeklyTest : public kit::RunTest {
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly("Weekly", settings::DaysPerWeek_i, 1, "Week 2");
+    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2");
     Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * settings::BoxLines_i);
     return Lines(plain.begin() + 3, plain.end());
@@ -317,7 +317,7 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure = kit::FailureOf([] { weekly::DrawWeekly("Weekly", 1, 1, "t"); });
+    const int failure = kit::FailureOf([] { weekly::DrawWeekly(1, 1, "t"); });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

@@ -1,43 +1,62 @@
-// Conversion of table text to code page 437 through iconv, one table of
-// the upper 128 bytes per code page, built on first use.
+// Code page conversion of single bytes through iconv, and the code page
+// 437 table of the text of each table's code page, built on first use.
+#include "paradox/px_codepage.h"
+
 #include <iconv.h>
 
 #include <map>
 #include <memory>
-#include <string>
 
 #include "paradox/px_internal.h"
 
-namespace paradox::detail {
+namespace paradox {
 
 namespace {
 
-// The code page 437 byte of byte `c` of code page `from`, or '?'.
-unsigned char ConvertByte(iconv_t cd, unsigned char c) {
+// The form of byte `c` through `cd`; empty when it has none.
+std::string ConvertByte(iconv_t cd, unsigned char c) {
   char in = char(c), out[8];
   char* ip = &in;
   char* op = out;
   size_t inLeft = 1, outLeft = sizeof out;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &ip, &inLeft, &op, &outLeft) == size_t(-1) || op - out != 1) return '?';
-  return static_cast<unsigned char>(out[0]);
+  if (iconv(cd, &ip, &inLeft, &op, &outLeft) == size_t(-1) || inLeft != 0) return "";
+  return std::string(out, op);
 }
 
 }  // namespace
+
+std::string IconvName(int codePage) {
+  if (codePage == CodePageRoman8) return "HP-ROMAN8";
+  return "CP" + std::to_string(codePage == 0 ? 437 : codePage);
+}
+
+bool UpperHalf(int codePage, const std::string& to, std::array<std::string, 128>& forms) {
+  forms.fill("");
+  iconv_t cd = iconv_open(to.c_str(), IconvName(codePage).c_str());
+  if (cd == iconv_t(-1)) return false;
+  for (int c = 128; c < 256; c++) forms[c - 128] = ConvertByte(cd, static_cast<unsigned char>(c));
+  iconv_close(cd);
+  return true;
+}
+
+namespace detail {
 
 const unsigned char* Cp437Table(int codePage) {
   if (codePage == 0 || codePage == 437) return nullptr;
   static std::map<int, std::unique_ptr<unsigned char[]>> tables;
   auto found = tables.find(codePage);
   if (found != tables.end()) return found->second.get();
-  iconv_t cd = iconv_open("CP437", ("CP" + std::to_string(codePage)).c_str());
+  std::array<std::string, 128> forms;
   std::unique_ptr<unsigned char[]> table;
-  if (cd != iconv_t(-1)) {
+  if (UpperHalf(codePage, "CP437", forms)) {
     table.reset(new unsigned char[128]);
-    for (int c = 128; c < 256; c++) table[c - 128] = ConvertByte(cd, static_cast<unsigned char>(c));
-    iconv_close(cd);
+    for (int i = 0; i < 128; i++)
+      table[i] = forms[i].size() == 1 ? static_cast<unsigned char>(forms[i][0]) : '?';
   }
   return (tables[codePage] = std::move(table)).get();
 }
 
-}  // namespace paradox::detail
+}  // namespace detail
+
+}  // namespace paradox

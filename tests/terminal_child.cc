@@ -12,6 +12,7 @@
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
+#include "units/interrupt.h"
 #include "units/keyboard.h"
 #include "units/terminal.h"
 
@@ -76,19 +77,9 @@ void ReadOneLine() {
   }
 }
 
-}  // namespace
 
-// What the child does, by KV_TMUX_CHILD.
-int main() {
-  std::string mode = Env("KV_TMUX_CHILD");
-  if (mode.empty()) {
-    std::fputs("kvtmuxchild runs only as a child of the terminal tests\n", stderr);
-    return 2;
-  }
-  if (FILE* f = std::fopen((Env("KV_TMUX_OUT") + ".pid").c_str(), "w")) {
-    std::fprintf(f, "%d", static_cast<int>(getpid()));
-    std::fclose(f);
-  }
+// What the child does in `mode`.
+int Run(const std::string& mode) {
   if (mode == "nokey") {
     uint16_t key = keyboard::ReadKeyEnh();
     std::printf("KEY=%s PRESSED=%d ENHANCED=%d\n", Hex(key).c_str(), keyboard::KeyPressedEnh(),
@@ -109,5 +100,28 @@ int main() {
   if (mode == "line") ReadOneLine();
   KeyLoop();
   return 0;
+}
+
+}  // namespace
+
+// What the child does, by KV_TMUX_CHILD; it ends as the program does, a
+// failure or a signal through the end-of-run handler.
+int main() {
+  std::string mode = Env("KV_TMUX_CHILD");
+  if (mode.empty()) {
+    std::fputs("kvtmuxchild runs only as a child of the terminal tests\n", stderr);
+    return 2;
+  }
+  if (FILE* f = std::fopen((Env("KV_TMUX_OUT") + ".pid").c_str(), "w")) {
+    std::fprintf(f, "%d", static_cast<int>(getpid()));
+    std::fclose(f);
+  }
+  interrupt::Install();
+  try {
+    return Run(mode);
+  } catch (const eng_vmt::Failure& f) {
+    eng_vmt::ExitCode = f.code;
+  }
+  eng_vmt::ExitRoutine();
 }
 

@@ -97,6 +97,13 @@ TEST_F(TmuxTest, RestoredAfterSigterm) {
   ExpectRestored("143");
 }
 
+TEST_F(TmuxTest, RestoredAfterAFatalSignal) {
+  Launch("cells");
+  ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
+  ASSERT_EQ(kill(std::stoi(Pid()), SIGSEGV), 0);
+  ExpectRestored(std::to_string(128 + SIGSEGV));
+}
+
 TEST_F(TmuxTest, PromptLineEchoesAndEdits) {
   Launch("line");
   ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);

@@ -9,21 +9,11 @@
 #include <cstdio>
 #include <map>
 
+#include "paradox/px_codepage.h"
+
 namespace codepage {
 
 namespace {
-
-// Converts one character with `cd`; false when it has no form.
-bool ConvertOne(iconv_t cd, const std::string& ch, std::string& out) {
-  char buf[8];
-  char* in = const_cast<char*>(ch.data());
-  size_t inLeft = ch.size(), outLeft = sizeof buf;
-  char* o = buf;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1) || inLeft != 0) return false;
-  out.append(buf, o - buf);
-  return true;
-}
 
 // The code point of the UTF-8 character at the start of `in` and its
 // length in bytes; 0 when `in` does not start with valid UTF-8.
@@ -46,8 +36,6 @@ std::string Describe(char32_t cp, const std::string& ch) {
   return std::string(code) + " '" + ch + "'";
 }
 
-std::string Name(int codePage) { return "CP" + std::to_string(codePage == 0 ? 437 : codePage); }
-
 // A conversion descriptor kept for the run; iconv_t(-1) if iconv lacks it.
 iconv_t Converter(const std::string& to, const std::string& from) {
   static std::map<std::pair<std::string, std::string>, iconv_t> open;
@@ -57,28 +45,29 @@ iconv_t Converter(const std::string& to, const std::string& from) {
   return open[key] = iconv_open(to.c_str(), from.c_str());
 }
 
-// The UTF-8 form of bytes 128-255 of code page `codePage`.
+// The UTF-8 form of bytes 128-255 of code page `codePage`; U+FFFD for a
+// byte without one.
 const std::array<std::string, 128>& UpperHalf(int codePage) {
   static std::map<int, std::array<std::string, 128>> tables;
   auto found = tables.find(codePage);
   if (found != tables.end()) return found->second;
   std::array<std::string, 128>& table = tables[codePage];
-  iconv_t cd = Converter("UTF-8", Name(codePage));
-  for (int c = 128; c < 256; c++)
-    if (cd == iconv_t(-1) || !ConvertOne(cd, std::string(1, char(c)), table[c - 128]))
-      table[c - 128] = "\xEF\xBF\xBD";
+  paradox::UpperHalf(codePage, "UTF-8", table);
+  for (std::string& form : table)
+    if (form.empty()) form = "\xEF\xBF\xBD";
   return table;
 }
 
 }  // namespace
 
-bool Known(int codePage) { return Converter("UTF-8", Name(codePage)) != iconv_t(-1); }
+bool Known(int codePage) { return Converter("UTF-8", paradox::IconvName(codePage)) != iconv_t(-1); }
 
 bool FromUtf8(const std::string& in, std::string& out, std::string& error, int codePage) {
   out.clear();
-  iconv_t cd = Converter(Name(codePage), "UTF-8"), toUtf32 = Converter("UTF-32LE", "UTF-8");
+  iconv_t cd = Converter(paradox::IconvName(codePage), "UTF-8");
+  iconv_t toUtf32 = Converter("UTF-32LE", "UTF-8");
   if (cd == iconv_t(-1) || toUtf32 == iconv_t(-1)) {
-    error = "iconv has no " + Name(codePage) + " conversion";
+    error = "iconv has no " + paradox::IconvName(codePage) + " conversion";
     return false;
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);

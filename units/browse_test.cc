@@ -25,8 +25,9 @@ std::string MakeFile(int lines) {
   return path;
 }
 
-// The index of files around the compaction points: its shape, and every
-// line reached through it with one seek and fewer than step reads.
+// The index of files around the compaction points: its shape, every line
+// reached through it with one seek and fewer than step reads, and the
+// number of the line at each line's offset.
 TEST(BrowseIndex, ShapeAndEveryLineReached) {
   struct Case {
     int lines, step, used;
@@ -46,8 +47,10 @@ TEST(BrowseIndex, ShapeAndEveryLineReached) {
       long seeks = textloc::SeekCount();
       browse::GoToLine(f, index, n);
       ASSERT_LE(textloc::SeekCount() - seeks, 1);
+      int32_t start = textloc::TFilePos(f);
       textloc::ReadLine(f, line);
       ASSERT_EQ(line, LineText(n).substr(0, 255)) << c.lines << " line " << n;
+      ASSERT_EQ(browse::LineAt(f, index, start), n) << c.lines;
     }
     textloc::Close(f);
   }
