@@ -307,10 +307,14 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
   } cases[] = {
       {"NoTextLine", 10, 1, 1, 201},
       {"OneTextLine", 10, 2, 1, 0},
-      {"ColumnsWithoutWidth", 7, 4, 4, 201},
+      {"ColumnsWithoutWidth", 4, 4, 4, 201},
       {"ColumnsOfOneCharacter", 8, 4, 4, 0},
-      {"BeyondMaxLines", 10, 129, 2, 201},
-      {"MaxLines", 10, 128, 2, 0},
+      {"TwoColumnsOf128Lines", 10, 129, 2, 201},
+      {"TwoColumnsOf127Lines", 10, 128, 2, 0},
+      {"MaxLinesInOneColumn", 10, 256, 1, 0},
+      {"BeyondMaxLinesInOneColumn", 10, 257, 1, 201},
+      {"MaxLinesInFiveColumns", 30, 52, 5, 0},
+      {"BeyondMaxLinesInFiveColumns", 30, 53, 5, 201},
       {"NoColumns", 10, 4, 0, 200},
   };
   for (const Case& c : cases) {

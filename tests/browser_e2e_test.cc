@@ -45,7 +45,7 @@ struct BrowserScreen : ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
     dir = kit::TempDir();
   }
   void TearDown() override { tmux::Kill(s); }

@@ -68,14 +68,39 @@ TEST(Entry, DeletePassesOverWhatIsNotARegularFile) {
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
 }
 
-// The private-directory prefix is cut to 255 characters.
-TEST(Entry, PrivateDirectoryIsCutTo255Characters) {
+// A private directory of at most 255 characters is used as it stands; a
+// longer one is refused before any file is read, written or deleted, also
+// in the directory that its first 255 characters name (an ancestor of the
+// one given), which holds the calendar files and a specification table
+// whose port is a file in the current directory.
+TEST(Entry, PrivateDirectoryOver255CharactersIsPathNotFound) {
   std::string dir = kit::TempDir();
-  std::string prefix = dir + std::string(255 - dir.size(), 'p');
-  kit::WriteFile(prefix + "xxkvent1.sc", "a\r\n");
-  auto r = Kalvento({"D", prefix + "/more", "Color", "ascii", ""});
+  std::string cut = dir + std::string(254 - dir.size(), 'p') + "/";
+  ASSERT_EQ(cut.size(), 255u);
+  ASSERT_EQ(mkdir(cut.c_str(), 0755), 0);
+  kit::MakeTable(cut + "xxxkvent", kit::SpecTable().Set("Port", "port.prn").Csv());
+  const std::vector<std::string> files = {"xxkvent1.sc", "xxkvent2.sc"};
+  for (const std::string& f : files) kit::WriteFile(cut + f, f);
+  for (size_t length : {256u, 4000u}) {
+    std::string tail;
+    while (tail.size() < length - cut.size()) tail += tail.size() % 100 == 99 ? '/' : 't';
+    ASSERT_EQ((cut + tail).size(), length);
+    for (const char* call : {"C", "D", "P"}) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(length));
+      auto r = Kalvento({call, cut + tail, "Color", "ascii", "4"}, dir);
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.err, "Runtime error 3\n");
+      for (const std::string& f : files) EXPECT_EQ(ReadFile(cut + f), f);
+      EXPECT_FALSE(Exists(cut + "xxxxkve.sc"));
+      EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+      EXPECT_FALSE(Exists(dir + "port.prn"));
+    }
+  }
+  // 255 characters are the directory itself.
+  auto r = Kalvento({"D", cut, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(Exists(prefix + "xxkvent1.sc"));
+  EXPECT_FALSE(Exists(cut + "xxkvent1.sc"));
+  EXPECT_FALSE(Exists(cut + "xxkvent2.sc"));
 }
 
 TEST(Entry, NoneMeansTheCurrentDirectoryAndOnlyInUpperCase) {
