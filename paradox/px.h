@@ -74,6 +74,9 @@ PXCode PXTblOpen(const std::string& name, TableHandle& table, int indexId,
 PXCode PXTblClose(TableHandle table);
 // Number of records of an open table.
 PXCode PXTblNRecs(TableHandle table, int32_t& count);
+// The files that hold table `name` as PXTblOpen finds them: its .db file
+// and its .mb blob file, those that exist.
+std::vector<std::string> TableFiles(const std::string& name);
 
 // What the header of an open table says about the file.
 struct TableInfo {

@@ -10,12 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pxfile.h"
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 namespace {
 
-using testutil::KvtableBin;
+using kit::KvtableBin;
 
 // A graphic value as a table stores it: a marker and the image's length,
 // then the image file.
@@ -73,15 +72,15 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
   memo.records = {pxfile::Blob(memoBlobs, "a memo longer than the leader", 1, true)};
 
   auto tableOnly = [](const pxfile::Table& t) {
-    return [t](const std::string& dir) { testutil::WriteFile(dir + "t.db", pxfile::Db(t)); };
+    return [t](const std::string& dir) { kit::WriteFile(dir + "t.db", pxfile::Db(t)); };
   };
   const Case cases[] = {
       {"BCD digits end at the first nibble above 9; a blank stays blank", tableOnly(bcd), {"dump"},
        0, "Ratio:#32,Price:#2\n0.123,12.34\n-0.123,\n0.9999,-0.50\n,0\n", ""},
       {"a graphic is its image file",
        [&](const std::string& dir) {
-         testutil::WriteFile(dir + "t.db", pxfile::Db(pictures));
-         testutil::WriteFile(dir + "t.mb", mb.bytes);
+         kit::WriteFile(dir + "t.db", pxfile::Db(pictures));
+         kit::WriteFile(dir + "t.mb", mb.bytes);
        },
        {"dump", "--header=none"}, 0, Hex(bmp) + "\n\"\"\n", ""},
       {"Roman-8 text by the sort order", tableOnly(roman8), {"dump", "--header=names"}, 0,
@@ -101,19 +100,19 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
        ""},
       {"a blob file that is a FIFO is refused at once",
        [&](const std::string& dir) {
-         testutil::WriteFile(dir + "t.db", pxfile::Db(memo));
+         kit::WriteFile(dir + "t.db", pxfile::Db(memo));
          ASSERT_EQ(mkfifo((dir + "t.mb").c_str(), 0600), 0);
        },
        {"dump"}, 1, "", "t.db: record 1, field Notes: Blob file corrupted\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     c.write(dir);
     std::vector<std::string> argv{KvtableBin()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     argv.push_back("t.db");
-    testutil::RunResult r = testutil::Run(argv, dir, 10);
+    kit::RunResult r = kit::Run(argv, dir, 10);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -126,8 +125,8 @@ namespace {
 
 // The header forms: typed (which make reads back), plain names, none.
 TEST(Dump, HeaderForms) {
-  std::string dir = testutil::TempDir();
-  testutil::MakeTable(dir + "t", "Day:D,\"a, b:A9\"\n2024-01-05,x\n");
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "Day:D,\"a, b:A9\"\n2024-01-05,x\n");
   const struct {
     const char* option;
     std::string out;
@@ -137,7 +136,7 @@ TEST(Dump, HeaderForms) {
       {"--header=none", "2024-01-05,x\n"},
   };
   for (const auto& f : forms) {
-    testutil::RunResult r = testutil::Run({KvtableBin(), "dump", f.option, dir + "t.db"});
+    kit::RunResult r = kit::Run({KvtableBin(), "dump", f.option, dir + "t.db"});
     EXPECT_EQ(r.status, 0) << f.option << ": " << r.err;
     EXPECT_EQ(r.out, f.out) << f.option;
   }
@@ -145,7 +144,7 @@ TEST(Dump, HeaderForms) {
            {"dump", "--header=csv", dir + "t.db"}, {"dump", "--sql", "--header=none", dir + "t.db"},
            {"make", "--header=none", dir + "u.db", dir + "t.csv"}}) {
     args.insert(args.begin(), KvtableBin());
-    testutil::RunResult r = testutil::Run(args);
+    kit::RunResult r = kit::Run(args);
     EXPECT_EQ(r.status, 2) << args[1] << " " << args[2];
     EXPECT_NE(r.err.find("Usage: kvtable"), std::string::npos);
   }
@@ -153,7 +152,7 @@ TEST(Dump, HeaderForms) {
 
 // Runs `sql` on sqlite3 database `db` with the real sqlite3; its output.
 std::string Sqlite(const std::string& db, const std::string& sql) {
-  testutil::RunResult r = testutil::Run({"/usr/bin/env", "sqlite3", db, sql});
+  kit::RunResult r = kit::Run({"/usr/bin/env", "sqlite3", db, sql});
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
@@ -162,15 +161,15 @@ std::string Sqlite(const std::string& db, const std::string& sql) {
 // back every value: names and text that need quoting, blanks as NULL,
 // ISO dates and times, numbers, and binary values as blobs.
 TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
-  std::string dir = testutil::TempDir();
-  testutil::MakeTable(dir + "My Table",
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "My Table",
                       "\"No #:+\",\"Say \"\"hi\"\":A40\",Day:D,At:T,Stamp:@,Ok:L,Sum:$,Count:S\n"
                       "1,\"it's \"\"quoted\"\",\r\nand on two lines\",2024-02-29,07:05:09,"
                       "2024-02-29 13:45:00.250,true,-1.25,-32767\n"
                       ",,,,,,,\n"
                       "7,Gr\xC3\xBC\xC3\x9F\x65,0001-01-01,00:00:00,9999-12-31 23:59:59,false,1e-07,0\n");
   std::string db = dir + "out.sqlite";
-  testutil::RunResult load = testutil::Run(
+  kit::RunResult load = kit::Run(
       {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "My Table.db' | sqlite3 '" + db + "'"});
   ASSERT_EQ(load.status, 0) << load.err;
   EXPECT_EQ(load.err, "");
@@ -190,9 +189,9 @@ TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
                        pxfile::Blob(mb, "memo 'text'\r\nmore", 1, true) +
                        pxfile::Bcd(false, 2, std::string(27, '0') + "12345"),
                    pxfile::Blank(3 + 11 + 11 + 17)};
-  testutil::WriteFile(dir + "kinds.db", pxfile::Db(kinds));
-  testutil::WriteFile(dir + "kinds.mb", mb.bytes);
-  testutil::RunResult kindsLoad = testutil::Run(
+  kit::WriteFile(dir + "kinds.db", pxfile::Db(kinds));
+  kit::WriteFile(dir + "kinds.mb", mb.bytes);
+  kit::RunResult kindsLoad = kit::Run(
       {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "kinds.db' | sqlite3 '" + db + "'"});
   ASSERT_EQ(kindsLoad.status, 0) << kindsLoad.err;
   EXPECT_EQ(Sqlite(db, "SELECT quote(Raw), quote(Bin), quote(Notes), quote(Price), typeof(Bin) "

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 namespace {
 
-using testutil::KvtableBin;
+using kit::KvtableBin;
 
 // Starts "kvtable dump -" with TMPDIR `tmp` reading from a pipe; the
 // pipe's write end in `in`.
@@ -45,10 +45,10 @@ bool Empty(const std::string& dir) {
 }
 
 TEST(StdinTable, SigtermWhileCopyingLeavesNothing) {
-  std::string dir = testutil::TempDir(), tmp = dir + "tmp/";
+  std::string dir = kit::TempDir(), tmp = dir + "tmp/";
   std::filesystem::create_directory(tmp);
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
-  std::string table = testutil::ReadFile(dir + "t.db");
+  kit::MakeTable(dir + "t", "A:S\n1\n");
+  std::string table = kit::ReadFile(dir + "t.db");
   int in = -1;
   pid_t pid = StartDumpFromPipe(tmp, in);
   ASSERT_GT(pid, 0);
@@ -64,11 +64,11 @@ TEST(StdinTable, SigtermWhileCopyingLeavesNothing) {
 }
 
 TEST(StdinTable, EndlessInputIsRefusedAndLeavesNothing) {
-  std::string dir = testutil::TempDir(), tmp = dir + "tmp/";
+  std::string dir = kit::TempDir(), tmp = dir + "tmp/";
   std::filesystem::create_directory(tmp);
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
+  kit::MakeTable(dir + "t", "A:S\n1\n");
   for (std::string feed : {"cat '" + dir + "t.db' /dev/zero", std::string("cat /dev/zero")}) {
-    testutil::RunResult r = testutil::Run(
+    kit::RunResult r = kit::Run(
         {"/bin/sh", "-c", feed + " | TMPDIR='" + tmp + "' '" + KvtableBin() + "' dump -"}, "", 60);
     EXPECT_EQ(r.status, 1) << feed;
     EXPECT_EQ(r.out, "");
@@ -77,7 +77,7 @@ TEST(StdinTable, EndlessInputIsRefusedAndLeavesNothing) {
     EXPECT_TRUE(Empty(tmp)) << feed;
   }
   // A whole table on standard input is read, and its copy is gone too.
-  testutil::RunResult whole = testutil::Run(
+  kit::RunResult whole = kit::Run(
       {"/bin/sh", "-c", "TMPDIR='" + tmp + "' '" + KvtableBin() + "' dump - < '" + dir + "t.db'"});
   EXPECT_EQ(whole.out, "A:S\n1\n") << whole.err;
   EXPECT_TRUE(Empty(tmp));
