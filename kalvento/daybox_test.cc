@@ -13,13 +13,14 @@
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 
 namespace {
 
 using kit::Day1;
 using eng_vmt::PX;
 
-const std::string S10(10, '\xB1');  // a shaded line of width 10
+const std::string S10(10, pagekit::Shade);  // a shaded line of width 10
 const std::string B10(10, ' ');     // a blank line of width 10
 
 class DayBoxTest : public kit::RunTest {

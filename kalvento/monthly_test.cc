@@ -15,13 +15,16 @@
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace {
 
 using kit::Lines;
 
-// Code page 437 frame characters.
-const std::string H = "\xC4", D = "\xCD", V = "\xB3", VV = "\xBA";
+using namespace pagekit;
+
+// Frame characters as strings, to build expected lines from.
+const std::string D(1, DoubleHorizontal), V(1, Vertical), VV(1, DoubleVertical);
 
 std::string Times(const std::string& s, int n) {
   std::string out;
@@ -69,13 +72,13 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      " \xDA" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xBF",
+      " " + RuleLine(DownRight, Horizontal, 7, 3, DownHorizontal, DownLeft),
       " " + V + "Sunday " + V + "Monday " + V + "Tuesday" + V,
-      " \xC3" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xB4",
+      " " + RuleLine(VerticalRight, Horizontal, 7, 3, Cross, VerticalLeft),
       " " + V + " 9     " + V + " 10    " + V + " 11    " + V,
       " " + V + "       " + V + "Staff  " + V + "       " + V,
       " " + V + "       " + V + "       " + V + "       " + V,
-      " \xC0" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xD9",
+      " " + RuleLine(UpRight, Horizontal, 7, 3, UpHorizontal, UpLeft),
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), plain.size());
@@ -93,13 +96,16 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      "\xC9" + Times(D, 11) + "\xBB",  "\xBA Wednesday \xBA", "\xCC" + Times(D, 11) + "\xB9",
-      "\xBA" + std::string(11, ' ') + "\xBA", "\xBA" + std::string(11, ' ') + "\xBA",
-      "\xC8" + Times(D, 11) + "\xBC",
+      DoubleDownRight + Times(D, 11) + DoubleDownLeft,
+      VV + " Wednesday " + VV,
+      DoubleVerticalRight + Times(D, 11) + DoubleVerticalLeft,
+      VV + std::string(11, ' ') + VV,
+      VV + std::string(11, ' ') + VV,
+      DoubleUpRight + Times(D, 11) + DoubleUpLeft,
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), 9u);
-  EXPECT_EQ(print[4], "\xBA<B> Wednesday </B>\xBA");
+  EXPECT_EQ(print[4], VV + "<B> Wednesday </B>" + VV);
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
@@ -111,7 +117,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
   monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994");
   std::vector<std::string> plain = Plain(), print = Print();
-  const std::string shade = "\xB1";
+  const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
@@ -321,7 +327,8 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char* corners = SingleBorder_l ? "\xDA\xC0" : "\xC9\xC8";
+  const char corners[] = {SingleBorder_l ? DownRight : DoubleDownRight,
+                          SingleBorder_l ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);

@@ -11,6 +11,7 @@
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines print = Written(runstate::CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
-  EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + "\xB3" +
-                          std::string(4, ' ') + "\xB3");
+  EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + pagekit::Vertical +
+                          std::string(4, ' ') + pagekit::Vertical);
 }
 
 // Rule junctions for the four shaded and unshaded pairs of days in both
@@ -183,8 +184,8 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
     EXPECT_EQ(frame[8], rule(c.bottom, outer));
     // A shaded band has no column rules.
     const std::string v = c.single ? "│" : "║";
-    EXPECT_EQ(frame[1], Cp437(v) + Label17 + "\xB3" +
-                            (c.shade1 ? Times("▒", 9) : std::string(4, ' ') + "\xB3" + std::string(4, ' ')) +
+    EXPECT_EQ(frame[1], Cp437(v) + Label17 + pagekit::Vertical +
+                            (c.shade1 ? Times("▒", 9) : std::string(4, ' ') + pagekit::Vertical + std::string(4, ' ')) +
                             Cp437(v));
   }
 }

@@ -11,7 +11,14 @@
 
 #include <gtest/gtest.h>
 
+<<<<<<< HEAD
+#include "tests/fixtures.h"
+#include "tests/helpers.h"
+#include "tests/testutil.h"
+#include "units/pagekit.h"
+=======
 #include "tests/kit.h"
+>>>>>>> main
 
 namespace {
 
@@ -29,10 +36,17 @@ int Dow(chr::sys_days d) { return static_cast<int>(chr::weekday{d}.c_encoding())
 // Position of weekday `dow` in a week starting at `firstDow` (1 … 7).
 int Position(int dow, int firstDow) { return (dow - firstDow + 7) % 7 + 1; }
 
-// Bytes of the frame, code page 437.
-bool IsRowRule(char c) { return c == '\xC3' || c == '\xC7' || c == '\xCC'; }  // ├ ╟ ╠
-bool IsTopRule(char c) { return c == '\xDA' || c == '\xC9'; }                   // ┌ ╔
-bool IsBottomRule(char c) { return c == '\xC0' || c == '\xC8'; }                // └ ╚
+// The left ends of the frame's rules.
+bool IsRowRule(char c) {
+  using namespace pagekit;
+  return c == VerticalRight || c == VerticalDoubleRightSingle || c == DoubleVerticalRight;
+}
+bool IsTopRule(char c) { return c == pagekit::DownRight || c == pagekit::DoubleDownRight; }
+bool IsBottomRule(char c) { return c == pagekit::UpRight || c == pagekit::DoubleUpRight; }
+// The vertical rules between and around boxes.
+const std::string VerticalRules{pagekit::Vertical, pagekit::DoubleVertical};
+// Blanks and the shade around a day number or label.
+const std::string Ground{' ', pagekit::Shade};
 
 std::string Trim(const std::string& s, const std::string& chars = " ") {
   size_t b = s.find_first_not_of(chars), e = s.find_last_not_of(chars);
@@ -48,9 +62,9 @@ char FrameChar(const std::string& line) {
 // The box fields of a grid line: the text between its vertical rules.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
-  size_t start = line.find_first_of("\xB3\xBA");
+  size_t start = line.find_first_of(VerticalRules);
   while (start != std::string::npos) {
-    size_t end = line.find_first_of("\xB3\xBA", start + 1);
+    size_t end = line.find_first_of(VerticalRules, start + 1);
     if (end == std::string::npos) break;
     fields.push_back(line.substr(start + 1, end - start - 1));
     start = end;
@@ -256,12 +270,16 @@ void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_d
     if (t >= 3) {
       std::string number;
       for (char c : labels[(t + 1) / 2 - 1]) {
-        if (c != ' ' && c != '\xB1') number += c;
+        if (c != ' ' && c != pagekit::Shade) number += c;
       }
       EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
     }
     if (t >= 4) {
+<<<<<<< HEAD
+      EXPECT_EQ(Trim(labels[t - 2], Ground), helpers::EnglishDays[Dow(date) - 1]) << Iso(date);
+=======
       EXPECT_EQ(Trim(labels[t - 2], " \xB1"), kit::EnglishDays[Dow(date) - 1]) << Iso(date);
+>>>>>>> main
     }
   }
 }
@@ -286,7 +304,7 @@ void CheckMonthPage(const Page& page, const RunCase& rc, chr::year_month month) 
   for (const Row& row : page.rows) {
     ASSERT_EQ(row.numbers.size(), size_t(rc.daysPerWeek));
     for (int c = 1; c <= rc.daysPerWeek; ++c) {
-      std::string number = Trim(row.numbers[c - 1], " \xB1");
+      std::string number = Trim(row.numbers[c - 1], Ground);
       if (number.empty()) continue;
       unsigned day = unsigned(std::stoi(number));
       chr::sys_days date{month / chr::day{day}};
@@ -376,7 +394,7 @@ std::string EntryText(std::mt19937& rng, const std::string& token, int length) {
 std::string Squeeze(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c != ' ' && c != '\n' && c != '\xB1') out += c;
+    if (c != ' ' && c != '\n' && c != pagekit::Shade) out += c;
   }
   return out;
 }
@@ -405,7 +423,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> DayBoxes(const std
     Page page = ParsePage(lines, size_t(p) * rc.pageLength, rc.pageLength, true);
     for (const Row& row : page.rows) {
       for (size_t c = 0; c < row.boxes.size(); ++c) {
-        std::string number = Trim(row.numbers[c], " \xB1");
+        std::string number = Trim(row.numbers[c], Ground);
         std::string date = number.empty() ? "" : Iso(chr::sys_days{month / chr::day{unsigned(std::stoi(number))}});
         boxes.emplace_back(date, row.boxes[c]);
       }

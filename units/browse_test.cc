@@ -8,6 +8,7 @@
 #include "tests/units/kit.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
+#include "units/pagekit.h"
 #include "units/terminal.h"
 
 namespace {
@@ -88,10 +89,12 @@ TEST_F(BrowserTest, WithoutTerminalLeavesAtOnceOverTheFrame) {
                 "Line # Top     Col #  1     ");
   EXPECT_EQ(kit::RowText(2), LineText(0) + std::string(80 - LineText(0).size(), ' '));
   EXPECT_EQ(kit::RowText(24).substr(0, 8), "line 22.");
-  EXPECT_EQ(kit::RowText(15, 15, 64), " \xC9" + std::string(46, '\xCD') + "\xBB ");
-  EXPECT_EQ(kit::RowText(16, 16, 17), "\xBA ");
+  using namespace pagekit;
+  const std::string line(46, DoubleHorizontal);
+  EXPECT_EQ(kit::RowText(15, 15, 64), " " + (DoubleDownRight + line) + DoubleDownLeft + " ");
+  EXPECT_EQ(kit::RowText(16, 16, 17), DoubleVertical + std::string(" "));
   EXPECT_EQ(kit::RowText(16, 35, 46), "Returning...");
-  EXPECT_EQ(kit::RowText(18, 15, 64), " \xC8" + std::string(46, '\xCD') + "\xBC ");
+  EXPECT_EQ(kit::RowText(18, 15, 64), " " + (DoubleUpRight + line) + DoubleUpLeft + " ");
   struct At {
     int col, row, attr;
   } attrs[] = {{1, 1, 0x30}, {1, 2, 0x1E}, {1, 25, 0x3F}, {53, 25, 0x3F}, {60, 25, 0x3E},
