@@ -11,14 +11,8 @@
 
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
-#include "units/pagekit.h"
-=======
 #include "tests/kit.h"
->>>>>>> main
+#include "units/pagekit.h"
 
 namespace {
 
@@ -275,11 +269,7 @@ void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_d
       EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
     }
     if (t >= 4) {
-<<<<<<< HEAD
-      EXPECT_EQ(Trim(labels[t - 2], Ground), helpers::EnglishDays[Dow(date) - 1]) << Iso(date);
-=======
-      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), kit::EnglishDays[Dow(date) - 1]) << Iso(date);
->>>>>>> main
+      EXPECT_EQ(Trim(labels[t - 2], Ground), kit::EnglishDays[Dow(date) - 1]) << Iso(date);
     }
   }
 }
