@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Times the calendar browser on a calendar file of 1,000,000 lines of 132
 # code-page-437 characters: opening it to the first screen beside "wc -l"
-# of the same file (the floor), and End, a jump to line 999,000 and PgUp,
-# each from the key to its screen, in a pseudo-terminal of 80x25.
-# Usage: bench/browse.sh [LINES]
+# of the same file (the floor), End, a jump to line 999,000, PgUp and Home,
+# each from the key to its screen, and from the top a search (Ctrl-Z) for a
+# text the file does not hold, from Enter to "*** Not Found ***", beside
+# "grep -c -i" of the same text (its floor), in a pseudo-terminal of 80x25.
+# Usage: bench/browse.sh [LINES]   (KALVENTO=path times another build)
 set -eu
 cd "$(dirname "$0")/.."
 n=${1:-1000000}
-[ -x build/kalvento ] || { echo "build first: bash scripts/test.sh" >&2; exit 1; }
+prog=${KALVENTO:-build/kalvento}
+[ -x "$prog" ] || { echo "build first: bash scripts/test.sh" >&2; exit 1; }
 dir=$(mktemp -d /tmp/kvbrowse.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 
@@ -22,4 +25,4 @@ LC_ALL=C awk -v n="$n" 'BEGIN {
 }' > "$dir/xxkvent1.sc"
 echo "calendar file: $n lines, $(wc -c < "$dir/xxkvent1.sc") bytes"
 cat "$dir/xxkvent1.sc" > /dev/null  # in the page cache, as for wc -l
-"$dir/ptydrive" build/kalvento "$dir"
+"$dir/ptydrive" "$prog" "$dir"

@@ -103,15 +103,21 @@ int16_t WeekPos(int16_t dow) {
   return static_cast<int16_t>(dow >= first ? dow - first + 1 : 7 - first + dow + 1);
 }
 
-void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result) {
+void CalcFirstDate(PageKind kind, DateRec date, DateRec& result) {
   CheckWeek();
   DateRec d = date;
-  if (kind == "Day") {
-    while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);
-    result = d;
-    return;
+  switch (kind) {
+    case PageKind::Day:
+      while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);
+      result = d;
+      return;
+    case PageKind::Monthly:
+      d.day = 1;
+      break;
+    case PageKind::Specified:
+    case PageKind::Weekly:
+      break;
   }
-  if (kind == "Monthly") d.day = 1;
   const int16_t p = WeekPos(GetDow(d.month, d.day, d.year));
   if (p <= settings::DaysPerWeek_i) {
     CalcDate(d, static_cast<int16_t>(1 - p), result);

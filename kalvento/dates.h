@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/pagekind.h"
 #include "units/daterec.h"
 
 namespace dates {
@@ -15,9 +16,9 @@ int16_t GetDow(int16_t month, int16_t day, int16_t year);
 int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset);
 // `count` days after `date` (before it when negative); result may alias date.
 void CalcDate(DateRec date, int16_t count, DateRec& result);
-// First date of the page ("Monthly", "Specified", "Day") or week ("Week")
-// that shows `date`, by FirstDOW_i and DaysPerWeek_i.
-void CalcFirstDate(const std::string& kind, DateRec date, DateRec& result);
+// First date of the page of `kind` (for Weekly: of the week) that shows
+// `date`, by FirstDOW_i and DaysPerWeek_i.
+void CalcFirstDate(PageKind kind, DateRec date, DateRec& result);
 // Caption: "Month" gives "January 1994"; any other format a full date in
 // the order of DateOrder_a.
 std::string DateStr(const std::string& format, DateRec date);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -17,7 +17,7 @@ using dates::CalcFirstDate;
 using dates::DateStr;
 using dates::GetDow;
 using dates::MonthMaxDays;
-using helpers::FailureOf;
+using kit::FailureOf;
 
 // Dates as "m/d/y" in failure messages.
 std::string Show(const DateRec& d) {
@@ -40,11 +40,11 @@ DateRec FromChrono(chr::sys_days t) {
 bool ExtraLeapDay(int year) { return year % 4 == 0 && year % 100 == 0 && year % 400 != 0; }
 
 // Resets the run settings; English month names.
-class Dates : public ::testing::Test {
+class Dates : public kit::RunTest {
  protected:
   void SetUp() override {
-    settings::Reset();
-    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = helpers::EnglishMonths[m - 1];
+    RunTest::SetUp();
+    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = kit::EnglishMonths[m - 1];
   }
   // Sets the calendar week.
   static void Week(int16_t first, int16_t days) {
@@ -141,32 +141,31 @@ TEST_F(Dates, WeekdayEdgesAndRangeChecks) {
 TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
   struct Case {
     int16_t first, days;
-    const char* kind;
+    PageKind kind;
     DateRec date;
     DateRec want;
   };
   const Case cases[] = {
-      {2, 5, "Monthly", {1, 1, 1994}, {1, 3, 1994}},
-      {2, 5, "Monthly", {1, 31, 1994}, {1, 3, 1994}},
-      {2, 5, "Specified", {1, 12, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 9, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 8, 1994}, {1, 10, 1994}},
-      {2, 5, "Day", {1, 12, 1994}, {1, 12, 1994}},
-      {2, 5, "Week", {1, 8, 1994}, {1, 10, 1994}},
-      {2, 5, "Week", {1, 14, 1994}, {1, 10, 1994}},
-      {2, 5, "monthly", {1, 12, 1994}, {1, 10, 1994}},
-      {1, 7, "Monthly", {1, 1, 1994}, {12, 26, 1993}},
-      {1, 7, "Monthly", {1, 20, 1994}, {12, 26, 1993}},
-      {1, 7, "Day", {1, 20, 1994}, {1, 20, 1994}},
-      {7, 1, "Day", {1, 2, 1994}, {1, 8, 1994}},
-      {7, 1, "Week", {1, 8, 1994}, {1, 8, 1994}},
-      {7, 1, "Week", {1, 9, 1994}, {1, 15, 1994}},
+      {2, 5, PageKind::Monthly, {1, 1, 1994}, {1, 3, 1994}},
+      {2, 5, PageKind::Monthly, {1, 31, 1994}, {1, 3, 1994}},
+      {2, 5, PageKind::Specified, {1, 12, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 9, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 8, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Day, {1, 12, 1994}, {1, 12, 1994}},
+      {2, 5, PageKind::Weekly, {1, 8, 1994}, {1, 10, 1994}},
+      {2, 5, PageKind::Weekly, {1, 14, 1994}, {1, 10, 1994}},
+      {1, 7, PageKind::Monthly, {1, 1, 1994}, {12, 26, 1993}},
+      {1, 7, PageKind::Monthly, {1, 20, 1994}, {12, 26, 1993}},
+      {1, 7, PageKind::Day, {1, 20, 1994}, {1, 20, 1994}},
+      {7, 1, PageKind::Day, {1, 2, 1994}, {1, 8, 1994}},
+      {7, 1, PageKind::Weekly, {1, 8, 1994}, {1, 8, 1994}},
+      {7, 1, PageKind::Weekly, {1, 9, 1994}, {1, 15, 1994}},
   };
   for (const Case& c : cases) {
     Week(c.first, c.days);
     DateRec got;
     CalcFirstDate(c.kind, c.date, got);
-    EXPECT_TRUE(Same(got, c.want)) << c.kind << " " << Show(c.date) << " with " << c.first << "/"
+    EXPECT_TRUE(Same(got, c.want)) << static_cast<int>(c.kind) << " " << Show(c.date) << " with " << c.first << "/"
                                    << c.days << " gave " << Show(got);
   }
 
@@ -183,7 +182,7 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
     Week(first, days);
     EXPECT_EQ(FailureOf([] {
                 DateRec d;
-                CalcFirstDate("Day", {1, 9, 1994}, d);
+                CalcFirstDate(PageKind::Day, {1, 9, 1994}, d);
               }),
               eng_vmt::RangeCheck)
         << first << "/" << days;

@@ -1,5 +1,7 @@
 #include "kalvento/driver.h"
 
+#include <optional>
+
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
@@ -18,13 +20,13 @@ namespace driver {
 namespace {
 
 // Monthly and specified-range pages: the grid first, then its geometry.
-void BoxPages(const std::string& kind, DateRec pageDate, DateRec last, bool fit) {
+// `rows` is WeeksPerPage_i for Specified; Monthly pages count their own.
+void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool fit) {
   int16_t columns = settings::DaysPerWeek_i;
-  int16_t rows = kind == "Specified" ? settings::WeeksPerPage_i : 0;
   std::string title;
   do {
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, pageDate);
-    geometry::BoxSizes(kind, rows, columns, settings::PageLines_i);
+    geometry::BoxSizes(ToPageKind(kind), rows, columns, settings::PageLines_i);
     monthly::DrawMonthly(kind, rows, columns, title);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -33,10 +35,10 @@ void BoxPages(const std::string& kind, DateRec pageDate, DateRec last, bool fit)
 void DayPages(DateRec pageDate, DateRec last) {
   int16_t rows = 1;
   std::string title;
-  geometry::BoxSizes("Day", 1, 1, settings::PageLines_i);
+  geometry::BoxSizes(PageKind::Day, 1, 1, settings::PageLines_i);
   do {
-    grid::MonthVars("Day", pageDate, last, true, 1, rows, title, pageDate);
-    if (!title.empty()) monthly::DrawMonthly("Day", 1, 1, title);
+    grid::MonthVars(BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
+    if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
@@ -44,28 +46,34 @@ void DayPages(DateRec pageDate, DateRec last) {
 void WeekPages(DateRec pageDate, DateRec last) {
   int16_t rows = settings::DaysPerWeek_i, columns = 1;
   std::string title;
-  geometry::BoxSizes("Weekly", rows, columns, settings::PageLines_i);
+  geometry::BoxSizes(PageKind::Weekly, rows, columns, settings::PageLines_i);
   do {
     if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
-      weekly::DrawWeekly("Weekly", rows, columns, title);
+      weekly::DrawWeekly(rows, columns, title);
     }
   } while (!eng_vmt::DateAfter(last, pageDate));
+}
+
+// The pages of a calendar of `kind`.
+void Pages(PageKind kind, DateRec first, DateRec last, bool fit) {
+  switch (kind) {
+    case PageKind::Monthly: return BoxPages(BoxKind::Monthly, 0, first, last, fit);
+    case PageKind::Specified:
+      return BoxPages(BoxKind::Specified, settings::WeeksPerPage_i, first, last, false);
+    case PageKind::Weekly: return WeekPages(first, last);
+    case PageKind::Day: return DayPages(first, last);
+  }
 }
 
 }  // namespace
 
 void Calendar(const std::string& runArgument) {
-  std::string kind;
+  std::optional<PageKind> kind;
   DateRec first, last;
   bool fit = false;
   spectable::Initialize(kind, first, last, fit);
-  if (kind == "Monthly" || kind == "Specified") {
-    BoxPages(kind, first, last, kind == "Monthly" && fit);
-  } else if (kind == "Weekly") {
-    WeekPages(first, last);
-  } else if (kind == "Day") {
-    DayPages(first, last);
-  }
+  // No kind checked: no page, the files are still closed and shown.
+  if (kind) Pages(*kind, first, last, fit);
   fw::Window(1, 1, 80, 25);
   runfiles::CloseRunFiles();
   if (settings::Dest_a != "S") {

@@ -8,12 +8,18 @@ namespace geometry {
 
 namespace {
 
-bool IsBoxGrid(const std::string& kind) {
-  return kind == "Monthly" || kind == "Specified" || kind == "Day";
+bool IsBoxGrid(PageKind kind) {
+  switch (kind) {
+    case PageKind::Monthly:
+    case PageKind::Specified:
+    case PageKind::Day: return true;
+    case PageKind::Weekly: break;
+  }
+  return false;
 }
 
 // Box width, centring indent and title-block lines of a page of `kind`.
-void Widths(const std::string& kind, int columns) {
+void Widths(PageKind kind, int columns) {
   using namespace settings;
   if (IsBoxGrid(kind)) {
     eng_vmt::RequireDivisor(columns);
@@ -22,7 +28,6 @@ void Widths(const std::string& kind, int columns) {
     TopLines_i = BoxTitleLines;
     return;
   }
-  eng_vmt::Require(kind == "Weekly");
   eng_vmt::RequireDivisor(ColsPerDay_i);
   BoxWidth_i = static_cast<int16_t>((PrintChars_i - WeekDayWidth_i) / ColsPerDay_i * ColsPerDay_i);
   Margin_i = static_cast<int16_t>((PrintChars_i - BoxWidth_i - WeekDayWidth_i) / 2);
@@ -31,29 +36,36 @@ void Widths(const std::string& kind, int columns) {
 
 }  // namespace
 
-int TextLines(const std::string& kind) {
-  if (kind == "Monthly" || kind == "Specified") return settings::BoxLines_i - 2;
+int LineChars() { return settings::Margin_i + settings::PrintChars_i; }
+
+int TextLines(PageKind kind) {
+  switch (kind) {
+    case PageKind::Monthly:
+    case PageKind::Specified: return settings::BoxLines_i - 2;
+    case PageKind::Day:
+    case PageKind::Weekly: break;
+  }
   return settings::BoxLines_i - 1;
 }
 
-void CheckGeometry(const std::string& kind) {
+void CheckGeometry(PageKind kind) {
   using namespace settings;
   eng_vmt::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
   eng_vmt::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
+  eng_vmt::Require(LineChars() <= MaxLineChars);
   if (IsBoxGrid(kind)) {
     eng_vmt::Require(BoxWidth_i >= 2);
     int lines = TextLines(kind);
     eng_vmt::Require(lines >= 0 && lines <= MaxLines);
     return;
   }
-  eng_vmt::Require(kind == "Weekly");
   eng_vmt::RequireDivisor(ColsPerDay_i);
   eng_vmt::Require(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
   int lines = TextLines(kind);
   eng_vmt::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
 }
 
-void BoxSizes(const std::string& kind, int16_t rows, int16_t columns, int16_t lines) {
+void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines) {
   using namespace settings;
   int available = lines - TopMargin - BotMargin;
   PrintChars_i = static_cast<int16_t>(PageChars_i - LeftMargin - RightMargin);

@@ -32,7 +32,7 @@ void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDat
 }
 
 // The first date of the page, with the holiday cursor moved up to it.
-DateRec PageStart(const std::string& kind, const DateRec& pageDate) {
+DateRec PageStart(PageKind kind, const DateRec& pageDate) {
   DateRec first;
   dates::CalcFirstDate(kind, pageDate, first);
   if (settings::Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
@@ -43,12 +43,14 @@ DateRec PageStart(const std::string& kind, const DateRec& pageDate) {
 constexpr int MonthRows = 6;
 constexpr int MonthCells = MonthRows * 7;
 
-// Number of cells of a box-grid page; refuses unknown kinds and more week
-// rows than CellStatus holds.
-int CellCount(const std::string& kind, int16_t rows) {
-  if (kind == "Monthly") return MonthCells;
-  if (kind == "Day") return 1;
-  eng_vmt::Require(kind == "Specified");
+// Number of cells of a box-grid page; refuses more week rows than
+// CellStatus holds.
+int CellCount(BoxKind kind, int16_t rows) {
+  switch (kind) {
+    case BoxKind::Monthly: return MonthCells;
+    case BoxKind::Day: return 1;
+    case BoxKind::Specified: break;
+  }
   eng_vmt::RequireDivisor(rows);
   eng_vmt::Require(rows * 7 <= MaxCells);
   return rows * 7;
@@ -73,11 +75,11 @@ void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& 
 
 }  // namespace
 
-void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool fit,
+void MonthVars(BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
                int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
   dates::CheckWeek();
   int n = CellCount(kind, rows);
-  DateRec d = PageStart(kind, pageDate);
+  DateRec d = PageStart(ToPageKind(kind), pageDate);
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
@@ -92,25 +94,27 @@ void MonthVars(const std::string& kind, DateRec pageDate, DateRec endDate, bool 
     }
     dates::CalcDate(d, 1, d);
   }
-  if (kind == "Monthly") {
-    FinishMonth(pageDate, lastMonthCell, fit, rows, title, next);
-    return;
+  switch (kind) {
+    case BoxKind::Monthly:
+      FinishMonth(pageDate, lastMonthCell, fit, rows, title, next);
+      return;
+    case BoxKind::Day:
+      next = d;
+      title = shown.any ? dates::DateStr("Full", shown.first) : "";
+      return;
+    case BoxKind::Specified:
+      next = d;
+      // A page whose days all lie hidden or shaded is titled by its whole span.
+      if (!shown.any) shown = {true, runstate::CellStatus[1].Date, runstate::CellStatus[n].Date};
+      title = dates::RangeStr(shown.first, shown.last);
+      return;
   }
-  next = d;
-  if (kind == "Day") {
-    title = shown.any ? dates::DateStr("Full", shown.first) : "";
-    return;
-  }
-  // A page whose days all lie hidden or shaded is titled by its whole span.
-  const CellRec& lastCell = runstate::CellStatus[n];
-  title = shown.any ? dates::RangeStr(shown.first, shown.last)
-                    : dates::RangeStr(runstate::CellStatus[1].Date, lastCell.Date);
 }
 
 bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
               std::string& title, DateRec& next) {
   dates::CheckWeek();
-  DateRec first = PageStart("Week", pageDate);
+  DateRec first = PageStart(PageKind::Weekly, pageDate);
   DateRec d = first;
   ShownDates shown;
   for (int i = 1; i <= settings::DaysPerWeek_i; ++i) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -20,11 +20,12 @@ struct CellCheck {
   bool active, shade;
 };
 
-// One call of MonthVars (kinds "Monthly", "Specified", "Day") or WeekVars
-// (kind "Week") and what it must give.
+// One call of MonthVars (a box-grid kind) or WeekVars (Week) and what it
+// must give.
+constexpr std::optional<BoxKind> Week;
 struct GridCase {
   const char* name;
-  const char* kind;
+  std::optional<BoxKind> kind;
   int16_t firstDow, daysPerWeek;
   bool beginBlank, endBlank;
   DateRec pageDate, endDate;
@@ -38,62 +39,64 @@ struct GridCase {
 };
 
 const GridCase kGrid[] = {
-    {"February2015FourRows", "Monthly", 1, 7, false, false, {2, 1, 2015}, {12, 31, 2015}, true, 0, 4,
+    {"February2015FourRows", BoxKind::Monthly, 1, 7, false, false, {2, 1, 2015}, {12, 31, 2015}, true, 0, 4,
      "February 2015", {3, 1, 2015}, true,
      {{1, {2, 1, 2015}, true, false}, {28, {2, 28, 2015}, true, false},
       {29, {3, 0, 2015}, false, true}}},
-    {"February2015NoFit", "Monthly", 1, 7, false, false, {2, 1, 2015}, {12, 31, 2015}, false, 0, 6,
+    {"February2015NoFit", BoxKind::Monthly, 1, 7, false, false, {2, 1, 2015}, {12, 31, 2015}, false, 0, 6,
      "February 2015", {3, 1, 2015}, true, {}},
-    {"January1994SevenDays", "Monthly", 1, 7, false, false, {1, 1, 1994}, {12, 31, 1994}, true, 0, 6,
+    {"January1994SevenDays", BoxKind::Monthly, 1, 7, false, false, {1, 1, 1994}, {12, 31, 1994}, true, 0, 6,
      "January 1994", {2, 1, 1994}, true,
      {{1, {12, 0, 1993}, false, true}, {6, {12, 0, 1993}, false, true},
       {7, {1, 1, 1994}, true, false}, {37, {1, 31, 1994}, true, false},
       {38, {2, 0, 1994}, false, true}}},
-    {"January1994MondayToFriday", "Monthly", 2, 5, false, false, {1, 1, 1994}, {12, 31, 1994}, true, 0,
+    {"January1994MondayToFriday", BoxKind::Monthly, 2, 5, false, false, {1, 1, 1994}, {12, 31, 1994}, true, 0,
      5, "January 1994", {2, 1, 1994}, true,
      {{1, {1, 3, 1994}, true, false}, {6, {1, 8, 1994}, false, true},
       {7, {1, 9, 1994}, false, true}, {29, {1, 31, 1994}, true, false},
       {30, {2, 0, 1994}, false, true}}},
-    {"BeginDateSetShadesEarlierDays", "Monthly", 1, 7, false, false, {1, 12, 1994}, {12, 31, 1994}, true,
+    {"BeginDateSetShadesEarlierDays", BoxKind::Monthly, 1, 7, false, false, {1, 12, 1994}, {12, 31, 1994}, true,
      0, 6, "January 1994", {2, 1, 1994}, true,
      {{7, {1, 1, 1994}, false, true}, {17, {1, 11, 1994}, false, true},
       {18, {1, 12, 1994}, true, false}}},
-    {"BeginDateBlankLeavesEarlierDaysPlain", "Monthly", 1, 7, true, false, {1, 12, 1994},
+    {"BeginDateBlankLeavesEarlierDaysPlain", BoxKind::Monthly, 1, 7, true, false, {1, 12, 1994},
      {12, 31, 1994}, true, 0, 6, "January 1994", {2, 1, 1994}, true,
      {{7, {1, 1, 1994}, false, false}, {17, {1, 11, 1994}, false, false},
       {18, {1, 12, 1994}, true, false}}},
-    {"EndDateSetShadesLaterDays", "Monthly", 1, 7, false, false, {1, 1, 1994}, {1, 20, 1994}, true, 0, 6,
+    {"EndDateSetShadesLaterDays", BoxKind::Monthly, 1, 7, false, false, {1, 1, 1994}, {1, 20, 1994}, true, 0, 6,
      "January 1994", {2, 1, 1994}, true,
      {{26, {1, 20, 1994}, true, false}, {27, {1, 21, 1994}, false, true}}},
-    {"SpecifiedTwoWeeks", "Specified", 1, 7, false, false, {1, 12, 1994}, {12, 31, 1994}, false, 2, 2,
+    {"SpecifiedTwoWeeks", BoxKind::Specified, 1, 7, false, false, {1, 12, 1994}, {12, 31, 1994}, false, 2, 2,
      "January 12, 1994 to January 22, 1994", {1, 23, 1994}, true,
      {{1, {1, 9, 1994}, false, true}, {4, {1, 12, 1994}, true, false},
       {14, {1, 22, 1994}, true, false}}},
-    {"SpecifiedTwoWeeksBeginBlank", "Specified", 1, 7, true, false, {1, 12, 1994}, {12, 31, 1994}, false,
+    {"SpecifiedTwoWeeksBeginBlank", BoxKind::Specified, 1, 7, true, false, {1, 12, 1994}, {12, 31, 1994}, false,
      2, 2, "January 9, 1994 to January 22, 1994", {1, 23, 1994}, true,
      {{1, {1, 9, 1994}, false, false}}},
-    {"SpecifiedNothingShownSpansThePage", "Specified", 1, 7, false, false, {1, 12, 1994},
+    {"SpecifiedNothingShownSpansThePage", BoxKind::Specified, 1, 7, false, false, {1, 12, 1994},
      {1, 1, 1994}, false, 1, 1, "January 9, 1994 to January 15, 1994", {1, 16, 1994}, true,
      {{4, {1, 12, 1994}, false, true}}},
-    {"DayFromSaturday", "Day", 2, 5, false, false, {1, 8, 1994}, {12, 31, 1994}, true, 1, 1,
+    {"DayFromSaturday", BoxKind::Day, 2, 5, false, false, {1, 8, 1994}, {12, 31, 1994}, true, 1, 1,
      "January 10, 1994", {1, 11, 1994}, true, {{1, {1, 10, 1994}, true, false}}},
-    {"DayAfterExplicitEndHasNoTitle", "Day", 2, 5, false, false, {1, 15, 1994}, {1, 14, 1994}, true, 1,
+    {"DayAfterExplicitEndHasNoTitle", BoxKind::Day, 2, 5, false, false, {1, 15, 1994}, {1, 14, 1994}, true, 1,
      1, "", {1, 18, 1994}, true, {{1, {1, 17, 1994}, false, true}}},
-    {"DayAfterBlankEndIsShown", "Day", 2, 5, false, true, {1, 15, 1994}, {1, 14, 1994}, true, 1, 1,
+    {"DayAfterBlankEndIsShown", BoxKind::Day, 2, 5, false, true, {1, 15, 1994}, {1, 14, 1994}, true, 1, 1,
      "January 17, 1994", {1, 18, 1994}, true, {{1, {1, 17, 1994}, false, false}}},
-    {"WeekFromSunday", "Week", 2, 5, false, false, {1, 9, 1994}, {12, 31, 1994}, false, 0, 0,
+    {"WeekFromSunday", Week, 2, 5, false, false, {1, 9, 1994}, {12, 31, 1994}, false, 0, 0,
      "January 10, 1994 to January 14, 1994", {1, 15, 1994}, true,
      {{1, {1, 10, 1994}, true, false}, {5, {1, 14, 1994}, true, false}}},
-    {"WeekAfterExplicitEndShowsNothing", "Week", 2, 5, false, false, {1, 15, 1994}, {1, 14, 1994},
+    {"WeekAfterExplicitEndShowsNothing", Week, 2, 5, false, false, {1, 15, 1994}, {1, 14, 1994},
      false, 0, 0, "", {1, 22, 1994}, false, {{1, {1, 17, 1994}, false, true}}},
 };
 
-class GridTest : public testing::TestWithParam<GridCase> {};
+// English names.
+class GridTest : public kit::RunTest, public testing::WithParamInterface<GridCase> {
+ protected:
+  GridTest() : RunTest({.englishNames = true}) {}
+};
 
 TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   const GridCase& c = GetParam();
-  settings::Reset();
-  helpers::SetEnglishNames();
   settings::FirstDOW_i = c.firstDow;
   settings::DaysPerWeek_i = c.daysPerWeek;
   settings::BeginDate_l = c.beginBlank;
@@ -102,10 +105,10 @@ TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   std::string title = "stale";
   DateRec next;
   bool shown = true;
-  if (std::string(c.kind) == "Week")
+  if (!c.kind)
     shown = grid::WeekVars(c.pageDate, c.endDate, 1, c.daysPerWeek, title, next);
   else
-    grid::MonthVars(c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek, rows, title, next);
+    grid::MonthVars(*c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek, rows, title, next);
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(rows, c.rows);
   EXPECT_EQ(title, c.title);
@@ -126,9 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridTest, testing::ValuesIn(kGrid),
 
 // A monthly page: every cell of the month holds its own date in order, and
 // hidden weekdays are never active.
-TEST(GridTest, MonthlyCellsFollowTheCalendar) {
-  settings::Reset();
-  helpers::SetEnglishNames();
+TEST_F(GridTest, MonthlyCellsFollowTheCalendar) {
   for (int16_t dow = 1; dow <= 7; ++dow) {
     for (int16_t days = 1; days <= 7; ++days) {
       settings::FirstDOW_i = dow;
@@ -136,7 +137,7 @@ TEST(GridTest, MonthlyCellsFollowTheCalendar) {
       int16_t rows = 0;
       std::string title;
       DateRec next;
-      grid::MonthVars("Monthly", {3, 1, 2024}, {12, 31, 2024}, true, days, rows, title, next);
+      grid::MonthVars(BoxKind::Monthly, {3, 1, 2024}, {12, 31, 2024}, true, days, rows, title, next);
       int seen = 0;
       for (int i = 1; i <= 42; ++i) {
         const CellRec& cell = runstate::CellStatus[i];
@@ -159,27 +160,28 @@ TEST(GridTest, MonthlyCellsFollowTheCalendar) {
 namespace {
 
 // The holiday cursor is moved up to the first date of each page.
-TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
-  settings::Reset();
-  helpers::SetEnglishNames();
-  std::string dir = testutil::TempDir();
-  eng_vmt::InitEngine("intl");
-  testutil::MakeTable(dir + "holidays",
-                      "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
-  runfiles::OpenHolidays(dir + "holidays");
+// English names and a started engine.
+class GridHolidayTest : public kit::RunTest {
+ protected:
+  GridHolidayTest() : RunTest({.engine = true, .englishNames = true}) {}
+};
+
+TEST_F(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
+  kit::MakeTable(dir_ + "holidays",
+                 "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
+  runfiles::OpenHolidays(dir_ + "holidays");
   settings::FirstDOW_i = 1;
   settings::DaysPerWeek_i = 7;
   int16_t rows = 0;
   std::string title;
   DateRec next;
-  grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  grid::MonthVars(BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
   settings::Holiday_l = true;
-  grid::MonthVars("Monthly", {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  grid::MonthVars(BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Late");  // the page starts on 30 January
   grid::WeekVars({2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Hearts");
-  paradox::PXExit();
 }
 
 }  // namespace

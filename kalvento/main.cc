@@ -1,6 +1,7 @@
 // Kalvento: a calendar generator started by a Paradox application with
 // five parameters: call type, private directory, monitor type, sort order
 // and run argument.
+#include <csignal>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,6 +13,8 @@
 #include "units/interrupt.h"
 
 int main(int argc, char** argv) {
+  // A port whose reader has gone fails its write instead of ending the run.
+  std::signal(SIGPIPE, SIG_IGN);
   interrupt::Install();
   eng_vmt::AtFailure(runfiles::FlushRunFiles);
   try {

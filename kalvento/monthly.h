@@ -1,16 +1,18 @@
-// The monthly renderer: one page of a box-grid calendar ("Monthly",
-// "Specified", "Day") as code-page-437 text.
+// The monthly renderer: one page of a box-grid calendar (Monthly,
+// Specified, Day) as code-page-437 text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "kalvento/pagekind.h"
+
 namespace monthly {
 
 // Writes one page of `rows` week rows by `columns` boxes (1 and 1 for
-// "Day") from CellStatus, titled `title`: the title block, the frame, the
+// Day) from CellStatus, titled `title`: the title block, the frame, the
 // weekday header, per row the day numbers and the box texts, the closing
 // lines. Precondition: BoxSizes has set the geometry for this page.
-void DrawMonthly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title);
+void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title);
 
 }  // namespace monthly

@@ -12,17 +12,19 @@
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace {
 
-using fixtures::Lines;
+using kit::Lines;
 
-// Code page 437 frame characters.
-const std::string H = "\xC4", D = "\xCD", V = "\xB3", VV = "\xBA";
+using namespace pagekit;
+
+// Frame characters as strings, to build expected lines from.
+const std::string D(1, DoubleHorizontal), V(1, Vertical), VV(1, DoubleVertical);
 
 std::string Times(const std::string& s, int n) {
   std::string out;
@@ -32,29 +34,22 @@ std::string Times(const std::string& s, int n) {
 
 // A page drawn into calendar files in a fresh directory, with English
 // names and recognisable bold codes.
-class MonthlyTest : public testing::Test {
+class MonthlyTest : public kit::RunTest {
  protected:
+  MonthlyTest() : RunTest({.englishNames = true, .outputs = true}) {}
   void SetUp() override {
-    settings::Reset();
-    helpers::SetEnglishNames();
+    RunTest::SetUp();
     settings::BoldOn_a = "<B>";
     settings::BoldOff_a = "</B>";
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
     settings::DateAlign_a = "Left";
-    dir_ = testutil::TempDir();
-    helpers::OpenOutputs(dir_);
-  }
-  void TearDown() override {
-    helpers::CloseOutputs();
-    if (engine_) paradox::PXExit();
   }
   // Opens data table 1 from CSV text as a run does: first record read,
   // its text column shown.
   void OpenDataTable(const std::string& csv) {
     eng_vmt::InitEngine("intl");
-    engine_ = true;
-    testutil::MakeTable(dir_ + "in3", csv);
+    kit::MakeTable(dir_ + "in3", csv);
     DateRec first = {1, 1, 1994}, last = {1, 31, 1994};
     runfiles::OpenDataTable(1, dir_ + "in3", first, last);
     settings::DataTables_i = 1;
@@ -64,32 +59,26 @@ class MonthlyTest : public testing::Test {
   std::vector<std::string> Print() { return Written(runstate::CalendarP_f); }
   std::vector<std::string> Written(OutFile& f) {
     outfile::Close(f);
-    return Lines(testutil::ReadFile(f.Name));
+    return Lines(kit::ReadFile(f.Name));
   }
-  std::string dir_;
-  bool engine_ = false;
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 4;
-  settings::Margin_i = 1;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 25;
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
   OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly("Specified", 1, 3, "Week 2");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      " \xDA" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xBF",
+      " " + RuleLine(DownRight, Horizontal, 7, 3, DownHorizontal, DownLeft),
       " " + V + "Sunday " + V + "Monday " + V + "Tuesday" + V,
-      " \xC3" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xB4",
+      " " + RuleLine(VerticalRight, Horizontal, 7, 3, Cross, VerticalLeft),
       " " + V + " 9     " + V + " 10    " + V + " 11    " + V,
       " " + V + "       " + V + "Staff  " + V + "       " + V,
       " " + V + "       " + V + "       " + V + "       " + V,
-      " \xC0" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xD9",
+      " " + RuleLine(UpRight, Horizontal, 7, 3, UpHorizontal, UpLeft),
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), plain.size());
@@ -101,37 +90,34 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
 TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   settings::SingleBorder_l = false;
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
-  settings::BoxWidth_i = 12;
-  settings::BoxLines_i = 3;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 13;
+  kit::SetGeometry({.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13});
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly("Day", 1, 1, "January 5, 1994");
+  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      "\xC9" + Times(D, 11) + "\xBB",  "\xBA Wednesday \xBA", "\xCC" + Times(D, 11) + "\xB9",
-      "\xBA" + std::string(11, ' ') + "\xBA", "\xBA" + std::string(11, ' ') + "\xBA",
-      "\xC8" + Times(D, 11) + "\xBC",
+      DoubleDownRight + Times(D, 11) + DoubleDownLeft,
+      VV + " Wednesday " + VV,
+      DoubleVerticalRight + Times(D, 11) + DoubleVerticalLeft,
+      VV + std::string(11, ' ') + VV,
+      VV + std::string(11, ' ') + VV,
+      DoubleUpRight + Times(D, 11) + DoubleUpLeft,
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), 9u);
-  EXPECT_EQ(print[4], "\xBA<B> Wednesday </B>\xBA");
+  EXPECT_EQ(print[4], VV + "<B> Wednesday </B>" + VV);
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 25;
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25});
   settings::DateAlign_a = "Right";
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly("Monthly", 1, 3, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994");
   std::vector<std::string> plain = Plain(), print = Print();
-  const std::string shade = "\xB1";
+  const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
@@ -141,28 +127,23 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   settings::SingleBorder_l = true;
   settings::WithMonth_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 17;
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17});
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly("Monthly", 1, 2, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994");
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;  // text width 7: an indent may have 4 characters
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 9;
+  // text width 7: an indent may have 4 characters
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9});
   runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
   settings::Indent_a[1] = "    ";
   settings::Indent_a[2] = "     ";
   settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   settings::DataTables_i = 2;
-  monthly::DrawMonthly("Specified", 1, 1, "x");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x");
   EXPECT_EQ(settings::Indent_a[1], "    ");
   EXPECT_EQ(settings::Indent_a[2], "");
   EXPECT_EQ(settings::Indent_a[3], "          ");
@@ -178,7 +159,7 @@ struct RefusalCase {
 };
 
 // Sets an 80 by 66 page without margins and calls BoxSizes.
-std::function<void()> Sizes(const char* kind, int16_t rows, int16_t columns, int16_t lines,
+std::function<void()> Sizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines,
                             std::function<void()> adjust = [] {}) {
   return [=] {
     settings::PageChars_i = 80;
@@ -189,7 +170,7 @@ std::function<void()> Sizes(const char* kind, int16_t rows, int16_t columns, int
 }
 
 // Calls MonthVars for January 1994 after `adjust`.
-std::function<void()> Month(const char* kind, int16_t rows, std::function<void()> adjust = [] {}) {
+std::function<void()> Month(BoxKind kind, int16_t rows, std::function<void()> adjust = [] {}) {
   return [=] {
     adjust();
     int16_t r = rows;
@@ -200,13 +181,10 @@ std::function<void()> Month(const char* kind, int16_t rows, std::function<void()
 }
 
 // Calls DrawMonthly on a valid 3-line box geometry changed by `adjust`.
-std::function<void()> Draw(const char* kind, int16_t rows, int16_t columns,
+std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
                            std::function<void()> adjust = [] {}) {
   return [=] {
-    settings::BoxWidth_i = 8;
-    settings::BoxLines_i = 3;
-    settings::TopLines_i = 6;
-    settings::PrintChars_i = 57;
+    kit::SetGeometry({.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57});
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust();
     monthly::DrawMonthly(kind, rows, columns, "t");
@@ -214,67 +192,64 @@ std::function<void()> Draw(const char* kind, int16_t rows, int16_t columns,
 }
 
 const RefusalCase kRefusals[] = {
-    {"NoColumns", Sizes("Monthly", 5, 0, 66), 200},
-    {"NegativeColumns", Sizes("Monthly", 5, -1, 66), 201},
-    {"NoRows", Sizes("Monthly", 0, 7, 66), 200},
-    {"NegativeRows", Sizes("Specified", -2, 7, 66), 201},
-    {"NoColumnsPerDay", Sizes("Weekly", 7, 1, 66, [] { settings::ColsPerDay_i = 0; }), 200},
-    {"NegativeColumnsPerDay", Sizes("Weekly", 7, 1, 66, [] { settings::ColsPerDay_i = -2; }), 201},
-    {"UnknownKind", Sizes("monthly", 5, 7, 66), 201},
-    {"BoxWithoutText", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 14; }), 201},
-    {"BoxOfOneCharacter", Sizes("Monthly", 5, 7, 66, [] { settings::PageChars_i = 15; }), Passes},
-    {"WeeklyColumnsWithoutText", Sizes("Weekly", 7, 1, 66, [] {
+    {"NoColumns", Sizes(PageKind::Monthly, 5, 0, 66), 200},
+    {"NegativeColumns", Sizes(PageKind::Monthly, 5, -1, 66), 201},
+    {"NoRows", Sizes(PageKind::Monthly, 0, 7, 66), 200},
+    {"NegativeRows", Sizes(PageKind::Specified, -2, 7, 66), 201},
+    {"NoColumnsPerDay", Sizes(PageKind::Weekly, 7, 1, 66, [] { settings::ColsPerDay_i = 0; }), 200},
+    {"NegativeColumnsPerDay", Sizes(PageKind::Weekly, 7, 1, 66, [] { settings::ColsPerDay_i = -2; }), 201},
+    {"BoxWithoutText", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::PageChars_i = 14; }), 201},
+    {"BoxOfOneCharacter", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::PageChars_i = 15; }), Passes},
+    {"WeeklyColumnsWithoutText", Sizes(PageKind::Weekly, 7, 1, 66, [] {
        settings::PageChars_i = 26;
        settings::ColsPerDay_i = 4;
      }), 201},
-    {"WeeklyColumnsOfOneCharacter", Sizes("Weekly", 7, 1, 66, [] {
+    {"WeeklyColumnsOfOneCharacter", Sizes(PageKind::Weekly, 7, 1, 66, [] {
        settings::PageChars_i = 27;
        settings::ColsPerDay_i = 4;
      }), Passes},
-    {"NoPrintedWidth", Sizes("Day", 1, 1, 66, [] {
+    {"NoPrintedWidth", Sizes(PageKind::Day, 1, 1, 66, [] {
        settings::LeftMargin = 50;
        settings::RightMargin = 30;
      }), 201},
-    {"NegativeMargin", Sizes("Monthly", 5, 7, 66, [] { settings::TopMargin = -1; }), 201},
-    {"RowTooShort", Sizes("Monthly", 6, 7, 17), 201},
-    {"RowJustTallEnough", Sizes("Monthly", 6, 7, 18), Passes},
-    {"DayTooShort", Sizes("Day", 1, 1, 6), 201},
-    {"DayOfOneLine", Sizes("Day", 1, 1, 7), Passes},
-    {"DayOfMaxLines", Sizes("Day", 1, 1, 262), Passes},
-    {"DayBeyondMaxLines", Sizes("Day", 1, 1, 263), 201},
-    {"WeeklyBeyondMaxLines", Sizes("Weekly", 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
-    {"WeeklyBandWithoutText", Sizes("Weekly", 7, 1, 11), 201},
-    {"WeeklyBandOfOneLine", Sizes("Weekly", 7, 1, 18), Passes},
-    {"WeeklyOfMaxLines", Sizes("Weekly", 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), Passes},
-    {"NegativePageLength", Sizes("Monthly", 5, 7, -66), 201},
-    {"NineWeeksPerPage", Month("Specified", 9), 201},
-    {"EightWeeksPerPage", Month("Specified", 8), Passes},
-    {"NoWeeksPerPage", Month("Specified", 0), 200},
-    {"NoDaysPerWeek", Month("Day", 1, [] { settings::DaysPerWeek_i = 0; }), 201},
-    {"EightDaysPerWeek", Month("Monthly", 0, [] { settings::DaysPerWeek_i = 8; }), 201},
-    {"FirstWeekdayZero", Month("Monthly", 0, [] { settings::FirstDOW_i = 0; }), 201},
-    {"FirstWeekdayEight", Month("Monthly", 0, [] { settings::FirstDOW_i = 8; }), 201},
-    {"GridOfUnknownKind", Month("Weekly", 1), 201},
+    {"NegativeMargin", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::TopMargin = -1; }), 201},
+    {"RowTooShort", Sizes(PageKind::Monthly, 6, 7, 17), 201},
+    {"RowJustTallEnough", Sizes(PageKind::Monthly, 6, 7, 18), Passes},
+    {"DayTooShort", Sizes(PageKind::Day, 1, 1, 6), 201},
+    {"DayOfOneLine", Sizes(PageKind::Day, 1, 1, 7), Passes},
+    {"DayOfMaxLines", Sizes(PageKind::Day, 1, 1, 262), Passes},
+    {"DayBeyondMaxLines", Sizes(PageKind::Day, 1, 1, 263), 201},
+    {"WeeklyBeyondMaxLines", Sizes(PageKind::Weekly, 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyBandWithoutText", Sizes(PageKind::Weekly, 7, 1, 11), 201},
+    {"WeeklyBandOfOneLine", Sizes(PageKind::Weekly, 7, 1, 18), Passes},
+    {"WeeklyOfMaxLines", Sizes(PageKind::Weekly, 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), Passes},
+    {"NegativePageLength", Sizes(PageKind::Monthly, 5, 7, -66), 201},
+    {"NineWeeksPerPage", Month(BoxKind::Specified, 9), 201},
+    {"EightWeeksPerPage", Month(BoxKind::Specified, 8), Passes},
+    {"NoWeeksPerPage", Month(BoxKind::Specified, 0), 200},
+    {"NoDaysPerWeek", Month(BoxKind::Day, 1, [] { settings::DaysPerWeek_i = 0; }), 201},
+    {"EightDaysPerWeek", Month(BoxKind::Monthly, 0, [] { settings::DaysPerWeek_i = 8; }), 201},
+    {"FirstWeekdayZero", Month(BoxKind::Monthly, 0, [] { settings::FirstDOW_i = 0; }), 201},
+    {"FirstWeekdayEight", Month(BoxKind::Monthly, 0, [] { settings::FirstDOW_i = 8; }), 201},
     {"WeekWithoutDays", [] {
        settings::DaysPerWeek_i = 0;
        std::string title;
        DateRec next;
        grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
      }, 201},
-    {"DrawBoxWithoutText", Draw("Monthly", 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
-    {"DrawRowTooShort", Draw("Monthly", 1, 7, [] { settings::BoxLines_i = 1; }), 201},
-    {"DrawDayOfOneLine", Draw("Day", 1, 1, [] { settings::BoxLines_i = 1; }), Passes},
-    {"DrawBeyondMaxLines", Draw("Specified", 1, 7, [] { settings::BoxLines_i = 258; }), 201},
-    {"DrawNineRows", Draw("Specified", 9, 7), 201},
-    {"DrawEightColumns", Draw("Specified", 1, 8), 201},
-    {"DrawNoRows", Draw("Specified", 0, 7), 201},
-    {"DrawWeekly", Draw("Weekly", 1, 1), 201},
+    {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
+    {"DrawRowTooShort", Draw(BoxKind::Monthly, 1, 7, [] { settings::BoxLines_i = 1; }), 201},
+    {"DrawDayOfOneLine", Draw(BoxKind::Day, 1, 1, [] { settings::BoxLines_i = 1; }), Passes},
+    {"DrawBeyondMaxLines", Draw(BoxKind::Specified, 1, 7, [] { settings::BoxLines_i = 258; }), 201},
+    {"DrawNineRows", Draw(BoxKind::Specified, 9, 7), 201},
+    {"DrawEightColumns", Draw(BoxKind::Specified, 1, 8), 201},
+    {"DrawNoRows", Draw(BoxKind::Specified, 0, 7), 201},
 };
 
 class RefusalTest : public MonthlyTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
-  EXPECT_EQ(helpers::FailureOf(GetParam().run), GetParam().code);
+  EXPECT_EQ(kit::FailureOf(GetParam().run), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
@@ -286,26 +261,26 @@ namespace {
 
 // What a page of the sweep was laid out with.
 struct PageShape {
-  std::string kind;
+  BoxKind kind;
   DateRec pageDate;
   int16_t rows, columns, topMargin, topLines, boxLines, margin, boxWidth;
 };
 
 // Runs pages as the run driver does, from `first` until the next page
 // would start after `last`; returns the shape of every page drawn.
-std::vector<PageShape> RunPages(const std::string& kind, DateRec first, DateRec last) {
+std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
   using namespace settings;
   std::vector<PageShape> pages;
   DateRec page = first;
-  int16_t rows = kind == "Specified" ? WeeksPerPage_i : 1;
-  int16_t columns = kind == "Day" ? 1 : DaysPerWeek_i;
-  bool fit = kind != "Specified";
-  if (kind == "Day") geometry::BoxSizes(kind, rows, columns, PageLines_i);
+  int16_t rows = kind == BoxKind::Specified ? WeeksPerPage_i : 1;
+  int16_t columns = kind == BoxKind::Day ? 1 : DaysPerWeek_i;
+  bool fit = kind != BoxKind::Specified;
+  if (kind == BoxKind::Day) geometry::BoxSizes(PageKind::Day, rows, columns, PageLines_i);
   do {
     DateRec pageDate = page;
     std::string title;
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, page);
-    if (kind != "Day") geometry::BoxSizes(kind, rows, columns, PageLines_i);
+    if (kind != BoxKind::Day) geometry::BoxSizes(ToPageKind(kind), rows, columns, PageLines_i);
     if (title.empty()) continue;
     monthly::DrawMonthly(kind, rows, columns, title);
     pages.push_back({kind, pageDate, rows, columns, TopMargin, TopLines_i, BoxLines_i, Margin_i,
@@ -352,13 +327,14 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char* corners = SingleBorder_l ? "\xDA\xC0" : "\xC9\xC8";
+  const char corners[] = {SingleBorder_l ? DownRight : DoubleDownRight,
+                          SingleBorder_l ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);
   ASSERT_EQ(lines[bottom].size(), width);
   for (size_t i = bottom + 1; i < start + PageLines_i; ++i) ASSERT_EQ(lines[i], blank);
-  if (p.kind != "Monthly") return;
+  if (p.kind != BoxKind::Monthly) return;
   std::set<int> seen;
   for (int c = 1; c <= p.columns; ++c) {
     std::string name = Field(lines[top + 1], p, c);
@@ -386,16 +362,22 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
 // Pages of many settings: each has PageLines_i lines with its frame where
 // the geometry puts it, the plain and print files keep in step, and
 // monthly day numbers stand under their weekdays.
-TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
+// English names; each sample starts afresh.
+class MonthlyPagesTest : public kit::RunTest {
+ protected:
+  MonthlyPagesTest() : RunTest({.englishNames = true}) {}
+};
+
+TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
   std::mt19937 random(19940112);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-  const char* kinds[] = {"Monthly", "Specified", "Day"};
+  const std::pair<BoxKind, const char*> kinds[] = {
+      {BoxKind::Monthly, "Monthly"}, {BoxKind::Specified, "Specified"}, {BoxKind::Day, "Day"}};
   const char* aligns[] = {"Left", "Center", "Right"};
   for (int sample = 0; sample < 150; ++sample) {
-    settings::Reset();
-    helpers::SetEnglishNames();
+    Restart();
     using namespace settings;
-    std::string kind = kinds[sample % 3];
+    const auto [kind, kindName] = kinds[sample % 3];
     SingleBorder_l = pick(0, 1);
     FirstDOW_i = static_cast<int16_t>(pick(1, 7));
     DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
@@ -415,21 +397,21 @@ TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     BoldOff_a = "</B>";
     ExpandOn_a = "<E>";
     ExpandOff_a = "</E>";
-    SCOPED_TRACE(kind + " sample " + std::to_string(sample) + ": " + std::to_string(PageLines_i) +
+    SCOPED_TRACE(kindName + std::string(" sample ") + std::to_string(sample) + ": " + std::to_string(PageLines_i) +
                  " lines, " + std::to_string(PageChars_i) + " chars, first weekday " +
                  std::to_string(FirstDOW_i) + ", " + std::to_string(DaysPerWeek_i) + " days");
     DateRec first{1, 1, 1990}, last{12, 31, 2030};
-    if (kind == "Day") {  // a day a page: three months of the range
+    if (kind == BoxKind::Day) {  // a day a page: three months of the range
       first = {static_cast<int16_t>(pick(1, 12)), static_cast<int16_t>(pick(1, 28)),
                static_cast<int16_t>(pick(1990, 2030))};
       dates::CalcDate(first, 90, last);
     }
-    std::string dir = testutil::TempDir();
-    helpers::OpenOutputs(dir);
+    std::string dir = kit::TempDir();
+    kit::OpenOutputs(dir);
     std::vector<PageShape> pages = RunPages(kind, first, last);
-    helpers::CloseOutputs();
-    std::vector<std::string> plain = Lines(testutil::ReadFile(dir + "plain"));
-    std::vector<std::string> print = Lines(testutil::ReadFile(dir + "print"));
+    kit::CloseOutputs();
+    std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
+    std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());
     ASSERT_EQ(plain.size(), pages.size() * PageLines_i);
     ASSERT_EQ(print.size(), plain.size());

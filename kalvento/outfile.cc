@@ -17,7 +17,7 @@ constexpr size_t FlushAt = 64 * 1024;
 
 // Ends the run when a write failed, or when a signal interrupted it.
 void Check(const OutFile& f, int err) {
-  interrupt::Poll();
+  eng_vmt::FailOnSignal();
   if (err != 0) eng_vmt::FailIo(err, eng_vmt::Io::Write, f.Device);
 }
 
@@ -65,7 +65,7 @@ void Create(OutFile& f) {
 }
 
 void Write(OutFile& f, std::string_view text, bool endLine) {
-  interrupt::Poll();
+  eng_vmt::FailOnSignal();
   Check(f, TryWrite(f, text, endLine));
 }
 

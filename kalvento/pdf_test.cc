@@ -20,14 +20,13 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/pdfpage.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testutil::ReadFile;
+using kit::ReadFile;
 
 const int PageLength = 66;
 // DejaVu Sans Mono: advance, ascent and descent in ems.
@@ -40,7 +39,7 @@ const std::string Data =
 
 // A poppler tool's standard output; fails the test when the tool fails.
 std::string Poppler(const std::vector<std::string>& argv) {
-  testutil::RunResult r = testutil::Run(argv);
+  kit::RunResult r = kit::Run(argv);
   EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err;
   return r.out;
 }
@@ -108,7 +107,7 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
   for (std::string page; std::getline(in, page, '\f');) {
     std::vector<std::string> lines;
     std::istringstream pl(page);
-    for (std::string l; std::getline(pl, l);) lines.push_back(fixtures::Cp437(l));
+    for (std::string l; std::getline(pl, l);) lines.push_back(kit::Cp437(l));
     pages.push_back(Text(lines));
   }
   if (!pages.empty() && pages.back().empty()) pages.pop_back();  // after the last form feed
@@ -122,7 +121,7 @@ struct Image {
   int At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
 };
 Image FirstPage(const std::string& pdf, int dpi) {
-  std::string base = testutil::TempDir() + "page";
+  std::string base = kit::TempDir() + "page";
   Poppler({"/usr/bin/pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", "1", "-l", "1", "-singlefile", pdf, base});
   std::string pgm = ReadFile(base + ".pgm");
   Image img;
@@ -156,12 +155,12 @@ Vertical LongestVertical(const std::vector<std::string>& page) {
 }
 
 // Makes a calendar run of `spec` in a new directory and runs it.
-std::string RunCalendar(const fixtures::SpecTable& spec) {
-  std::string dir = testutil::TempDir();
-  fixtures::MakeRun(dir, spec, {Data});
-  testutil::RunResult r = fixtures::Calendar(dir);
+std::string RunCalendar(const kit::SpecTable& spec) {
+  std::string dir = kit::TempDir();
+  kit::MakeRun(dir, spec, {Data});
+  kit::RunResult r = kit::Calendar(dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
   return dir;
 }
 
@@ -183,12 +182,12 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind + " " + std::to_string(c.width) + " " + c.printer + " " + c.font + " " + c.paper);
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set(c.kind, Check).Set("BeginDate", c.begin).Set("EndDate", c.end);
     spec.Set("PageWidth", std::to_string(c.width)).Set("Printer", c.printer).Set("Font", c.font);
     spec.Set("SetupString", c.setup).Set("Margin Top", "1").Set("Margin Left", "2");
     std::string dir = RunCalendar(spec);
-    std::vector<std::string> lines = fixtures::Lines(ReadFile(dir + "xxkvent1.sc"));
+    std::vector<std::string> lines = kit::Lines(ReadFile(dir + "xxkvent1.sc"));
     std::string print = ReadFile(dir + "xxkvent2.sc");
     setenv("PAPERSIZE", c.paper.c_str(), 1);
     pdf::Result r = pdf::Render(dir + "xxkvent2.sc", dir + "cal.pdf", {PageLength, c.width});
@@ -263,7 +262,7 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
 // A print file of two monthly pages, made once by a real run.
 const std::string& PrintFile() {
   static const std::string path = [] {
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("EndDate", "1994-02-28").Set("Printer", "HPLaserjet").Set("SetupString", "\\027E");
     return RunCalendar(spec) + "xxkvent2.sc";
   }();
@@ -297,7 +296,7 @@ int RenderWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
 }
 
 TEST(Pdf, ATargetInAMissingDirectoryIsPathNotFound) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   pdf::Result r = pdf::Render(PrintFile(), dir + "nosuch/cal.pdf", {});
   EXPECT_EQ(r.code, eng_vmt::PathNotFound);
   EXPECT_TRUE(Names(dir).empty());
@@ -305,9 +304,9 @@ TEST(Pdf, ATargetInAMissingDirectoryIsPathNotFound) {
 
 TEST(Pdf, AFullDiskLeavesTheOldFile) {
   // A small tmpfs where the system allows one, else a limit on file sizes.
-  std::string disk = testutil::TempDir();
+  std::string disk = kit::TempDir();
   bool tmpfs = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") == 0;
-  testutil::WriteFile(disk + "cal.pdf", "old");
+  kit::WriteFile(disk + "cal.pdf", "old");
   int code = tmpfs ? pdf::Render(PrintFile(), disk + "cal.pdf", {}).code
                    : RenderWithFileLimit({PrintFile(), disk + "cal.pdf"}, 16384);
   EXPECT_EQ(code, eng_vmt::DiskFull) << (tmpfs ? "on a tmpfs" : "with a file size limit");
@@ -317,11 +316,11 @@ TEST(Pdf, AFullDiskLeavesTheOldFile) {
 }
 
 TEST(Pdf, ASignalLeavesTheOldFile) {
-  std::string dir = testutil::TempDir(), big;
+  std::string dir = kit::TempDir(), big;
   std::string print = ReadFile(PrintFile());
   for (int i = 0; i < 2000; ++i) big += print;
-  testutil::WriteFile(dir + "big.sc", big);
-  testutil::WriteFile(dir + "cal.pdf", "old");
+  kit::WriteFile(dir + "big.sc", big);
+  kit::WriteFile(dir + "cal.pdf", "old");
   pid_t pid = fork();
   if (pid == 0) {
     execl(PDFRENDER_BIN, PDFRENDER_BIN, (dir + "big.sc").c_str(), (dir + "cal.pdf").c_str(), nullptr);
@@ -346,17 +345,17 @@ TEST(Pdf, ASignalLeavesTheOldFile) {
 
 TEST(Pdf, WithoutTheFontThePrintFailsWithAMessage) {
   // fontconfig that knows DejaVu Sans alone, which it would offer instead.
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   fs::create_directory(dir + "fonts");
   fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir + "fonts/DejaVuSans.ttf");
-  testutil::WriteFile(dir + "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir +
+  kit::WriteFile(dir + "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir +
                                               "fonts</dir><cachedir>" + dir + "cache</cachedir></fontconfig>\n");
   setenv("FONTCONFIG_FILE", (dir + "fonts.conf").c_str(), 1);
-  testutil::RunResult r = testutil::Run({PDFRENDER_BIN, PrintFile(), dir + "cal.pdf"});
+  kit::RunResult r = kit::Run({PDFRENDER_BIN, PrintFile(), dir + "cal.pdf"});
   unsetenv("FONTCONFIG_FILE");
   EXPECT_EQ(r.status, eng_vmt::PrinterNotReady);
   EXPECT_NE(r.err.find("DejaVu Sans Mono not found"), std::string::npos) << r.err;
-  EXPECT_FALSE(testutil::Exists(dir + "cal.pdf"));
+  EXPECT_FALSE(kit::Exists(dir + "cal.pdf"));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "kalvento/print.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "kalvento/outfile.h"
+#include <array>
+#include <cerrno>
+#include <cstring>
+
 #include "kalvento/settings.h"
 #include "units/browse.h"
 #include "units/eng_vmt.h"
@@ -27,30 +32,163 @@ std::string ReadPort() {
   return port;
 }
 
-// Ends the run when the last read on `f` failed (or its opening, for
-// `call` Open).
-void Check(textloc::TextFile& f, eng_vmt::Io call = eng_vmt::Io::Read) {
-  if (f.IoResult != 0) eng_vmt::FailIo(f.IoResult, call);
-}
-
-}  // namespace
-
-std::string PortPath(const std::string& port) {
+// The printer number of a DOS printer name: PRN and LPT1 to LPT3, any
+// case, an optional colon; -1 for any other name.
+int DosPrinter(const std::string& port) {
   std::string name = port;
   if (!name.empty() && name.back() == ':') name.pop_back();
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  char digit;
-  if (name == "PRN") digit = '0';
-  else if (name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3')
-    digit = static_cast<char>(name[3] - 1);
-  else return port;
-  std::string lp = std::string("/dev/lp") + digit;
-  return access(lp.c_str(), F_OK) == 0 ? lp : std::string("/dev/usb/lp") + digit;
+  if (name == "PRN") return 0;
+  if (name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3')
+    return name[3] - '1';
+  return -1;
 }
 
-std::string PortMessage(int err, bool device) {
-  switch (eng_vmt::IoCode(err, eng_vmt::Io::Write, device)) {
+bool IsCharDevice(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool UnderDev(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
+
+// True when the open file `st` is one of `files`.
+bool IsOneOf(const struct stat& st, const std::vector<std::string>& files) {
+  for (const std::string& name : files) {
+    struct stat other;
+    if (::stat(name.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+        other.st_ino == st.st_ino)
+      return true;
+  }
+  return false;
+}
+
+// The failure code of a port open that failed with errno `err`: a printer
+// that is absent, busy or offline shows here on Linux, not at the first
+// write. Anything else has the code of a failed create.
+int OpenFailure(int err, const std::string& path) {
+  struct stat st;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  bool device = UnderDev(path) || (exists && S_ISCHR(st.st_mode));
+  switch (err) {
+    case ENXIO:  // no reader on a FIFO; no device behind the name
+      return exists && S_ISFIFO(st.st_mode) ? eng_vmt::PrinterNotReady : eng_vmt::DriveNotReady;
+    case ENODEV: return eng_vmt::DriveNotReady;
+    case EIO: return eng_vmt::HardwareFailure;
+    case EBUSY:
+    case EAGAIN: return eng_vmt::PrinterNotReady;
+    case ENOENT:
+      if (device) return eng_vmt::DriveNotReady;
+      break;
+    case EACCES:
+    case EPERM:
+      if (device) return eng_vmt::PrinterNotReady;
+      break;
+  }
+  return eng_vmt::IoCode(err, eng_vmt::Io::Create);
+}
+
+// The failure code of a port write that failed with errno `err`, or 0.
+int WriteFailure(const OutFile& port, int err) {
+  return err == 0 ? 0 : eng_vmt::IoCode(err, eng_vmt::Io::Write, port.Device);
+}
+
+// Writes `text` to the port; the failure code of a failed write, or 0.
+int Put(OutFile& port, std::string_view text) {
+  return WriteFailure(port, outfile::TryWrite(port, text, false));
+}
+
+// Copies the print file to the port. A port that cannot be opened or
+// written gives its failure code; the print file's own failures end the run.
+int PrintTo(const std::string& portName) {
+  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
+  if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  OutFile port;
+  int code = OpenPort(PortPath(portName), PrintRunFiles(), port);
+  if (code == 0) code = CopyLines(in, port);
+  ::close(in);
+  if (code == 0) code = WriteFailure(port, outfile::TryFlush(port));
+  // After a failed write the rest is dropped; the port is not left open.
+  if (code == 0) outfile::Close(port);
+  else outfile::Abandon(port);
+  return code;
+}
+
+}  // namespace
+
+std::string PortPath(const std::string& port, const std::string& dev) {
+  int n = DosPrinter(port);
+  if (n < 0) return port;
+  for (const char* dir : {"", "usb/"}) {
+    std::string path = dev + dir + "lp" + std::to_string(n);
+    if (IsCharDevice(path)) return path;
+  }
+  return "";
+}
+
+std::vector<std::string> PrintRunFiles() {
+  const std::string& dir = settings::PrivDir_a;
+  std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
+  for (const std::string& f : paradox::TableFiles(dir + Spec_t)) files.push_back(f);
+  return files;
+}
+
+int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, OutFile& port) {
+  if (path.empty()) return eng_vmt::DriveNotReady;
+  // Not blocking: a FIFO without a reader or a device that is not ready
+  // fails at once instead of holding the run.
+  int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (UnderDev(path) ? 0 : O_CREAT);
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return OpenFailure(errno, path);
+  struct stat st;
+  int code = 0;
+  if (::fstat(fd, &st) != 0) code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
+  else if (IsOneOf(st, runFiles)) code = eng_vmt::RangeCheck;
+  else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)
+    code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
+  // Once open, writes wait for the device as a printer's writes do.
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
+  if (code != 0) {
+    ::close(fd);
+    return code;
+  }
+  port = OutFile{};
+  port.Name = path;
+  port.Fd = fd;
+  port.Device = !S_ISREG(st.st_mode);
+  return 0;
+}
+
+int CopyLines(int in, OutFile& port) {
+  static std::array<char, 65536> buf;
+  char last = '\n';  // the last byte copied; a line end before the first
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Read);
+    if (n == 0) break;
+    const char* p = buf.data();
+    const char* end = p + n;
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      const char* stop = nl ? nl : end;
+      if (stop > p) last = stop[-1];
+      if (int code = Put(port, std::string_view(p, stop - p))) return code;
+      if (!nl) break;
+      // A line end that is a lone LF becomes CR LF.
+      if (int code = Put(port, last == '\r' ? "\n" : "\r\n")) return code;
+      last = '\n';
+      p = nl + 1;
+    }
+  }
+  if (last == '\n') return 0;
+  return Put(port, last == '\r' ? "\n" : "\r\n");
+}
+
+std::string PortMessage(int code) {
+  switch (code) {
+    case 0: return "";
     case eng_vmt::DriveNotReady: return "Drive not ready";
     case eng_vmt::PrinterNotReady: return "Printer not ready";
     case eng_vmt::HardwareFailure: return "Hardware failure";
@@ -59,29 +197,9 @@ std::string PortMessage(int err, bool device) {
 }
 
 std::string PrintFile(bool reportErrors) {
-  std::string portName = ReadPort();
-  textloc::TextFile in;
-  textloc::Open(in, settings::PrivDir_a + PrintFile_a);
-  Check(in, eng_vmt::Io::Open);
-  OutFile port;
-  port.Name = PortPath(portName);
-  outfile::Create(port);
-  std::string message, line;
-  int err = 0;
-  while (err == 0 && !textloc::Eof(in)) {
-    textloc::ReadLine(in, line);
-    Check(in);
-    err = outfile::TryWrite(port, line, true);
-  }
-  Check(in);
-  if (err == 0) err = outfile::TryFlush(port);
-  if (err != 0 && !reportErrors) eng_vmt::FailIo(err, eng_vmt::Io::Write, port.Device);
-  if (err != 0) message = PortMessage(err, port.Device);
-  textloc::Close(in);
-  // After a failed write the rest is dropped; the port is not left open.
-  if (message.empty()) outfile::Close(port);
-  else outfile::Abandon(port);
-  return message;
+  int code = PrintTo(ReadPort());
+  if (code != 0 && !reportErrors) eng_vmt::Fail(code);
+  return PortMessage(code);
 }
 
 void BrowsePrint(bool engineNotStarted) {

@@ -4,7 +4,6 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
-#include "units/interrupt.h"
 
 namespace retrieve {
 
@@ -50,7 +49,7 @@ bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalData
 }  // namespace
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
-  interrupt::Poll();  // a signal ends even a run that has written no line yet
+  eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
   eng_vmt::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
   DateRec held;

@@ -1,5 +1,8 @@
 #include "kalvento/runfiles.h"
 
+#include <string>
+#include <vector>
+
 #include "kalvento/language.h"
 #include "kalvento/outfile.h"
 #include "kalvento/print.h"
@@ -21,24 +24,51 @@ void CheckDestination() {
   eng_vmt::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
 }
 
+std::string InputPrefix() { return settings::PrivDir_a + settings::Input_a; }
+
+// The names of the run's language, data and holiday tables.
+std::string LanguageTable() {
+  return settings::Net_l ? InputPrefix() + "1" : settings::SDir_a + Language_t;
+}
+std::string DataTable(int t) { return InputPrefix() + std::to_string(t + 2); }
+std::string HolidayTable() {
+  return settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t;
+}
+
+// The files a direct port must never be: those of a print, and every
+// table the run reads or appends to.
+std::vector<std::string> RunFiles() {
+  std::vector<std::string> files = print::PrintRunFiles();
+  std::vector<std::string> tables = {LanguageTable(), settings::PrivDir_a + settings::Overflow_a};
+  for (int t = 1; t <= settings::DataTables_i; ++t) tables.push_back(DataTable(t));
+  if (settings::Holiday_l) tables.push_back(HolidayTable());
+  for (const std::string& table : tables)
+    for (const std::string& f : paradox::TableFiles(table)) files.push_back(f);
+  return files;
+}
+
 void CreateOutputs() {
   runstate::Calendar_f.Name = settings::PrivDir_a + TextFile_a;
   runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
-  runstate::Calendar2_f.Name = settings::Dest_a[0] == 'F' ? settings::OutputFile_a : print::PortPath(settings::Port_a);
-  if (settings::Dest_a != "S") outfile::Create(runstate::Calendar2_f);
+  if (settings::Dest_a == "F") {
+    runstate::Calendar2_f.Name = settings::OutputFile_a;
+    outfile::Create(runstate::Calendar2_f);
+  } else if (settings::Dest_a == "P") {
+    std::string port = print::PortPath(settings::Port_a);
+    int code = print::OpenPort(port, RunFiles(), runstate::Calendar2_f);
+    if (code != 0) eng_vmt::Fail(code);
+  }
   std::string setup = printer::SetupString(settings::Setup_a);
   outfile::Write(runstate::CalendarP_f, setup, false);
-  if (settings::Dest_a == "P" && !setup.empty()) outfile::Write(runstate::Calendar2_f, setup, false);
+  if (settings::Dest_a == "P" && !setup.empty())
+    outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
-std::string InputPrefix() { return settings::PrivDir_a + settings::Input_a; }
-
 void ReadLanguageTable() {
-  std::string name = settings::Net_l ? InputPrefix() + "1" : settings::SDir_a + Language_t;
   paradox::TableHandle table = 0;
-  PX(paradox::PXTblOpen(name, table, 0, false));
+  PX(paradox::PXTblOpen(LanguageTable(), table, 0, false));
   language::ReadLanguage(table, settings::Language_a);
   PX(paradox::PXTblClose(table));
 }
@@ -64,14 +94,14 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   CreateOutputs();
   ReadLanguageTable();
   for (int t = 1; t <= settings::DataTables_i; ++t) {
-    OpenDataTable(t, InputPrefix() + std::to_string(t + 2), first, last);
+    OpenDataTable(t, DataTable(t), first, last);
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
   if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
   OpenOverflow(settings::PrivDir_a + settings::Overflow_a);
-  if (settings::Holiday_l) OpenHolidays(settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t);
+  if (settings::Holiday_l) OpenHolidays(HolidayTable());
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {

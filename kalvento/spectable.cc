@@ -25,17 +25,18 @@ struct Spec {
   int16_t Short(const std::string& field) const { return GetShort(field, table, record); }
 };
 
-// The first kind field holding the check mark names the kind.
-std::string ReadKind(const Spec& s) {
-  static const std::pair<const char*, const char*> kinds[] = {
-      {"Calendar-Month", "Monthly"},
-      {"Calendar-Spec", "Specified"},
-      {"Calendar-Week", "Weekly"},
-      {"Calendar-Day", "Day"}};
+// The first kind field holding the check mark names the kind; none when
+// no field holds it.
+std::optional<PageKind> ReadKind(const Spec& s) {
+  static const std::pair<const char*, PageKind> kinds[] = {
+      {"Calendar-Month", PageKind::Monthly},
+      {"Calendar-Spec", PageKind::Specified},
+      {"Calendar-Week", PageKind::Weekly},
+      {"Calendar-Day", PageKind::Day}};
   for (const auto& [field, kind] : kinds) {
     if (s.Alpha(field) == CheckMark) return kind;
   }
-  return "";
+  return std::nullopt;
 }
 
 // A weekday setting must lie in 1..7 for any page to be laid out.
@@ -45,7 +46,7 @@ int16_t ReadWeekday(const Spec& s, const std::string& field) {
   return value;
 }
 
-void ReadRunFields(const Spec& s, std::string& kind, DateRec& first, DateRec& last) {
+void ReadRunFields(const Spec& s, std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
   using namespace settings;
   kind = ReadKind(s);
   Title_a = s.Alpha("Title");
@@ -78,8 +79,8 @@ void ReadRunFields(const Spec& s, std::string& kind, DateRec& first, DateRec& la
   PageChars_i = s.Short("PageWidth");
   TitleChars_i = s.Short("TitleWidth");
   PageLines_i = s.Short("PageLength");
-  if (kind == "Specified") WeeksPerPage_i = s.Short("WeeksPerPage");
-  if (kind == "Weekly") ColsPerDay_i = s.Short("ColsPerDay");
+  if (kind == PageKind::Specified) WeeksPerPage_i = s.Short("WeeksPerPage");
+  if (kind == PageKind::Weekly) ColsPerDay_i = s.Short("ColsPerDay");
   eng_vmt::GetDate("BeginDate", 0, s.table, s.record, first);
   eng_vmt::GetDate("EndDate", 0, s.table, s.record, last);
 }
@@ -95,7 +96,7 @@ void ReadTableFields(const Spec& s, int t) {
 
 }  // namespace
 
-void ReadSpecTable(std::string& kind, DateRec& first, DateRec& last) {
+void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
   using namespace settings;
   runstate::OverflowNo_i = 0;
   Spec s;
@@ -116,9 +117,9 @@ void ReadSpecTable(std::string& kind, DateRec& first, DateRec& last) {
   PX(paradox::PXTblClose(s.table));
 }
 
-void Initialize(std::string& kind, DateRec& first, DateRec& last, bool& fit) {
+void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last, bool& fit) {
   ReadSpecTable(kind, first, last);
-  fit = kind == "Monthly";
+  fit = kind == PageKind::Monthly;
   runfiles::OpenRunFiles(first, last);
 }
 

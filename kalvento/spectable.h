@@ -1,9 +1,10 @@
 // Reading the specification table into the run settings.
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "kalvento/dates.h"
+#include "kalvento/pagekind.h"
 
 namespace spectable {
 
@@ -11,13 +12,13 @@ namespace spectable {
 // records ("Argument is out of range").
 constexpr int TooManyTables = 31;
 
-// Reads the specification table: returns the calendar kind ("Monthly",
-// "Specified", "Weekly", "Day" or empty) and the "BeginDate" and "EndDate"
+// Reads the specification table: returns the calendar kind (none when no
+// kind field holds the check mark) and the "BeginDate" and "EndDate"
 // fields, fills the run settings, and closes the table.
-void ReadSpecTable(std::string& kind, DateRec& first, DateRec& last);
+void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last);
 
 // The whole set-up of a run: reads the specification table, then opens the
-// run files and tables and fixes the date range. `fit` is true for "Monthly".
-void Initialize(std::string& kind, DateRec& first, DateRec& last, bool& fit);
+// run files and tables and fixes the date range. `fit` is true for Monthly.
+void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last, bool& fit);
 
 }  // namespace spectable

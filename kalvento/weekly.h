@@ -11,9 +11,9 @@ namespace weekly {
 // titled `title`: the title block, per day a band of a label column
 // (month, day number, weekday on a shaded ground) and ColsPerDay_i text
 // columns through which the day's entries flow, the rules between the
-// bands, the closing lines. `kind`, `rows` and `columns` are taken as
-// DrawMonthly takes them and not used. Precondition: BoxSizes has set the
-// weekly geometry.
-void DrawWeekly(const std::string& kind, int16_t rows, int16_t columns, const std::string& title);
+// bands, the closing lines. `rows` and `columns` are taken as DrawMonthly
+// takes them and not used. Precondition: BoxSizes has set the weekly
+// geometry.
+void DrawWeekly(int16_t rows, int16_t columns, const std::string& title);
 
 }  // namespace weekly

@@ -102,3 +102,17 @@ std::string TableFilePath(const std::string& name) {
 }
 
 }  // namespace paradox::detail
+
+namespace paradox {
+
+std::vector<std::string> TableFiles(const std::string& name) {
+  std::vector<std::string> files;
+  std::string db;
+  if (!detail::FindTableFile(name, db)) return files;
+  files.push_back(db);
+  std::string mb = detail::SiblingFile(db, ".mb");
+  if (!mb.empty()) files.push_back(mb);
+  return files;
+}
+
+}  // namespace paradox

@@ -8,6 +8,8 @@
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
 #include "units/keyboard.h"
+#include "units/linesearch.h"
+#include "units/pagekit.h"
 #include "units/strings.h"
 
 namespace browse {
@@ -74,13 +76,6 @@ void Put(const std::string& text, int col, int row, uint8_t at) {
   fw::FastWrite(text, static_cast<uint8_t>(col), static_cast<uint8_t>(row), at);
 }
 
-// Letters a to z in upper case; every other byte unchanged.
-std::string UpCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string LineIndicator(const View& v) {
   if (v.top == 0) return "Top";
   if (v.top >= v.index.lines) return "End";
@@ -119,11 +114,14 @@ void DrawFrame(View& v, bool text) {
 void MessageBox(const View& v, std::string message, bool wait) {
   uint8_t at = wait ? v.at.alert : v.at.box;
   fw::BeginUpdate();
-  const std::string inner(46, ' '), line(46, '\xCD');
-  Put(" \xC9" + line + "\xBB ", 15, 15, at);
-  Put(" \xBA" + inner + "\xBA ", 15, 16, at);
-  Put(" \xBA" + inner + "\xBA ", 15, 17, at);
-  Put(" \xC8" + line + "\xBC ", 15, 18, at);
+  using namespace pagekit;
+  const std::string top = RuleLine(DoubleDownRight, DoubleHorizontal, 46, 1, ' ', DoubleDownLeft);
+  const std::string side = RuleLine(DoubleVertical, ' ', 46, 1, ' ', DoubleVertical);
+  const std::string bottom = RuleLine(DoubleUpRight, DoubleHorizontal, 46, 1, ' ', DoubleUpLeft);
+  Put(" " + top + " ", 15, 15, at);
+  Put(" " + side + " ", 15, 16, at);
+  Put(" " + side + " ", 15, 17, at);
+  Put(" " + bottom + " ", 15, 18, at);
   message = message.substr(0, 46);
   int h = static_cast<int>(message.size()) / 2;
   Put(message, 39 - h, 16, at);
@@ -182,16 +180,16 @@ bool Search(View& v) {
   if (!v.search.empty()) {
     Put(Row("Searching"), 1, 1, v.at.prompt);
     Put("...", 10, 1, static_cast<uint8_t>(v.at.prompt | Blink));
-    std::string wanted = UpCase(v.search), line;
-    if (v.top < v.index.lines) GoToLine(*v.f, v.index, v.top);
-    for (int32_t n = v.top; n < v.index.lines; ++n) {
-      textloc::ReadLine(*v.f, line);
+    linesearch::Match m;
+    bool found = false;
+    if (v.top < v.index.lines) {
+      GoToLine(*v.f, v.index, v.top);
+      found = linesearch::Find(*v.f, textloc::TFilePos(*v.f), v.search, m);
       Check(*v.f);
-      size_t p = UpCase(line).find(wanted);
-      if (p == std::string::npos) continue;
-      int32_t col = static_cast<int32_t>(p) + 1;
-      v.top = n;
-      if (col < v.column || col > v.column + Width) v.column = col;
+    }
+    if (found) {
+      v.top = LineAt(*v.f, v.index, m.lineStart);
+      if (m.position < v.column || m.position > v.column + Width) v.column = m.position;
       return true;
     }
   }
@@ -302,6 +300,16 @@ void GoToLine(textloc::TextFile& f, const LineIndex& index, int32_t n) {
   Check(f);
   for (int32_t i = n % index.step; i > 0; --i) textloc::SkipLine(f);
   Check(f);
+}
+
+int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset) {
+  const int32_t* e = std::upper_bound(index.entry, index.entry + index.used, offset) - 1;
+  int32_t n = static_cast<int32_t>(e - index.entry) * index.step;
+  textloc::TSeek(f, *e);
+  Check(f);
+  for (; textloc::TFilePos(f) < offset && !textloc::Eof(f); ++n) textloc::SkipLine(f);
+  Check(f);
+  return n;
 }
 
 bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message) {

@@ -36,6 +36,10 @@ void BuildIndex(textloc::TextFile& f, LineIndex& index);
 // Precondition: n < index.lines.
 void GoToLine(textloc::TextFile& f, const LineIndex& index, int32_t n);
 
+// The number (from 0) of the line that starts at byte `offset` of `f`.
+// Precondition: `index` is of `f`, which has a line starting there.
+int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset);
+
 // Opens `f` (its Name set, not open), shows it, and returns true when the
 // user leaves (Esc, F2), false when the user asks to print (Ctrl-P, Alt-P,
 // Alt-F7). A non-empty `message` is shown first with a tone, waiting for a

@@ -33,7 +33,7 @@ const std::map<int, const char*>& RuntimeMessages() {
       {SeekError, "Disk seek error"},
       {UnknownMedia, "Unknown media type"},
       {SectorNotFound, "Sector not found"},
-      {OutOfPaper, "Sector not found"},
+      {OutOfPaper, "Sector not found"},  // intended (see OutOfPaper)
       {PrinterNotReady, "Printer not ready"},
       {DeviceReadFault, "Device read fault"},
       {HardwareFailure, "Hardware failure"},
@@ -139,6 +139,10 @@ int IoCode(int err, Io call, bool device) {
 }
 
 [[noreturn]] void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }
+
+void FailOnSignal() {
+  if (int sig = interrupt::Pending()) Fail(128 + sig);
+}
 
 std::string RuntimeErrorText(int code) {
   auto it = RuntimeMessages().find(code);

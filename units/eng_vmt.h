@@ -34,6 +34,7 @@ constexpr int DriveNotReady = 152;
 constexpr int SeekError = 156;
 constexpr int UnknownMedia = 157;
 constexpr int SectorNotFound = 158;
+// Out of paper carries the message of 158, "Sector not found": intended, callers expect that text.
 constexpr int OutOfPaper = 159;
 constexpr int PrinterNotReady = 160;
 constexpr int DeviceReadFault = 161;
@@ -78,6 +79,9 @@ enum class Io {
 int IoCode(int err, Io call, bool device = false);
 // Ends the run with IoCode(err, call, device).
 [[noreturn]] void FailIo(int err, Io call, bool device = false);
+// Ends the run with code 128 + n when signal n asked it to end (see
+// interrupt.h); the run's poll points call it.
+void FailOnSignal();
 // The message of a run-time failure code; empty when it has none.
 std::string RuntimeErrorText(int code);
 
@@ -100,7 +104,7 @@ void GetDate(const std::string& field, paradox::FieldHandle position,
 
 // A is on or before B.
 bool DateEqualAfter(const DateRec& a, const DateRec& b);
-// A is strictly before B.
+// A is strictly before B (B is after A): intended, the name reads from B's side.
 bool DateAfter(const DateRec& a, const DateRec& b);
 // Same month, day and year.
 bool DateEqual(const DateRec& a, const DateRec& b);

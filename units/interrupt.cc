@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "units/eng_vmt.h"
 #include "units/terminal.h"
 
 namespace interrupt {
@@ -12,33 +11,37 @@ namespace {
 
 volatile sig_atomic_t Signal = 0;
 
+// Puts the terminal back and ends the process of `sig`.
+void RestoreAndDie(int sig) {
+  terminal::RestoreOnSignal();
+  Die(sig);
+}
+
 // Records the first signal; a second one ends the process at once.
 void OnSignal(int sig) {
-  if (Signal != 0) {
-    terminal::RestoreOnSignal();
-    Die(sig);
-  }
+  if (Signal != 0) RestoreAndDie(sig);
   Signal = sig;
+}
+
+// Sets `handler` for `sig` unless the signal is ignored or handled already.
+// No SA_RESTART: a wait for a key or a device returns.
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
 
 void Install() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // kept ignored
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;  // no SA_RESTART: a wait for a key or a device returns
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
+  for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
 }
 
 int Pending() { return Signal; }
-
-void Poll() {
-  if (Signal != 0) eng_vmt::Fail(128 + Signal);
-}
 
 void Die(int sig) {
   signal(sig, SIG_DFL);

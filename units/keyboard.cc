@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "units/eng_vmt.h"
 #include "units/fwrite.h"
 
 namespace keyboard {
@@ -181,12 +182,14 @@ uint16_t CharCode(int ch, bool alt) {
 // A key read ahead by KeyPressedEnh.
 uint16_t Pending = 0;
 
-// The next key with a PC code; 0 when none comes (or, not waiting, none is there).
+// The next key with a PC code; 0 when none comes (or, not waiting, none is
+// there). A signal that ended the wait ends the run.
 uint16_t NextKey(bool wait) {
   terminal::KeyEvent ev;
   while (terminal::ReadEvent(ev, wait)) {
     if (uint16_t code = MapKey(ev)) return code;
   }
+  eng_vmt::FailOnSignal();
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include <term.h>
 
 #include "units/glyphs.h"
-#include "units/interrupt.h"
 
 namespace terminal {
 
@@ -48,7 +46,7 @@ struct Backend {
 };
 Backend B;
 
-// What the signal handler needs, prepared while starting.
+// What RestoreOnSignal needs, prepared while starting.
 struct termios SavedTios;
 bool HaveTios = false;
 char RestoreSeq[256];
@@ -84,25 +82,6 @@ void AddRestore(const char* cap) {
   if (RestoreLen + n > sizeof RestoreSeq) return;
   memcpy(RestoreSeq + RestoreLen, s, n);
   RestoreLen += n;
-}
-
-// Fatal signal: put the terminal back as it was, then die of the signal.
-void OnSignal(int sig) {
-  RestoreOnSignal();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// Catches the signals that end a process, where nobody else handles them.
-void InstallSignalHandlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
 }
 
 // Wide characters need a character set: an unconfigured (ASCII) locale is
@@ -151,7 +130,6 @@ bool Start() {
   if (B.suppressed || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   ChooseLocale();
   HaveTios = tcgetattr(STDIN_FILENO, &SavedTios) == 0;
-  InstallSignalHandlers();
   fflush(stdout);
   B.screen = newterm(nullptr, stdout, stdin);
   if (B.screen == nullptr) return false;
@@ -319,7 +297,6 @@ bool ReadEvent(KeyEvent& ev, bool wait) {
   for (;;) {
     wint_t wc;
     int r = Get(wc, wait ? -1 : 0);
-    if (r == ERR) interrupt::Poll();  // a signal ends the wait
     if (r == ERR) return false;
     if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
       Redraw();

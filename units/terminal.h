@@ -1,8 +1,9 @@
 // The terminal backend of the PC screen and keyboard: draws the 80 by 25
 // cells with ncursesw (code-page-437 glyphs, PC colours, cursor) and reads
 // terminal key events. It starts on the first draw or key read, only when
-// standard input and output are terminals, and restores the terminal however
-// the process ends. Without a terminal nothing is drawn and no key waits.
+// standard input and output are terminals, and restores the terminal when the
+// process exits (the signal handlers of interrupt.h call RestoreOnSignal).
+// Without a terminal nothing is drawn and no key waits.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,8 @@ void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisibl
 // True when the backend runs (starting it if it has not been tried yet).
 bool Available();
 // The next key event; waits for one when `wait`. False when there is no
-// terminal, or when not waiting and no key is there.
+// terminal, when not waiting and no key is there, or when a signal ended
+// the wait.
 bool ReadEvent(KeyEvent& ev, bool wait);
 // Sounds the terminal bell (when the backend runs).
 void Beep();

@@ -1,6 +1,7 @@
 #include "units/textloc.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,12 +39,23 @@ bool OpenForInput(TextFile& f) {
 
 }  // namespace
 
+int OpenRegular(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ESPIPE;
+  if (err == 0) return fd;
+  close(fd);
+  errno = err;
+  return -1;
+}
+
 void Open(TextFile& f, const std::string& name) {
   if (IsOpen(f)) Close(f);
   f.Name = name;
   f.BufPos = f.BufEnd = 0;
   f.FileOff = 0;
-  f.Fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  f.Fd = OpenRegular(name);
   if (f.Fd < 0) f.IoResult = errno;
 }
 

@@ -24,7 +24,13 @@ struct TextFile {
   int IoResult = 0;     // 0, NotOpenForInput, NotOpen, or the errno of a failed call
 };
 
-// Opens `name` for reading; on failure sets IoResult and leaves f closed.
+// Opens `name` for reading without waiting on it: the descriptor, or -1
+// with errno set. Only a regular file is opened: a directory fails with
+// EISDIR, a FIFO, device or socket with ESPIPE (it cannot be read at an
+// offset).
+int OpenRegular(const std::string& name);
+// Opens `name` with OpenRegular; on failure sets IoResult and leaves f
+// closed.
 void Open(TextFile& f, const std::string& name);
 // Closes the file.
 void Close(TextFile& f);

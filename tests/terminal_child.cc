@@ -9,19 +9,14 @@
 
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
+#include "units/interrupt.h"
 #include "units/keyboard.h"
 #include "units/terminal.h"
 
 namespace {
-
-// Tests draw into the cells only, unless this process is a tmux child.
-[[maybe_unused]] const bool TerminalKeptOff = [] {
-  if (!std::getenv("KV_TMUX_CHILD")) terminal::Suppress();
-  return true;
-}();
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -47,8 +42,7 @@ void DrawCells() {
 
 // Child: the progress screen of a 1994 run.
 void DrawProgress() {
-  settings::Reset();
-  helpers::SetEnglishNames();
+  kit::SetEnglishNames();
   progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
   progress::DisplayDate(DateRec{3, 15, 1994});
 }
@@ -83,19 +77,9 @@ void ReadOneLine() {
   }
 }
 
-}  // namespace
 
-// What the child does, by KV_TMUX_CHILD.
-int main() {
-  std::string mode = Env("KV_TMUX_CHILD");
-  if (mode.empty()) {
-    std::fputs("kvtmuxchild runs only as a child of the terminal tests\n", stderr);
-    return 2;
-  }
-  if (FILE* f = std::fopen((Env("KV_TMUX_OUT") + ".pid").c_str(), "w")) {
-    std::fprintf(f, "%d", static_cast<int>(getpid()));
-    std::fclose(f);
-  }
+// What the child does in `mode`.
+int Run(const std::string& mode) {
   if (mode == "nokey") {
     uint16_t key = keyboard::ReadKeyEnh();
     std::printf("KEY=%s PRESSED=%d ENHANCED=%d\n", Hex(key).c_str(), keyboard::KeyPressedEnh(),
@@ -116,5 +100,28 @@ int main() {
   if (mode == "line") ReadOneLine();
   KeyLoop();
   return 0;
+}
+
+}  // namespace
+
+// What the child does, by KV_TMUX_CHILD; it ends as the program does, a
+// failure or a signal through the end-of-run handler.
+int main() {
+  std::string mode = Env("KV_TMUX_CHILD");
+  if (mode.empty()) {
+    std::fputs("kvtmuxchild runs only as a child of the terminal tests\n", stderr);
+    return 2;
+  }
+  if (FILE* f = std::fopen((Env("KV_TMUX_OUT") + ".pid").c_str(), "w")) {
+    std::fprintf(f, "%d", static_cast<int>(getpid()));
+    std::fclose(f);
+  }
+  interrupt::Install();
+  try {
+    return Run(mode);
+  } catch (const eng_vmt::Failure& f) {
+    eng_vmt::ExitCode = f.code;
+  }
+  eng_vmt::ExitRoutine();
 }
 
