@@ -20,7 +20,6 @@
 #include "kalvento/pdfpage.h"
 #include "kalvento/pdfscan.h"
 #include "units/eng_vmt.h"
-#include "units/interrupt.h"
 
 namespace pdf {
 
@@ -223,7 +222,7 @@ void ShowPage(Renderer& r) {
   r.here.clear();
   r.line = 0;
   r.open = false;
-  interrupt::Poll();
+  eng_vmt::FailOnSignal();
 }
 
 // Adds the shade cell at x..x+w of the current line, joined to the one

@@ -27,7 +27,8 @@ struct Result {
 // `target`: under a temporary name in the same directory, then renamed, so
 // a failed or interrupted render leaves no file or the old one. A page
 // every setup.pageLength lines and at a form feed. A signal that asks the
-// run to end (units/interrupt.h) ends it after the temporary file is removed.
+// run to end ends it at the next page (eng_vmt::FailOnSignal throws), the
+// temporary file removed.
 Result Render(const std::string& source, const std::string& target, const PageSetup& setup);
 
 }  // namespace pdf
