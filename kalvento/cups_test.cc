@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cupsd.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += std::string(300, 'w') + "\r\n\f\x1B" "E";
   std::string path = server.dir + "print.sc";
-  testutil::WriteFile(path, bytes);
+  kit::WriteFile(path, bytes);
   cups::Queue q = cups::Find("raw");
   ASSERT_EQ(q.code, 0);
   EXPECT_EQ(cups::Send(q, path, false), 0);
@@ -75,7 +75,7 @@ TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
 
 TEST_F(CupsQueues, RefusedJobsMissingFilesAndAStoppedServer) {
   std::string path = server.dir + "print.sc";
-  testutil::WriteFile(path, "line\r\n");
+  kit::WriteFile(path, "line\r\n");
   cups::Queue q = cups::Find("raw");
   ASSERT_EQ(q.code, 0);
   EXPECT_EQ(cups::Send(q, server.dir + "missing.sc", false), eng_vmt::FileNotFound);

@@ -15,8 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "paradox/pxlib.h"
-#include "tests/pxfile.h"
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 using namespace paradox;
 
@@ -34,7 +33,7 @@ class PxTest : public testing::Test {
   void SetUp() override {
     PXExit();
     ASSERT_EQ(PXInit(), PXSUCCESS);
-    dir = testutil::TempDir();
+    dir = kit::TempDir();
   }
   void TearDown() override { PXExit(); }
 
@@ -50,10 +49,10 @@ class PxTest : public testing::Test {
 
 // Patches `bytes` into file `path` at `offset`.
 void Patch(const std::string& path, long offset, const std::string& bytes) {
-  std::string data = testutil::ReadFile(path);
+  std::string data = kit::ReadFile(path);
   ASSERT_LE(offset + bytes.size(), data.size());
   data.replace(offset, bytes.size(), bytes);
-  testutil::WriteFile(path, data);
+  kit::WriteFile(path, data);
 }
 
 // A CSV with `n` one-text-field records "r0", "r1", ...
@@ -64,7 +63,7 @@ std::string Numbered(int n) {
 }
 
 TEST_F(PxTest, ReadsEveryTypeAndBlanks) {
-  testutil::MakeTable(dir + "data", AllTypes);
+  kit::MakeTable(dir + "data", AllTypes);
   TableHandle t = Open("data");
   int32_t n = 0;
   ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
@@ -134,7 +133,7 @@ TEST_F(PxTest, ReadsEveryTypeAndBlanks) {
 }
 
 TEST_F(PxTest, FindsTableFileInAnyCase) {
-  testutil::MakeTable(dir + "upper", "Name:A5\nx\n");
+  kit::MakeTable(dir + "upper", "Name:A5\nx\n");
   ASSERT_EQ(rename((dir + "upper.db").c_str(), (dir + "LANGUAGE.DB").c_str()), 0);
   TableHandle t;
   EXPECT_EQ(PXTblOpen(dir + "language", t, 0, false), PXSUCCESS);
@@ -144,8 +143,8 @@ TEST_F(PxTest, FindsTableFileInAnyCase) {
 }
 
 TEST_F(PxTest, ResultCodes) {
-  testutil::MakeTable(dir + "data", AllTypes);
-  testutil::MakeTable(dir + "empty", "Text:A5\n");
+  kit::MakeTable(dir + "data", AllTypes);
+  kit::MakeTable(dir + "empty", "Text:A5\n");
   TableHandle t = Open("data"), e = Open("empty");
   FieldHandle f;
   EXPECT_EQ(PXFldHandle(t, "Nope", f), PXERR_INVALIDFLDNAME);
@@ -186,7 +185,7 @@ TEST_F(PxTest, ResultCodes) {
 }
 
 TEST_F(PxTest, HandleLimitsAndRelease) {
-  testutil::MakeTable(dir + "data", "Text:A5\nx\n");
+  kit::MakeTable(dir + "data", "Text:A5\nx\n");
   std::vector<TableHandle> tables;
   for (int i = 0; i < 16; i++) tables.push_back(Open("data"));
   TableHandle t;
@@ -271,7 +270,7 @@ void AppendRecords(TableHandle t, int n) {
 // A process that ends without closing its tables (the failure path ends
 // through exit) still leaves every appended record in the file.
 TEST_F(PxTest, AppendsSurviveAnExitWithTheTableOpen) {
-  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\n");
+  kit::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\n");
   pid_t child = fork();
   if (child == 0) {
     TableHandle t = 0;
@@ -286,11 +285,11 @@ TEST_F(PxTest, AppendsSurviveAnExitWithTheTableOpen) {
   int32_t n = 0;
   ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
   EXPECT_EQ(n, 123);
-  EXPECT_NE(testutil::DumpTable(dir + "over").find("\na122,122,"), std::string::npos);
+  EXPECT_NE(kit::DumpTable(dir + "over").find("\na122,122,"), std::string::npos);
 }
 
 TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
-  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
+  kit::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
   TableHandle t = Open("OVER");
   AppendRecords(t, 200);  // several blocks
   int32_t n;
@@ -310,7 +309,7 @@ TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   }
   PX_delete(doc);
 
-  std::string dump = testutil::DumpTable(dir + "over");
+  std::string dump = kit::DumpTable(dir + "over");
   EXPECT_EQ(dump.find("Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\na0,,,\na1,1,"), 0u);
   EXPECT_NE(dump.find("\na199,199,"), std::string::npos);
 
@@ -332,17 +331,17 @@ TEST_F(PxTest, AppendToEmptyTableAndCreate) {
             PXSUCCESS);
   EXPECT_EQ(PXTblCreate(dir + "bad", {{"Text", "A256"}}), PXERR_INVALIDARG);
   EXPECT_EQ(PXTblCreate(dir + "bad", {{"A", "S"}, {"a", "S"}}), PXERR_INVALIDFLDNAME);
-  EXPECT_FALSE(testutil::Exists(dir + "bad.db"));
+  EXPECT_FALSE(kit::Exists(dir + "bad.db"));
   TableHandle t = Open("new");
   AppendRecords(t, 3);
   PXTblClose(t);
-  EXPECT_EQ(testutil::DumpTable(dir + "new"),
+  EXPECT_EQ(kit::DumpTable(dir + "new"),
             "Text:A40,No:S,Day:D,Val:N\na0,,,\na1,1,1999-09-04,0.25\na2,2,1999-09-05,0.5\n");
 }
 
 TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
-  testutil::MakeTable(dir + "good", Numbered(200));  // 2 KB blocks of 51 records: four blocks
-  std::string good = testutil::ReadFile(dir + "good.db");
+  kit::MakeTable(dir + "good", Numbered(200));  // 2 KB blocks of 51 records: four blocks
+  std::string good = kit::ReadFile(dir + "good.db");
   ASSERT_EQ(good[5], 2);
   const long blocks = 0x800, block = 2048;
   auto le16 = [](int v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
@@ -350,8 +349,8 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
     const char* what;
     std::function<void(const std::string&)> damage;
   } cases[] = {
-      {"last record past the end", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, good.size() - 200)); }},
-      {"header only", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, 40)); }},
+      {"last record past the end", [&](const std::string& p) { kit::WriteFile(p, good.substr(0, good.size() - 200)); }},
+      {"header only", [&](const std::string& p) { kit::WriteFile(p, good.substr(0, 40)); }},
       {"chain loop", [&](const std::string& p) { Patch(p, blocks + 3 * block, le16(2)); }},
       {"block out of range", [&](const std::string& p) { Patch(p, blocks, le16(999)); }},
       {"block size 0", [&](const std::string& p) { Patch(p, 5, std::string(1, '\0')); }},
@@ -365,7 +364,7 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
   };
   for (const Case& c : cases) {
     std::string path = dir + "bad.db";
-    testutil::WriteFile(path, good);
+    kit::WriteFile(path, good);
     c.damage(path);
     TableHandle t = 0;
     testing::internal::CaptureStderr();
@@ -398,12 +397,12 @@ std::string PxlibText(const std::string& path, int i) {
 // counted records, here and in pxlib, and the next append replaces the
 // rest.
 TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
-  testutil::MakeTable(dir + "good", Numbered(200));  // blocks of 51, 51, 51 and 47 records
-  std::string good = testutil::ReadFile(dir + "good.db");
+  kit::MakeTable(dir + "good", Numbered(200));  // blocks of 51, 51, 51 and 47 records
+  std::string good = kit::ReadFile(dir + "good.db");
   for (int count : {0, 5, 51, 102, 180}) {
     SCOPED_TRACE(count);
     std::string path = dir + "cut.db";
-    testutil::WriteFile(path, good);
+    kit::WriteFile(path, good);
     std::string le32{char(count & 0xFF), char(count >> 8), 0, 0};
     Patch(path, 6, le32);
     testing::internal::CaptureStderr();
@@ -417,7 +416,7 @@ TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
     ASSERT_EQ(PXPutAlpha(r, 1, "new"), PXSUCCESS);
     ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
     ASSERT_EQ(PXTblClose(t), PXSUCCESS);
-    std::string dump = testutil::DumpTable(dir + "cut");
+    std::string dump = kit::DumpTable(dir + "cut");
     EXPECT_EQ(dump, Numbered(count) + "new\n");
     EXPECT_EQ(PxlibText(path, count), "new");
     if (count > 0) {
@@ -474,10 +473,10 @@ TEST_F(PxTest, ReadsEveryVersionBlockSizeAndOrder) {
       t.order = {3, 1, 5, 2, 4};
       t.cutLast = true;
       std::string bytes = pxfile::Db(t);
-      testutil::WriteFile(dir + "s.db", bytes);
+      kit::WriteFile(dir + "s.db", bytes);
       SCOPED_TRACE("version " + std::to_string(version) + ", " + std::to_string(kb) + " KB");
       ExpectRecords(dir + "s", n);
-      testutil::WriteFile(dir + "s.db", bytes.substr(0, bytes.size() - 1));
+      kit::WriteFile(dir + "s.db", bytes.substr(0, bytes.size() - 1));
       TableHandle h;
       EXPECT_EQ(PXTblOpen(dir + "s", h, 0, false), PXERR_TABLECORRUPT);
     }
@@ -489,7 +488,7 @@ TEST_F(PxTest, ReadsEveryVersionBlockSizeAndOrder) {
 TEST_F(PxTest, ReadsAndAppendsToALargeTableWithItsLastBlockCut) {
   pxfile::Table t = Structured(9, 2, 43185);
   t.cutLast = true;
-  testutil::WriteFile(dir + "big.db", pxfile::Db(t));
+  kit::WriteFile(dir + "big.db", pxfile::Db(t));
   ExpectRecords(dir + "big", 43185);
   TableHandle h = Open("big");
   RecordHandle r;
@@ -518,7 +517,7 @@ TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
     t.codePage = c.codePage;
     t.fields = {{"Text", 0x01, 20}};
     t.records = {pxfile::Alpha(c.stored, 20)};
-    testutil::WriteFile(dir + "cp.db", pxfile::Db(t));
+    kit::WriteFile(dir + "cp.db", pxfile::Db(t));
     TableHandle h = Open("cp");
     TableInfo info;
     ASSERT_EQ(PXTblInfo(h, info), PXSUCCESS);
@@ -538,7 +537,7 @@ TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
 }
 
 TEST_F(PxTest, EncryptedTableNeedsPasswordRights) {
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
+  kit::MakeTable(dir + "t", "A:S\n1\n");
   Patch(dir + "t.db", 0x5C, "");
   TableHandle t;
   EXPECT_EQ(PXTblOpen(dir + "t", t, 0, false), PXERR_INSUFRIGHTS);

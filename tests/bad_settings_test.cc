@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -25,18 +24,18 @@ TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
   std::mt19937 rng(20261222);
   int calendars = 0;
   for (int run = 0; run < 40; ++run) {
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set("Field 2", "Count");
     spec.Set(kinds[rng() % 4], "\xE2\x88\x9A");
     for (int k = 1 + rng() % 4; k > 0; --k) spec.Set(shorts[rng() % 14], values[rng() % 16]);
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, {data});
-    testutil::RunResult r = fixtures::Calendar(dir);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
+    kit::RunResult r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << spec.Csv() << r.err;
-    std::string error = testutil::ReadFile(dir + "xxxxkve.sc");
+    std::string error = kit::ReadFile(dir + "xxxxkve.sc");
     if (error.empty()) {
       ++calendars;
-      EXPECT_FALSE(testutil::ReadFile(dir + "xxkvent1.sc").empty()) << spec.Csv();
+      EXPECT_FALSE(kit::ReadFile(dir + "xxkvent1.sc").empty()) << spec.Csv();
       continue;
     }
     EXPECT_TRUE(error == "201 Range check\r\n" || error == "200 Division by zero\r\n")
@@ -78,16 +77,16 @@ TEST(BadSettings, EachValidSettingMakesACalendar) {
   for (const Case& c : cases) {
     for (const std::string& value : c.values) {
       SCOPED_TRACE(c.kind + " " + c.field + " " + value);
-      fixtures::SpecTable spec;
+      kit::SpecTable spec;
       spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("Field 2", "Count");
       spec.Set("EndDate", "1994-01-10").Set(c.field, value);
-      std::string dir = testutil::TempDir();
-      fixtures::MakeRun(dir, spec, {data});
-      testutil::RunResult r = fixtures::Calendar(dir);
+      std::string dir = kit::TempDir();
+      kit::MakeRun(dir, spec, {data});
+      kit::RunResult r = kit::Calendar(dir);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(testutil::ReadFile(dir + "xxxxkve.sc"), "");
-      const std::string text = testutil::ReadFile(dir + "xxkvent1.sc");
-      EXPECT_FALSE(fixtures::Lines(text).empty());
+      EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "");
+      const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
+      EXPECT_FALSE(kit::Lines(text).empty());
       EXPECT_EQ(text.substr(text.size() < 2 ? 0 : text.size() - 2), "\r\n");
     }
   }

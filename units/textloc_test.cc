@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
+#include "tests/units/kit.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ struct TextLocTest : ::testing::Test {
   textloc::TextFile f;
 
   void SetUp() override {
-    path = testutil::TempDir() + "lines.txt";
+    path = kit::TempDir() + "lines.txt";
     std::string content;
     for (int i = 0; i < 10000; ++i) {
       lines.push_back("line " + std::to_string(i) + std::string(i % 20, '.'));
       content += lines.back() + "\r\n";
     }
-    testutil::WriteFile(path, content);
+    kit::WriteFile(path, content);
     textloc::Open(f, path);
     ASSERT_EQ(f.IoResult, 0);
   }
@@ -123,9 +123,9 @@ TEST(TextLoc, NotOpenForInputGives104) {
 }
 
 TEST(TextLoc, LineEndsAndLongLines) {
-  std::string path = testutil::TempDir() + "t.txt";
+  std::string path = kit::TempDir() + "t.txt";
   std::string l255(255, 'a'), l300 = std::string(255, 'b') + std::string(45, 'c');
-  testutil::WriteFile(path, "lf\ncrlf\r\n\r\n" + l255 + "\r\n" + l300 + "\r\n" +
+  kit::WriteFile(path, "lf\ncrlf\r\n\r\n" + l255 + "\r\n" + l300 + "\r\n" +
                                 std::string(254, 'd') + "\r\nlast");
   textloc::TextFile f;
   textloc::Open(f, path);
@@ -149,8 +149,8 @@ TEST(TextLoc, LineEndsAndLongLines) {
 
 // A CR as the last byte of a buffer, its LF the first of the next.
 TEST(TextLoc, SkipLineWithCrAtBufferEnd) {
-  std::string path = testutil::TempDir() + "t.txt";
-  testutil::WriteFile(path, std::string(textloc::BufSize - 5, 'a') + "\r\nbc\r\nd");
+  std::string path = kit::TempDir() + "t.txt";
+  kit::WriteFile(path, std::string(textloc::BufSize - 5, 'a') + "\r\nbc\r\nd");
   textloc::TextFile f;
   textloc::Open(f, path);
   EXPECT_EQ(textloc::SkipLine(f), 255);

@@ -1,5 +1,5 @@
 // Paradox table and blob files written byte by byte.
-#include "tests/pxfile.h"
+#include "tests/paradox/kit.h"
 
 #include <algorithm>
 #include <cstring>

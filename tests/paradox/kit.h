@@ -1,12 +1,48 @@
-// A test-only writer of Paradox table files (.db) and blob files (.mb)
-// byte by byte after the file format, for the versions, block sizes,
-// block orders and field types that the table tool does not write.
+// The test kit of the table layer and the table tool: temporary
+// directories, files, running a built program, tables made from CSV text by
+// the table tool's own code, and table files written byte by byte. Tests of
+// every layer use it; it includes nothing above paradox/.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace kit {
+
+// A fresh empty directory, removed when the test program ends; the path
+// ends with '/'.
+std::string TempDir();
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// Lines of a CR LF text file, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// Outcome of a child process.
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+// Runs argv[0] with standard input from /dev/null, in `cwd` when given,
+// killing it after `timeoutSec` seconds.
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
+              int timeoutSec = 60);
+
+std::string KvtableBin();
+std::string SourceDir();
+
+// Makes table `path`.db from CSV text as "kvtable make --force" does, in
+// this process; fails the test when kvtable refuses it.
+void MakeTable(const std::string& path, const std::string& csv);
+// The CSV of "kvtable dump path.db", made in this process.
+std::string DumpTable(const std::string& path);
+
+}  // namespace kit
+
+// Paradox table files (.db) and blob files (.mb) written byte by byte after
+// the file format, for the versions, block sizes, block orders and field
+// types that the table tool does not write.
 namespace pxfile {
 
 // One field description: the type byte and size byte of the header.
