@@ -119,25 +119,25 @@ TEST(BadSettings, PagesWiderThanALine) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.width);
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("PageWidth", c.width);
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, {data});
-    ASSERT_EQ(fixtures::Calendar(dir).status, 0);
-    const std::string text = testutil::ReadFile(dir + "xxkvent1.sc");
-    const std::string overflow = testutil::DumpTable(dir + "xxovflow");
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
+    ASSERT_EQ(kit::Calendar(dir).status, 0);
+    const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
+    const std::string overflow = kit::DumpTable(dir + "xxovflow");
     if (c.refused) {
-      EXPECT_EQ(testutil::ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
+      EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
       EXPECT_EQ(text, "");
-      EXPECT_EQ(testutil::ReadFile(dir + "xxkvent2.sc"), "");
-      EXPECT_EQ(overflow, fixtures::OverflowCsv());
+      EXPECT_EQ(kit::ReadFile(dir + "xxkvent2.sc"), "");
+      EXPECT_EQ(overflow, kit::OverflowCsv());
       continue;
     }
-    EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc"));
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
     size_t longest = 0;
-    for (const std::string& line : fixtures::Lines(text)) longest = std::max(longest, line.size());
+    for (const std::string& line : kit::Lines(text)) longest = std::max(longest, line.size());
     EXPECT_EQ(longest, 255u);
-    EXPECT_NE(overflow, fixtures::OverflowCsv());
+    EXPECT_NE(overflow, kit::OverflowCsv());
     for (const std::string& e : entries)
       EXPECT_TRUE(text.find(e) != std::string::npos || overflow.find(e) != std::string::npos) << e;
   }

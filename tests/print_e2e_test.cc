@@ -14,15 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 
 namespace {
 
-using testutil::Exists;
-using testutil::ReadFile;
-using testutil::WriteFile;
+using kit::Exists;
+using kit::ReadFile;
+using kit::WriteFile;
 
 // A print file whose first line, with its set-up string and bold codes,
 // is far over 255 characters.
@@ -126,11 +125,11 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     if (std::string(c.name) == "DosNameWithoutDevice" &&
         (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
       GTEST_SKIP() << "this machine has a third printer";
-    dir = testutil::TempDir();
+    dir = kit::TempDir();
     WriteFile(dir + PrintFile_a, PrintText);
     WriteFile(dir + TextFile_a, CalendarText);
     port = c.make(dir);
-    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
     db = ReadFile(dir + Spec_t + ".db");
   }
   // The files the print reads are as they were; the port as the case says.
@@ -149,8 +148,8 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
 
 TEST_P(PortTest, PrintCall) {
   const PortCase& c = GetParam();
-  testutil::RunResult r =
-      testutil::Run({testutil::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 10);
+  kit::RunResult r =
+      kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 10);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_EQ(r.err, c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n");
   EXPECT_EQ(Exists(dir + ErrorFile_a), !c.errorFile.empty());
@@ -163,7 +162,7 @@ TEST_P(PortTest, PrintCall) {
 TEST_P(PortTest, CtrlPFromTheBrowser) {
   const PortCase& c = GetParam();
   ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
-  std::string cmd = "cd " + tmux::Quote(dir) + " && " + tmux::Quote(testutil::KalventoBin()) +
+  std::string cmd = "cd " + tmux::Quote(dir) + " && " + tmux::Quote(kit::KalventoBin()) +
                     " V " + tmux::Quote(dir) + " Color ascii ''";
   ASSERT_TRUE(tmux::StartWatched(s, cmd));
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
@@ -203,10 +202,10 @@ struct ViewCalendarFile : ::testing::TestWithParam<bool> {
 
 TEST_P(ViewCalendarFile, NotARegularFile) {
   ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   std::string calendar = dir + TextFile_a;
   ASSERT_EQ(GetParam() ? mkfifo(calendar.c_str(), 0644) : mkdir(calendar.c_str(), 0755), 0);
-  ASSERT_TRUE(tmux::StartWatched(s, tmux::Quote(testutil::KalventoBin()) + " V " +
+  ASSERT_TRUE(tmux::StartWatched(s, tmux::Quote(kit::KalventoBin()) + " V " +
                                         tmux::Quote(dir) + " Color ascii ''"));
   ASSERT_TRUE(tmux::WaitForEnd(s, 5000)) << tmux::Capture(s);
   EXPECT_EQ(tmux::ExitStatus(s), "5");

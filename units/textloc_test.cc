@@ -89,9 +89,9 @@ TEST_F(TextLocTest, FailedSeekOnlySetsIoResult) {
 
 // Only a regular file opens, and nothing waits on a FIFO without a writer.
 TEST(TextLoc, OpensOnlyARegularFile) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
-  testutil::WriteFile(dir + "file", "a\r\n");
+  kit::WriteFile(dir + "file", "a\r\n");
   struct Case {
     std::string name;
     int result;
