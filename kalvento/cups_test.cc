@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cupsd.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -67,8 +67,8 @@ TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += std::string(300, 'w') + "\r\n\f\x1B" "E";
   std::string path = server.dir + "print.sc";
-  testutil::WriteFile(path, bytes);
-  testutil::WriteFile(server.dir + "empty.sc", "");
+  kit::WriteFile(path, bytes);
+  kit::WriteFile(server.dir + "empty.sc", "");
   cups::Queue q = cups::Find("raw");
   ASSERT_EQ(q.code, 0);
   EXPECT_EQ(cups::Send(q, server.dir + "empty.sc", false), 0);  // no job
@@ -78,7 +78,7 @@ TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
 
 TEST_F(CupsQueues, RefusedJobsMissingFilesAndAStoppedServer) {
   std::string path = server.dir + "print.sc";
-  testutil::WriteFile(path, "line\r\n");
+  kit::WriteFile(path, "line\r\n");
   cups::Queue q = cups::Find("raw");
   ASSERT_EQ(q.code, 0);
   EXPECT_EQ(cups::Send(q, server.dir + "missing.sc", false), eng_vmt::FileNotFound);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -17,7 +17,7 @@ using dates::CalcFirstDate;
 using dates::DateStr;
 using dates::GetDow;
 using dates::MonthMaxDays;
-using helpers::FailureOf;
+using kit::FailureOf;
 
 // Dates as "m/d/y" in failure messages.
 std::string Show(const DateRec& d) {
@@ -40,11 +40,11 @@ DateRec FromChrono(chr::sys_days t) {
 bool ExtraLeapDay(int year) { return year % 4 == 0 && year % 100 == 0 && year % 400 != 0; }
 
 // Resets the run settings; English month names.
-class Dates : public ::testing::Test {
+class Dates : public kit::RunTest {
  protected:
   void SetUp() override {
-    settings::Reset();
-    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = helpers::EnglishMonths[m - 1];
+    RunTest::SetUp();
+    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = kit::EnglishMonths[m - 1];
   }
   // Sets the calendar week.
   static void Week(int16_t first, int16_t days) {

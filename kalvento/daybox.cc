@@ -9,14 +9,9 @@
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace daybox {
-
-namespace {
-
-constexpr char Shade_c = '\xB1';  // the shade character
-
-}  // namespace
 
 void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
                   DayAryPtr& entries, int16_t& line, std::string& previous) {
@@ -88,10 +83,10 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   int shownBelow = rows + 1;  // lines above this one show their text
   if (!box.Active) {
     shownBelow = line;
-    if (box.Shade) fill = Shade_c;
+    if (box.Shade) fill = pagekit::Shade;
   } else if (holidayOnly) {
     shownBelow = line;
-    fill = Shade_c;
+    fill = pagekit::Shade;
   }
   for (int i = 1; i <= rows; ++i) {
     const std::string& text = entries[i].text;

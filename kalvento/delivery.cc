@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include "kalvento/cups.h"
@@ -57,21 +58,24 @@ int CheckPdfPath(const std::string& path, const std::vector<std::string>& runFil
   return print::IsRunFile(path, runFiles) ? eng_vmt::RangeCheck : 0;
 }
 
-int MakePdf(const std::string& source, const std::string& target, const pdf::PageSetup& setup) {
-  if (setup.pageLength < 1 || setup.pageWidth < 1) return eng_vmt::RangeCheck;
-  return pdf::Render(source, target, setup).code;
+pdf::Result MakePdf(const std::string& source, const std::string& target,
+                    const pdf::PageSetup& setup) {
+  if (setup.pageLength < 1 || setup.pageWidth < 1) return {eng_vmt::RangeCheck, ""};
+  return pdf::Render(source, target, setup);
 }
 
 // A job on queue `name`: the bytes for a raw queue, else a PDF made in a
 // temporary file that goes once the server has it.
-int SendToQueue(const std::string& name, const std::string& source, const pdf::PageSetup& setup) {
+pdf::Result SendToQueue(const std::string& name, const std::string& source,
+                        const pdf::PageSetup& setup) {
   cups::Queue queue = cups::Find(name);
-  if (queue.code != 0) return queue.code;
-  if (queue.raw) return cups::Send(queue, source, false);
+  if (queue.code != 0) return {queue.code, ""};
+  if (queue.raw) return {cups::Send(queue, source, false), ""};
   TempFile pdf;
-  int code = MakeTemp(pdf);
-  if (code == 0) code = MakePdf(source, pdf.path, setup);
-  return code != 0 ? code : cups::Send(queue, pdf.path, true);
+  if (int code = MakeTemp(pdf)) return {code, ""};
+  pdf::Result made = MakePdf(source, pdf.path, setup);
+  if (made.code != 0) return made;
+  return {cups::Send(queue, pdf.path, true), ""};
 }
 
 }  // namespace
@@ -82,11 +86,16 @@ Target Parse(const std::string& value) {
   return {Kind::Path, value};
 }
 
-int Deliver(const Target& target, const std::string& source,
-            const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
+pdf::Result Deliver(const Target& target, const std::string& source,
+                    const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   if (target.kind == Kind::Cups) return SendToQueue(target.name, source, setup);
-  int code = CheckPdfPath(target.name, runFiles);
-  return code != 0 ? code : MakePdf(source, target.name, setup);
+  if (int code = CheckPdfPath(target.name, runFiles)) return {code, ""};
+  return MakePdf(source, target.name, setup);
+}
+
+void FailWith(const pdf::Result& result) {
+  if (!result.message.empty()) std::fprintf(stderr, "kalvento: %s\n", result.message.c_str());
+  eng_vmt::Fail(result.code);
 }
 
 }  // namespace delivery

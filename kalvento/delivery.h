@@ -28,9 +28,12 @@ Target Parse(const std::string& value);
 // of it at the target's path, written whole; or a job on the queue, a PDF
 // for a queue with a driver and the file's bytes for a raw one. A PDF path
 // that is one of `runFiles` (same file, also through a link) is refused
-// (201), one that is there but not a regular file too (5). Returns 0 or the
-// failure code.
-int Deliver(const Target& target, const std::string& source,
-            const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
+// (201), one that is there but not a regular file too (5). Returns code 0,
+// or the failure code and, when the renderer has one, its message.
+pdf::Result Deliver(const Target& target, const std::string& source,
+                    const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
+// Ends the run with a failed delivery's code, its message (if any) on
+// standard error first.
+[[noreturn]] void FailWith(const pdf::Result& result);
 
 }  // namespace delivery

@@ -18,6 +18,8 @@ namespace entry {
 
 namespace {
 
+constexpr size_t MaxPathChars = 255;  // characters of a file name
+
 
 // Call types that start the engine: run the work between start and stop.
 template <typename Work>
@@ -48,7 +50,10 @@ void Run(const std::vector<std::string>& params) {
     return;
   }
   settings::CallType_a = params[0].substr(0, 1);
-  settings::PrivDir_a = format::Cut255(params[1]);
+  // A longer prefix cut to its first 255 characters would name another
+  // directory (an ancestor of the one given): refused before any file.
+  if (params[1].size() > MaxPathChars) eng_vmt::Fail(eng_vmt::PathNotFound);
+  settings::PrivDir_a = params[1];
   settings::Monitor_a = format::Cut255(params[2]);
   settings::SortOrder_a = params[3];
   if (settings::PrivDir_a == "NONE") settings::PrivDir_a.clear();

@@ -4,7 +4,7 @@
 
 #include "kalvento/settings.h"
 #include "paradox/px.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -19,11 +19,13 @@ bool EngineStarted() {
 
 // Other call types start the engine and stop it again, and do nothing else;
 // "D" leaves the engine alone.
-TEST(EntryEngine, OtherCallTypesStartAndStopTheEngine) {
+class EntryEngine : public kit::RunTest {};
+
+TEST_F(EntryEngine, OtherCallTypesStartAndStopTheEngine) {
   for (std::string type : {"v", "", "X", "Delete"}) {
     SCOPED_TRACE("call type '" + type + "'");
-    settings::Reset();
-    const std::string dir = testutil::TempDir();
+    Restart();
+    const std::string dir = kit::TempDir();
     const bool starts = type != "Delete";
     // Stopped again afterwards.
     ASSERT_FALSE(EngineStarted());

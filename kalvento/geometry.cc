@@ -36,6 +36,8 @@ void Widths(PageKind kind, int columns) {
 
 }  // namespace
 
+int LineChars() { return settings::Margin_i + settings::PrintChars_i; }
+
 int TextLines(PageKind kind) {
   switch (kind) {
     case PageKind::Monthly:
@@ -50,6 +52,7 @@ void CheckGeometry(PageKind kind) {
   using namespace settings;
   eng_vmt::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
   eng_vmt::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
+  eng_vmt::Require(LineChars() <= MaxLineChars);
   if (IsBoxGrid(kind)) {
     eng_vmt::Require(BoxWidth_i >= 2);
     int lines = TextLines(kind);

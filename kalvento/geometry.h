@@ -27,8 +27,14 @@ void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines);
 // BoxLines_i - 1 (Day and the bands of Weekly).
 int TextLines(PageKind kind);
 
+// Characters of the longest line of a page, its title and caption lines:
+// the indent Margin_i and the width PrintChars_i over which they are
+// centred (the frame is at most that wide).
+int LineChars();
+
 // The geometry globals can make a page of `kind`: margins not negative,
-// PrintChars_i above 0, a text column in every box (BoxWidth_i >= 2; on
+// PrintChars_i above 0, lines of at most MaxLineChars (LineChars), a text
+// column in every box (BoxWidth_i >= 2; on
 // weekly pages text columns of at least 1: BoxWidth_i >= 2 * ColsPerDay_i,
 // ColsPerDay_i >= 1), room for a row
 // (BoxLines_i >= 2, >= 1 for Day) and at most MaxLines text lines a box.

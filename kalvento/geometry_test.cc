@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -31,11 +32,10 @@ const SizesCase kSizes[] = {
     {"OneSpareLineGoesToTitles", PageKind::Monthly, 5, 7, 67, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 7, 12, 0, 0},
 };
 
-class BoxSizesTest : public testing::TestWithParam<SizesCase> {};
+class BoxSizesTest : public kit::RunTest, public testing::WithParamInterface<SizesCase> {};
 
 TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
   const SizesCase& c = GetParam();
-  settings::Reset();
   settings::PageChars_i = c.pageChars;
   settings::LeftMargin = c.left;
   settings::RightMargin = c.right;
@@ -60,5 +60,40 @@ TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxSizesTest, testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines of up to 255 characters make a page, one more is a range check,
+// for every kind. The longest line is the title's: the left margin, the
+// centring indent and the printed width; the right margin is no part of
+// it.
+class BoxSizesWide : public kit::RunTest {};
+
+TEST_F(BoxSizesWide, LinesOfAtMost255Characters) {
+  struct Case {
+    PageKind kind;
+    int16_t rows, columns, pageChars, left, right, colsPerDay;
+    int line;
+  } cases[] = {
+      {PageKind::Monthly, 5, 7, 256, 0, 0, 1, 255},
+      {PageKind::Monthly, 5, 7, 258, 0, 0, 1, 256},
+      {PageKind::Specified, 2, 7, 256, 0, 0, 1, 255},
+      {PageKind::Specified, 2, 7, 258, 0, 0, 1, 256},
+      {PageKind::Day, 1, 1, 255, 0, 0, 1, 255},
+      {PageKind::Day, 1, 1, 256, 0, 0, 1, 256},
+      {PageKind::Day, 1, 1, 265, 10, 10, 1, 255},
+      {PageKind::Day, 1, 1, 266, 10, 10, 1, 256},
+      {PageKind::Weekly, 7, 1, 255, 0, 0, 2, 255},
+      {PageKind::Weekly, 7, 1, 256, 0, 0, 2, 256},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    settings::PageChars_i = c.pageChars;
+    settings::LeftMargin = c.left;
+    settings::RightMargin = c.right;
+    settings::ColsPerDay_i = c.colsPerDay;
+    int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66); });
+    EXPECT_EQ(geometry::LineChars(), c.line) << static_cast<int>(c.kind) << " " << c.pageChars;
+    EXPECT_EQ(code, c.line <= 255 ? -1 : eng_vmt::RangeCheck) << static_cast<int>(c.kind) << " " << c.pageChars;
+  }
+}
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
@@ -90,12 +89,14 @@ const GridCase kGrid[] = {
      false, 0, 0, "", {1, 22, 1994}, false, {{1, {1, 17, 1994}, false, true}}},
 };
 
-class GridTest : public testing::TestWithParam<GridCase> {};
+// English names.
+class GridTest : public kit::RunTest, public testing::WithParamInterface<GridCase> {
+ protected:
+  GridTest() : RunTest({.englishNames = true}) {}
+};
 
 TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   const GridCase& c = GetParam();
-  settings::Reset();
-  helpers::SetEnglishNames();
   settings::FirstDOW_i = c.firstDow;
   settings::DaysPerWeek_i = c.daysPerWeek;
   settings::BeginDate_l = c.beginBlank;
@@ -128,9 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridTest, testing::ValuesIn(kGrid),
 
 // A monthly page: every cell of the month holds its own date in order, and
 // hidden weekdays are never active.
-TEST(GridTest, MonthlyCellsFollowTheCalendar) {
-  settings::Reset();
-  helpers::SetEnglishNames();
+TEST_F(GridTest, MonthlyCellsFollowTheCalendar) {
   for (int16_t dow = 1; dow <= 7; ++dow) {
     for (int16_t days = 1; days <= 7; ++days) {
       settings::FirstDOW_i = dow;
@@ -161,14 +160,16 @@ TEST(GridTest, MonthlyCellsFollowTheCalendar) {
 namespace {
 
 // The holiday cursor is moved up to the first date of each page.
-TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
-  settings::Reset();
-  helpers::SetEnglishNames();
-  std::string dir = testutil::TempDir();
-  eng_vmt::InitEngine("intl");
-  testutil::MakeTable(dir + "holidays",
-                      "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
-  runfiles::OpenHolidays(dir + "holidays");
+// English names and a started engine.
+class GridHolidayTest : public kit::RunTest {
+ protected:
+  GridHolidayTest() : RunTest({.engine = true, .englishNames = true}) {}
+};
+
+TEST_F(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
+  kit::MakeTable(dir_ + "holidays",
+                 "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
+  runfiles::OpenHolidays(dir_ + "holidays");
   settings::FirstDOW_i = 1;
   settings::DaysPerWeek_i = 7;
   int16_t rows = 0;
@@ -181,7 +182,6 @@ TEST(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
   EXPECT_EQ(runstate::NextHoliday.Name, "Late");  // the page starts on 30 January
   grid::WeekVars({2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Hearts");
-  paradox::PXExit();
 }
 
 }  // namespace

@@ -5,19 +5,19 @@
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
 using eng_vmt::PX;
 
-class LanguageTest : public fixtures::RunDirTest {
+class LanguageTest : public kit::RunTest {
  protected:
+  LanguageTest() : RunTest({.privateDir = true, .engine = true}) {}
 
   paradox::TableHandle Open(const std::string& name, const std::string& csv) {
-    testutil::MakeTable(dir_ + name, csv);
+    kit::MakeTable(dir_ + name, csv);
     paradox::TableHandle t = 0;
     PX(paradox::PXTblOpen(dir_ + name, t, 0, false));
     return t;
@@ -25,7 +25,7 @@ class LanguageTest : public fixtures::RunDirTest {
 
   // Opens a holiday table and reads its first record, as a run does.
   void OpenHolidays(const std::string& rows) {
-    testutil::MakeTable(dir_ + "holidays", "Date:D,Name:A30\n" + rows);
+    kit::MakeTable(dir_ + "holidays", "Date:D,Name:A30\n" + rows);
     runfiles::OpenHolidays(dir_ + "holidays");
   }
 
@@ -59,7 +59,7 @@ TEST_F(LanguageTest, ShortTableOrMissingColumnEndsTheRun) {
   paradox::TableHandle t = Open("short", csv);
   EXPECT_THROW(language::ReadLanguage(t, "English"), eng_vmt::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "End of table");
-  EXPECT_THROW(language::ReadLanguage(Open("lang", fixtures::EnglishLanguageCsv()), "Klingon"),
+  EXPECT_THROW(language::ReadLanguage(Open("lang", kit::EnglishLanguageCsv()), "Klingon"),
                eng_vmt::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
 }

@@ -8,14 +8,13 @@
 #include "kalvento/writer.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace monthly {
 
 namespace {
 
-// Frame characters, code page 437.
-constexpr char Single = '\xC4', Double = '\xCD', Shade = '\xB1';
-constexpr char Bar = '\xB3', DoubleBar = '\xBA';
+using namespace pagekit;
 
 // The pieces of one horizontal rule.
 struct Rule {
@@ -26,14 +25,15 @@ struct Rule {
 struct Border {
   Rule top, header, row, bottom;
 };
-constexpr Border SingleBorder{{'\xDA', Single, '\xC2', '\xBF'},
-                              {'\xC3', Single, '\xC5', '\xB4'},
-                              {'\xC3', Single, '\xC5', '\xB4'},
-                              {'\xC0', Single, '\xC1', '\xD9'}};
-constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', '\xBB'},
-                              {'\xCC', Double, '\xD8', '\xB9'},
-                              {'\xC7', Single, '\xC5', '\xB6'},
-                              {'\xC8', Double, '\xCF', '\xBC'}};
+constexpr Border SingleBorder{{DownRight, Horizontal, DownHorizontal, DownLeft},
+                              {VerticalRight, Horizontal, Cross, VerticalLeft},
+                              {VerticalRight, Horizontal, Cross, VerticalLeft},
+                              {UpRight, Horizontal, UpHorizontal, UpLeft}};
+constexpr Border DoubleBorder{
+    {DoubleDownRight, DoubleHorizontal, DownSingleHorizontalDouble, DoubleDownLeft},
+    {DoubleVerticalRight, DoubleHorizontal, VerticalSingleHorizontalDouble, DoubleVerticalLeft},
+    {VerticalDoubleRightSingle, Horizontal, Cross, VerticalDoubleLeftSingle},
+    {DoubleUpRight, DoubleHorizontal, UpSingleHorizontalDouble, DoubleUpLeft}};
 
 // What every line of the page shares.
 struct Page {
@@ -41,7 +41,7 @@ struct Page {
   int columns = 0;
   int width = 0;        // text width of a box
   std::string indent;   // Margin_i blanks
-  char outer = Bar;     // outer vertical rule
+  char outer = Vertical;  // outer vertical rule
 };
 
 // A page of one day: its header names that day's weekday and it has no
@@ -57,11 +57,8 @@ bool OneDay(BoxKind kind) {
 
 // Writes a rule line, the same as plain and print form.
 void WriteRule(const Page& page, const Rule& rule) {
-  std::string line = page.indent + rule.left;
-  for (int c = 1; c <= page.columns; ++c) {
-    line.append(page.width, rule.run);
-    line += c < page.columns ? rule.between : rule.right;
-  }
+  std::string line =
+      page.indent + RuleLine(rule.left, rule.run, page.width, page.columns, rule.between, rule.right);
   writer::WriteOutput(line, line, true);
 }
 
@@ -75,7 +72,7 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
     std::string field = fieldOf(c, bold);
     plain += field;
     print += bold ? settings::BoldOn_a + field + settings::BoldOff_a : field;
-    char rule = c < page.columns ? Bar : page.outer;
+    char rule = c < page.columns ? Vertical : page.outer;
     plain += rule;
     print += rule;
   }
@@ -120,7 +117,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines);
     if (c == page.columns) continue;
-    for (int i = 1; i <= lines; ++i) rowLines[i] += Bar;
+    for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
   }
   std::string line;
   for (int i = 1; i <= lines; ++i) {
@@ -140,7 +137,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   geometry::CheckGeometry(ToPageKind(kind));
   dates::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
-            SingleBorder_l ? Bar : DoubleBar};
+            SingleBorder_l ? Vertical : DoubleVertical};
   int lines = geometry::TextLines(ToPageKind(kind));
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.

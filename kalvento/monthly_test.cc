@@ -9,20 +9,21 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/outfile.h"
-#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace {
 
-using fixtures::Lines;
+using kit::Lines;
 
-// Code page 437 frame characters.
-const std::string H = "\xC4", D = "\xCD", V = "\xB3", VV = "\xBA";
+using namespace pagekit;
+
+// Frame characters as strings, to build expected lines from.
+const std::string D(1, DoubleHorizontal), V(1, Vertical), VV(1, DoubleVertical);
 
 std::string Times(const std::string& s, int n) {
   std::string out;
@@ -30,66 +31,44 @@ std::string Times(const std::string& s, int n) {
   return out;
 }
 
-// A page drawn into calendar files in a fresh directory, with English
-// names and recognisable bold codes.
-class MonthlyTest : public testing::Test {
+// A page drawn into calendar files in a fresh directory, with a started
+// engine, English names and recognisable bold codes.
+class MonthlyTest : public kit::RunTest {
  protected:
+  MonthlyTest() : RunTest({.engine = true, .englishNames = true, .outputs = true}) {}
   void SetUp() override {
-    settings::Reset();
-    helpers::SetEnglishNames();
+    RunTest::SetUp();
     settings::BoldOn_a = "<B>";
     settings::BoldOff_a = "</B>";
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
     settings::DateAlign_a = "Left";
-    dir_ = testutil::TempDir();
-    helpers::OpenOutputs(dir_);
-  }
-  void TearDown() override {
-    helpers::CloseOutputs();
-    if (engine_) paradox::PXExit();
-  }
-  // Opens data table 1 from CSV text as a run does: first record read,
-  // its text column shown.
-  void OpenDataTable(const std::string& csv) {
-    eng_vmt::InitEngine("intl");
-    engine_ = true;
-    testutil::MakeTable(dir_ + "in3", csv);
-    DateRec first = {1, 1, 1994}, last = {1, 31, 1994};
-    runfiles::OpenDataTable(1, dir_ + "in3", first, last);
-    settings::DataTables_i = 1;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
   std::vector<std::string> Print() { return Written(runstate::CalendarP_f); }
   std::vector<std::string> Written(OutFile& f) {
     outfile::Close(f);
-    return Lines(testutil::ReadFile(f.Name));
+    return Lines(kit::ReadFile(f.Name));
   }
-  std::string dir_;
-  bool engine_ = false;
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 4;
-  settings::Margin_i = 1;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 25;
-  OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
+  OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
   monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      " \xDA" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xC2" + Times(H, 7) + "\xBF",
+      " " + RuleLine(DownRight, Horizontal, 7, 3, DownHorizontal, DownLeft),
       " " + V + "Sunday " + V + "Monday " + V + "Tuesday" + V,
-      " \xC3" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xC5" + Times(H, 7) + "\xB4",
+      " " + RuleLine(VerticalRight, Horizontal, 7, 3, Cross, VerticalLeft),
       " " + V + " 9     " + V + " 10    " + V + " 11    " + V,
       " " + V + "       " + V + "Staff  " + V + "       " + V,
       " " + V + "       " + V + "       " + V + "       " + V,
-      " \xC0" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xC1" + Times(H, 7) + "\xD9",
+      " " + RuleLine(UpRight, Horizontal, 7, 3, UpHorizontal, UpLeft),
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), plain.size());
@@ -101,37 +80,34 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
 TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   settings::SingleBorder_l = false;
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
-  settings::BoxWidth_i = 12;
-  settings::BoxLines_i = 3;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 13;
+  kit::SetGeometry({.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13});
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
   monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994");
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
-      "\xC9" + Times(D, 11) + "\xBB",  "\xBA Wednesday \xBA", "\xCC" + Times(D, 11) + "\xB9",
-      "\xBA" + std::string(11, ' ') + "\xBA", "\xBA" + std::string(11, ' ') + "\xBA",
-      "\xC8" + Times(D, 11) + "\xBC",
+      DoubleDownRight + Times(D, 11) + DoubleDownLeft,
+      VV + " Wednesday " + VV,
+      DoubleVerticalRight + Times(D, 11) + DoubleVerticalLeft,
+      VV + std::string(11, ' ') + VV,
+      VV + std::string(11, ' ') + VV,
+      DoubleUpRight + Times(D, 11) + DoubleUpLeft,
   };
   EXPECT_EQ(frame, want);
   ASSERT_EQ(print.size(), 9u);
-  EXPECT_EQ(print[4], "\xBA<B> Wednesday </B>\xBA");
+  EXPECT_EQ(print[4], VV + "<B> Wednesday </B>" + VV);
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 25;
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25});
   settings::DateAlign_a = "Right";
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
   monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994");
   std::vector<std::string> plain = Plain(), print = Print();
-  const std::string shade = "\xB1";
+  const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
   EXPECT_EQ(print[6], V + Times(shade, 7) + V + "<B>" + Times(shade, 3) + " 12 </B>" + V +
                           "<B>    13 </B>" + V);
@@ -141,10 +117,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   settings::SingleBorder_l = true;
   settings::WithMonth_l = true;
-  settings::BoxWidth_i = 8;
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 17;
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17});
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994");
@@ -153,10 +126,8 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::SingleBorder_l = true;
-  settings::BoxWidth_i = 8;  // text width 7: an indent may have 4 characters
-  settings::BoxLines_i = 2;
-  settings::TopLines_i = 6;
-  settings::PrintChars_i = 9;
+  // text width 7: an indent may have 4 characters
+  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9});
   runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
   settings::Indent_a[1] = "    ";
   settings::Indent_a[2] = "     ";
@@ -203,10 +174,7 @@ std::function<void()> Month(BoxKind kind, int16_t rows, std::function<void()> ad
 std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
                            std::function<void()> adjust = [] {}) {
   return [=] {
-    settings::BoxWidth_i = 8;
-    settings::BoxLines_i = 3;
-    settings::TopLines_i = 6;
-    settings::PrintChars_i = 57;
+    kit::SetGeometry({.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57});
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust();
     monthly::DrawMonthly(kind, rows, columns, "t");
@@ -271,7 +239,7 @@ const RefusalCase kRefusals[] = {
 class RefusalTest : public MonthlyTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
-  EXPECT_EQ(helpers::FailureOf(GetParam().run), GetParam().code);
+  EXPECT_EQ(kit::FailureOf(GetParam().run), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
@@ -349,7 +317,8 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char* corners = SingleBorder_l ? "\xDA\xC0" : "\xC9\xC8";
+  const char corners[] = {SingleBorder_l ? DownRight : DoubleDownRight,
+                          SingleBorder_l ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);
@@ -383,15 +352,20 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
 // Pages of many settings: each has PageLines_i lines with its frame where
 // the geometry puts it, the plain and print files keep in step, and
 // monthly day numbers stand under their weekdays.
-TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
+// English names; each sample starts afresh.
+class MonthlyPagesTest : public kit::RunTest {
+ protected:
+  MonthlyPagesTest() : RunTest({.englishNames = true}) {}
+};
+
+TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
   std::mt19937 random(19940112);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   const std::pair<BoxKind, const char*> kinds[] = {
       {BoxKind::Monthly, "Monthly"}, {BoxKind::Specified, "Specified"}, {BoxKind::Day, "Day"}};
   const char* aligns[] = {"Left", "Center", "Right"};
   for (int sample = 0; sample < 150; ++sample) {
-    settings::Reset();
-    helpers::SetEnglishNames();
+    Restart();
     using namespace settings;
     const auto [kind, kindName] = kinds[sample % 3];
     SingleBorder_l = pick(0, 1);
@@ -422,12 +396,12 @@ TEST(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
                static_cast<int16_t>(pick(1990, 2030))};
       dates::CalcDate(first, 90, last);
     }
-    std::string dir = testutil::TempDir();
-    helpers::OpenOutputs(dir);
+    std::string dir = kit::TempDir();
+    kit::OpenOutputs(dir);
     std::vector<PageShape> pages = RunPages(kind, first, last);
-    helpers::CloseOutputs();
-    std::vector<std::string> plain = Lines(testutil::ReadFile(dir + "plain"));
-    std::vector<std::string> print = Lines(testutil::ReadFile(dir + "print"));
+    kit::CloseOutputs();
+    std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
+    std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());
     ASSERT_EQ(plain.size(), pages.size() * PageLines_i);
     ASSERT_EQ(print.size(), plain.size());

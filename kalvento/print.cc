@@ -132,9 +132,10 @@ int PrintTo(const std::string& portName) {
   return code;
 }
 
-// The print to the port `port` names; its failure code, or 0.
-int Print(const PortSettings& port) {
-  if (port.target.kind == delivery::Kind::Path) return PrintTo(port.target.name);
+// The print to the port `port` names: code 0, or the failure code and the
+// renderer's message when it has one.
+pdf::Result Print(const PortSettings& port) {
+  if (port.target.kind == delivery::Kind::Path) return {PrintTo(port.target.name), ""};
   ::close(OpenPrintFile());
   return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, PrintRunFiles(),
                            port.setup);
@@ -228,9 +229,9 @@ std::string PortMessage(int code) {
 }
 
 std::string PrintFile(bool reportErrors) {
-  int code = Print(ReadPort());
-  if (code != 0 && !reportErrors) eng_vmt::Fail(code);
-  return PortMessage(code);
+  pdf::Result r = Print(ReadPort());
+  if (r.code != 0 && !reportErrors) delivery::FailWith(r);
+  return PortMessage(r.code);
 }
 
 void BrowsePrint(bool engineNotStarted) {

@@ -9,22 +9,20 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
-using testutil::ReadFile;
-using testutil::WriteFile;
+using kit::ReadFile;
+using kit::WriteFile;
 
 // The DOS names take the first printer that is a character device: in a
 // device directory with lp1 and usb/lp0, usb/lp2 (links to /dev/null) and a
 // regular file usb/lp1, LPT1 is usb/lp0, LPT2 lp1, LPT3 usb/lp2; PRN
 // takes LPT1's device; none for a missing one.
 TEST(PortPath, DosPrinterNamesAreTheFirstPrinterDevice) {
-  std::string dev = testutil::TempDir();
+  std::string dev = kit::TempDir();
   ASSERT_EQ(mkdir((dev + "usb").c_str(), 0755), 0);
   for (const char* name : {"lp1", "usb/lp0", "usb/lp2"})
     ASSERT_EQ(symlink("/dev/null", (dev + name).c_str()), 0);
@@ -37,7 +35,7 @@ TEST(PortPath, DosPrinterNamesAreTheFirstPrinterDevice) {
                {"PRN::", "PRN::"},        {"./PRN", "./PRN"},        {"LPT1.txt", "LPT1.txt"},
                {"", ""},                  {"/tmp/out.prn", "/tmp/out.prn"}};
   for (const Case& c : cases) EXPECT_EQ(print::PortPath(c.port, dev), c.path) << c.port;
-  std::string none = testutil::TempDir();
+  std::string none = kit::TempDir();
   for (const char* port : {"PRN", "LPT1", "lpt2", "LPT3:"})
     EXPECT_EQ(print::PortPath(port, none), "") << port;
 }
@@ -57,9 +55,10 @@ TEST(PortMessage, FailureCodesOfAPrint) {
 }
 
 // A private directory with the specification table and the print file.
-struct PrintFileTest : fixtures::RunDirTest {
+struct PrintFileTest : kit::RunTest {
+  PrintFileTest() : RunTest({.privateDir = true, .engine = true}) {}
   void SetPort(const std::string& port) {
-    testutil::MakeTable(dir_ + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir_ + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
 };
 
@@ -100,7 +99,7 @@ TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(helpers::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
+  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
 }
 
 // A missing print file ends the run in both modes (file not found); a
@@ -108,10 +107,10 @@ TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "port.prn");
   for (bool report : {true, false})
-    EXPECT_EQ(helpers::FailureOf([&] { print::PrintFile(report); }), eng_vmt::FileNotFound);
+    EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(report); }), eng_vmt::FileNotFound);
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort(dir_ + "no/such/dir/port.prn");
-  EXPECT_EQ(helpers::FailureOf([] { print::PrintFile(false); }), eng_vmt::PathNotFound);
+  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PathNotFound);
   EXPECT_EQ(print::PrintFile(true), "Printer error");
 }
 
@@ -122,14 +121,14 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
     std::string port, errorFile;
   } cases[] = {{"port.prn", ""}, {"/dev/full", "160 Printer not ready\r\n"}};
   for (const Case& c : cases) {
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     std::string port = c.port[0] == '/' ? c.port : dir + c.port;
-    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
     WriteFile(dir + PrintFile_a, "\x1B" "Eline 1\r\nline 2\r\n");
-    testutil::RunResult r = testutil::Run({testutil::KalventoBin(), "P", dir, "Color", "ascii", ""});
+    kit::RunResult r = kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""});
     EXPECT_EQ(r.status, 0) << r.err;
     if (c.errorFile.empty()) {
-      EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+      EXPECT_FALSE(kit::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
       EXPECT_EQ(ReadFile(port), "\x1B" "Eline 1\r\nline 2\r\n");
     } else {
       EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
@@ -141,23 +140,23 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
 // without "4" end by themselves; "V" without a calendar file fails to open
 // it (file not found, 2, a failure without a message: no error file).
 TEST(ViewCall, WithoutTerminalEndsAtOnce) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   WriteFile(dir + TextFile_a, "a calendar\r\n");
-  testutil::RunResult r = testutil::Run({testutil::KalventoBin(), "V", dir, "Color", "x", ""}, "", 20);
+  kit::RunResult r = kit::Run({kit::KalventoBin(), "V", dir, "Color", "x", ""}, "", 20);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(dir + ErrorFile_a));
 
-  std::string empty = testutil::TempDir();
-  r = testutil::Run({testutil::KalventoBin(), "V", empty, "Color", "x", ""}, "", 20);
+  std::string empty = kit::TempDir();
+  r = kit::Run({kit::KalventoBin(), "V", empty, "Color", "x", ""}, "", 20);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Runtime error 2\n");
-  EXPECT_FALSE(testutil::Exists(empty + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(empty + ErrorFile_a));
 
-  std::string run = testutil::TempDir();
-  fixtures::MakeRun(run, fixtures::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
-  r = fixtures::Calendar(run, "");
+  std::string run = kit::TempDir();
+  kit::MakeRun(run, kit::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+  r = kit::Calendar(run, "");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(testutil::Exists(run + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(run + ErrorFile_a));
   EXPECT_NE(ReadFile(run + TextFile_a).find("Meeting"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ TEST(SetupString, EscapeRules) {
   for (const auto& c : cases) EXPECT_EQ(printer::SetupString(c.in), c.out) << c.in;
 }
 
-TEST(SelectPrinter, ControlStringsByPrinterAndFont) {
+class SelectPrinter : public kit::RunTest {};
+
+TEST_F(SelectPrinter, ControlStringsByPrinterAndFont) {
   struct Case {
     std::string printer, font;
     std::string boldOn, boldOff, weekBold, expandOn, expandOff;
@@ -39,7 +42,7 @@ TEST(SelectPrinter, ControlStringsByPrinterAndFont) {
       {"", "", "", "", "", "", "", false},
   };
   for (const auto& c : cases) {
-    settings::Reset();
+    Restart();
     bool fontRead = false;
     printer::SelectPrinter(c.printer, [&] {
       fontRead = true;

@@ -4,16 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cells.h"
-
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/fwrite.h"
 
 namespace {
 
-using cells::AttrAt;
-using cells::RowText;
+using kit::AttrAt;
+using kit::RowText;
 
 // Where `text` starts on `row` (column from 1); 0 when it is not there.
 int ColumnOf(int row, const std::string& text) {
@@ -21,12 +19,8 @@ int ColumnOf(int row, const std::string& text) {
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-struct ProgressTest : ::testing::Test {
-  void SetUp() override {
-    settings::Reset();
-    fw::Reset();
-    helpers::SetEnglishNames();
-  }
+struct ProgressTest : kit::RunTest {
+  ProgressTest() : RunTest({.englishNames = true, .screen = true}) {}
 };
 
 TEST_F(ProgressTest, ColourLayout) {

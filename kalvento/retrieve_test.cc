@@ -7,15 +7,16 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
-#include "tests/celltest.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
-using celltest::Day1;
+using kit::Day1;
 
-class RetrieveTest : public celltest::OverflowFixture {
+class RetrieveTest : public kit::RunTest {
  protected:
+  RetrieveTest() : RunTest({.engine = true, .cell1 = true}) {}
   // Every entry that table t yields for `date`.
   std::vector<std::string> All(DateRec date, int16_t t) {
     std::vector<std::string> texts;
@@ -117,7 +118,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
   };
   for (const JoinCase& c : cases) {
     SCOPED_TRACE(c.name);
-    settings::Reset();
+    Restart();
     OpenDataTable(1, std::string("j") + c.name,
                   "Date:D," + c.header + "\n1994-01-10," + c.values + "\n");
     for (size_t f = 0; f < c.cols.size(); ++f) {

@@ -161,9 +161,9 @@ void DeliverDestination() {
   delivery::Target target = DestinationTarget();
   if (target.kind == delivery::Kind::Path) return;
   std::string source = settings::PrivDir_a + (settings::Dest_a == "F" ? TextFile_a : PrintFile_a);
-  int code = delivery::Deliver(target, source, RunFiles(),
-                               {settings::PageLines_i, settings::PageChars_i});
-  if (code != 0) eng_vmt::Fail(code);
+  pdf::Result r = delivery::Deliver(target, source, RunFiles(),
+                                    {settings::PageLines_i, settings::PageChars_i});
+  if (r.code != 0) delivery::FailWith(r);
 }
 
 void CloseRunFiles() {

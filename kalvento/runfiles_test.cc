@@ -6,21 +6,20 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
 const std::string Data = "Date:D,Text:A20\n";
 
-class RunFilesTest : public fixtures::RunDirTest {
+class RunFilesTest : public kit::RunTest {
  protected:
+  RunFilesTest() : RunTest({.privateDir = true, .engine = true}) {}
 
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
-    return helpers::FailureOf([&] {
+    return kit::FailureOf([&] {
       spectable::Initialize(kind_, first_, last_, fit_);
       runfiles::CloseRunFiles();
       outfile::Close(runstate::Calendar2_f);
@@ -37,9 +36,9 @@ bool Is(const DateRec& d, int year, int month, int day) {
 }
 
 TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Records(3).Set("BeginDate", "").Set("EndDate", "1994-12-31");
-  fixtures::MakeRun(dir_, spec,
+  kit::MakeRun(dir_, spec,
                     {Data + "1994-03-03,a\n1994-05-01,b\n", Data + "1994-02-01,c\n1994-10-15,d\n",
                      Data + "1994-03-20,e\n"});
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
@@ -52,23 +51,22 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   EXPECT_EQ(runstate::TotalDataRecs_i[3], 1);
   EXPECT_EQ(runstate::CurrDataRec_i[2], 1);
 
-  settings::Reset();
-  settings::PrivDir_a = dir_;
-  fixtures::SpecTable given;
+  Restart();
+  kit::SpecTable given;
   given.Set("BeginDate", "1994-06-01").Set("EndDate", "1994-06-30");
-  fixtures::MakeRun(dir_, given, {Data + "1994-01-01,a\n1994-07-04,b\n"});
+  kit::MakeRun(dir_, given, {Data + "1994-01-01,a\n1994-07-04,b\n"});
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_TRUE(Is(first_, 1994, 1, 1));
   EXPECT_TRUE(Is(last_, 1994, 7, 4));
 }
 
 TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
-  std::string sys = testutil::TempDir();
-  fixtures::SpecTable spec;
+  std::string sys = kit::TempDir();
+  kit::SpecTable spec;
   spec.Set("SDir", sys).Set("Holidays", "Yes");
-  fixtures::MakeRun(dir_, spec, {Data + "1994-01-05,a\n"});
-  testutil::MakeTable(sys + "LANGUAGE", fixtures::EnglishLanguageCsv());  // found case-insensitively
-  testutil::MakeTable(sys + "holidays", "Date:D,Name:A30\n1994-01-01,New Year\n");
+  kit::MakeRun(dir_, spec, {Data + "1994-01-05,a\n"});
+  kit::MakeTable(sys + "LANGUAGE", kit::EnglishLanguageCsv());  // found case-insensitively
+  kit::MakeTable(sys + "holidays", "Date:D,Name:A30\n1994-01-01,New Year\n");
   std::remove((dir_ + "language.db").c_str());
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DOW[1], "Sunday");
@@ -78,13 +76,12 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   EXPECT_EQ(settings::To_a, " to ");
   EXPECT_EQ(runstate::NextHoliday.Name, "New Year");
 
-  settings::Reset();
-  settings::PrivDir_a = dir_;
-  fixtures::SpecTable net;
+  Restart();
+  kit::SpecTable net;
   net.Set("Net", "z").Set("SDir", sys).Set("Holidays", "Yes").Set("Language", "Other");
-  fixtures::MakeRun(dir_, net, {Data + "1994-01-05,a\n"});
-  testutil::MakeTable(dir_ + "in1", fixtures::EnglishLanguageCsv());
-  testutil::MakeTable(dir_ + "in2", "Date:D,Name:A30\n1994-01-06,Epiphany\n");
+  kit::MakeRun(dir_, net, {Data + "1994-01-05,a\n"});
+  kit::MakeTable(dir_ + "in1", kit::EnglishLanguageCsv());
+  kit::MakeTable(dir_ + "in2", "Date:D,Name:A30\n1994-01-06,Epiphany\n");
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::DOW[1], "So");
   EXPECT_EQ(settings::To_a, " til ");
@@ -97,22 +94,21 @@ TEST_F(RunFilesTest, SetupStringGoesToThePrintFileAndThePortOnly) {
     std::string direct;
   } cases[] = {{"P", "Port", "\x1B" "E"}, {"F", "OutputFile", ""}};
   for (const auto& c : cases) {
-    settings::Reset();
-    settings::PrivDir_a = dir_;
-    fixtures::SpecTable spec;
+    Restart();
+    kit::SpecTable spec;
     spec.Set("Dest", c.dest).Set(c.field, dir_ + "direct").Set("SetupString", "\\27E");
-    fixtures::MakeRun(dir_, spec, {Data + "1994-01-05,a\n"});
+    kit::MakeRun(dir_, spec, {Data + "1994-01-05,a\n"});
     ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
-    EXPECT_EQ(testutil::ReadFile(dir_ + "xxkvent2.sc"), "\x1B" "E");
-    EXPECT_EQ(testutil::ReadFile(dir_ + "xxkvent1.sc"), "");
-    EXPECT_EQ(testutil::ReadFile(dir_ + "direct"), c.direct) << c.dest;
+    EXPECT_EQ(kit::ReadFile(dir_ + "xxkvent2.sc"), "\x1B" "E");
+    EXPECT_EQ(kit::ReadFile(dir_ + "xxkvent1.sc"), "");
+    EXPECT_EQ(kit::ReadFile(dir_ + "direct"), c.direct) << c.dest;
   }
 }
 
 TEST_F(RunFilesTest, FieldTypesOnlyForShownColumns) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Field 3", "Amount");
-  fixtures::MakeRun(dir_, spec, {"Date:D,Text:A20,Count:S,Amount:$\n1994-01-05,a,1,2.5\n"});
+  kit::MakeRun(dir_, spec, {"Date:D,Text:A20,Count:S,Amount:$\n1994-01-05,a,1,2.5\n"});
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::FormatData_r[1][1].FieldType_a, "A20");
   EXPECT_EQ(settings::FormatData_r[1][2].FieldType_a, "");
@@ -122,26 +118,26 @@ TEST_F(RunFilesTest, FieldTypesOnlyForShownColumns) {
 TEST_F(RunFilesTest, Refusals) {
   struct Case {
     std::string what;
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     std::vector<std::string> data;
     int code;
     std::string message;
   } cases[] = {
-      {"missing data table", fixtures::SpecTable().Records(2), {Data + "1994-01-05,a\n"}, 0,
+      {"missing data table", kit::SpecTable().Records(2), {Data + "1994-01-05,a\n"}, 0,
        "Table was not found"},
-      {"missing language column", fixtures::SpecTable().Set("Language", "Klingon"),
+      {"missing language column", kit::SpecTable().Set("Language", "Klingon"),
        {Data + "1994-01-05,a\n"}, 0, "Invalid field name"},
-      {"empty data table", fixtures::SpecTable(), {Data}, 0, "Operation on empty table"},
-      {"unknown destination", fixtures::SpecTable().Set("Dest", "SS"), {Data + "1994-01-05,a\n"},
+      {"empty data table", kit::SpecTable(), {Data}, 0, "Operation on empty table"},
+      {"unknown destination", kit::SpecTable().Set("Dest", "SS"), {Data + "1994-01-05,a\n"},
        201, ""},
-      {"blank dates only", fixtures::SpecTable().Set("BeginDate", "").Set("EndDate", ""),
+      {"blank dates only", kit::SpecTable().Set("BeginDate", "").Set("EndDate", ""),
        {Data + ",a\n"}, 0, "Invalid date given"},
   };
   for (auto& c : cases) {
-    settings::Reset();
-    std::string dir = testutil::TempDir();
+    Restart();
+    std::string dir = kit::TempDir();
     settings::PrivDir_a = dir;
-    fixtures::MakeRun(dir, c.spec, c.data);
+    kit::MakeRun(dir, c.spec, c.data);
     EXPECT_EQ(Initialize(), c.code) << c.what;
     EXPECT_EQ(eng_vmt::PxErrMsg_a, c.message) << c.what;
   }

@@ -3,21 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
 // Reads a specification table made from `spec` in a fresh directory.
-class SpecTableTest : public fixtures::RunDirTest {
+class SpecTableTest : public kit::RunTest {
  protected:
+  SpecTableTest() : RunTest({.privateDir = true, .engine = true}) {}
 
   // Reads the table; returns the failure code, or -1 when it was read.
-  int Read(const fixtures::SpecTable& spec) {
-    testutil::MakeTable(dir_ + "xxxkvent", spec.Csv());
-    return helpers::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
+  int Read(const kit::SpecTable& spec) {
+    kit::MakeTable(dir_ + "xxxkvent", spec.Csv());
+    return kit::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
   }
 
   std::optional<PageKind> kind_;
@@ -26,7 +25,7 @@ class SpecTableTest : public fixtures::RunDirTest {
 
 TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
   const std::string mark = "\xE2\x88\x9A";
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Calendar-Week", mark).Omit("Calendar-Spec").Omit("Calendar-Day");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(kind_, PageKind::Monthly);
@@ -39,7 +38,7 @@ TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
                {"Calendar-Day", PageKind::Day},
                {"", std::nullopt}};
   for (const auto& c : cases) {
-    fixtures::SpecTable s;
+    kit::SpecTable s;
     s.Set("Calendar-Month", "x");
     if (!c.field.empty()) s.Set(c.field, mark);
     ASSERT_EQ(Read(s), -1) << eng_vmt::PxErrMsg_a;
@@ -48,7 +47,7 @@ TEST_F(SpecTableTest, FirstCheckedKindWinsAndLaterKindFieldsAreNotRead) {
 }
 
 TEST_F(SpecTableTest, FieldsOfOtherKindsPrintersAndDestinationsNeedNotExist) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Printer", "Epson").Omit("Font").Omit("OutputFile").Omit("Port");
   spec.Omit("WeeksPerPage").Omit("ColsPerDay");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
@@ -58,23 +57,23 @@ TEST_F(SpecTableTest, FieldsOfOtherKindsPrintersAndDestinationsNeedNotExist) {
 }
 
 TEST_F(SpecTableTest, ConditionalFieldsAreReadWhenTheyApply) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Dest", "F").Set("OutputFile", "out.txt").Set("Printer", "HPLaserjet").Set("Font", "Compressed");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::OutputFile_a, "out.txt");
   EXPECT_EQ(settings::ExpandOn_a, "\x1B(s10H");
 
-  fixtures::SpecTable port;
+  kit::SpecTable port;
   port.Set("Dest", "P").Set("Port", "/dev/lp0").Omit("OutputFile");
   ASSERT_EQ(Read(port), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::Port_a, "/dev/lp0");
 
-  fixtures::SpecTable spec2;
+  kit::SpecTable spec2;
   spec2.Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "3").Omit("ColsPerDay");
   ASSERT_EQ(Read(spec2), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::WeeksPerPage_i, 3);
 
-  fixtures::SpecTable missing;
+  kit::SpecTable missing;
   missing.Set("Dest", "F").Omit("OutputFile");
   EXPECT_EQ(Read(missing), 0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
@@ -100,7 +99,7 @@ TEST_F(SpecTableTest, YesAndYAreExact) {
       {"Border", "single", &settings::SingleBorder_l, false},
   };
   for (const auto& c : cases) {
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set(c.field, c.value);
     ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
     EXPECT_EQ(*c.setting, c.expected) << c.field << "=" << c.value;
@@ -108,7 +107,7 @@ TEST_F(SpecTableTest, YesAndYAreExact) {
 }
 
 TEST_F(SpecTableTest, PerTableFieldsComeFromTheirOwnRecords) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Records(3).Set("Indent", "2", 1).Set("Indent", "-4", 2).Set("Indent", "300", 3);
   spec.Set("Field 2", "Hours", 2).Set("LeadChar1", "(", 3).Set("Digits", "7", 3);
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
@@ -124,12 +123,12 @@ TEST_F(SpecTableTest, PerTableFieldsComeFromTheirOwnRecords) {
 }
 
 TEST_F(SpecTableTest, RefusesSixRecordsAndEmptyTables) {
-  fixtures::SpecTable six;
+  kit::SpecTable six;
   six.Records(6);
   EXPECT_EQ(Read(six), 0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
 
-  fixtures::SpecTable none;
+  kit::SpecTable none;
   none.Records(0);
   EXPECT_EQ(Read(none), 0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Operation on empty table");
@@ -142,14 +141,14 @@ TEST_F(SpecTableTest, WeekSettingsOutsideOneToSevenAreARangeCheck) {
   } cases[] = {{"FirstDOW", "0", 201}, {"FirstDOW", "8", 201}, {"DaysPerWeek", "0", 201},
                {"DaysPerWeek", "", 201}, {"DaysPerWeek", "7", -1}, {"FirstDOW", "7", -1}};
   for (const auto& c : cases) {
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set(c.field, c.value);
     EXPECT_EQ(Read(spec), c.code) << c.field << "=" << c.value;
   }
 }
 
 TEST_F(SpecTableTest, BlankShortsAndDatesReadAsBlankMarkers) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Margin Top", "").Set("BeginDate", "").Set("EndDate", "2027-03-31");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(settings::TopMargin, -32768);

@@ -10,14 +10,14 @@
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
+#include "units/pagekit.h"
 
 namespace weekly {
 
 namespace {
 
-// Frame characters, code page 437.
-constexpr char Single = '\xC4', Double = '\xCD', Shade = '\xB1';
-constexpr char Bar = '\xB3', DoubleBar = '\xBA';
+using namespace pagekit;
+
 constexpr int LabelWidth = WeekDayWidth_i - 2;
 
 // The pieces of one horizontal rule. The junction of the text-column rules
@@ -32,12 +32,17 @@ struct Rule {
 struct Border {
   Rule top, between, bottom;
 };
-constexpr Border SingleBorder{{'\xDA', Single, '\xC2', Single, '\xC2', '\xC2', '\xBF'},
-                              {'\xC3', Single, '\xC5', '\xC1', '\xC2', '\xC5', '\xB4'},
-                              {'\xC0', Single, '\xC1', '\xC1', Single, '\xC1', '\xD9'}};
-constexpr Border DoubleBorder{{'\xC9', Double, '\xD1', Double, '\xD1', '\xD1', '\xBB'},
-                              {'\xC7', Single, '\xC5', '\xC1', '\xC2', '\xC5', '\xB6'},
-                              {'\xC8', Double, '\xCF', '\xCF', Double, '\xCF', '\xBC'}};
+constexpr Border SingleBorder{
+    {DownRight, Horizontal, DownHorizontal, Horizontal, DownHorizontal, DownHorizontal, DownLeft},
+    {VerticalRight, Horizontal, Cross, UpHorizontal, DownHorizontal, Cross, VerticalLeft},
+    {UpRight, Horizontal, UpHorizontal, UpHorizontal, Horizontal, UpHorizontal, UpLeft}};
+constexpr Border DoubleBorder{
+    {DoubleDownRight, DoubleHorizontal, DownSingleHorizontalDouble, DoubleHorizontal,
+     DownSingleHorizontalDouble, DownSingleHorizontalDouble, DoubleDownLeft},
+    {VerticalDoubleRightSingle, Horizontal, Cross, UpHorizontal, DownHorizontal, Cross,
+     VerticalDoubleLeftSingle},
+    {DoubleUpRight, DoubleHorizontal, UpSingleHorizontalDouble, UpSingleHorizontalDouble,
+     DoubleHorizontal, UpSingleHorizontalDouble, DoubleUpLeft}};
 
 // What every line of the page shares.
 struct Page {
@@ -46,7 +51,7 @@ struct Page {
   int columns = 0;      // text columns of a band
   int colWidth = 0;     // width of one text column
   std::string indent;   // Margin_i blanks
-  char outer = Bar;     // outer vertical rule
+  char outer = Vertical;  // outer vertical rule
 };
 
 // A filled day: its cell of CellStatus, the line after its entries (L)
@@ -63,13 +68,8 @@ const CellRec& Cell(int j) { return runstate::CellStatus[j]; }
 // `below` tell whether the bands beside it have text-column rules.
 void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
   char junction = above && below ? rule.both : above ? rule.up : below ? rule.down : rule.run;
-  std::string line = page.indent + rule.left;
-  line.append(LabelWidth, rule.run);
-  line += rule.label;
-  for (int c = 1; c <= page.columns; ++c) {
-    line.append(page.colWidth, rule.run);
-    line += c < page.columns ? junction : rule.right;
-  }
+  std::string line = page.indent + rule.left + std::string(LabelWidth, rule.run) +
+                     RuleLine(rule.label, rule.run, page.colWidth, page.columns, junction, rule.right);
   writer::WriteOutput(line, line, true);
 }
 
@@ -149,7 +149,7 @@ void AppendTextPart(std::string& part, const Page& page, const Day& day, int p,
     } else {
       AppendLeft(part, text, page.colWidth);
     }
-    part += c < page.columns ? Bar : page.outer;
+    part += c < page.columns ? Vertical : page.outer;
   }
 }
 
@@ -160,7 +160,7 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
   std::string plain, print, text;
   for (int p = 1; p <= page.lines; ++p) {
     const std::string label = Label(page, p, day.number);
-    text.assign(1, Bar);
+    text.assign(1, Vertical);
     AppendTextPart(text, page, day, p, entries);
     plain.assign(page.indent);
     plain += page.outer;
@@ -187,7 +187,7 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title)
   page.columns = ColsPerDay_i;
   page.colWidth = page.width / page.columns;
   page.indent = std::string(Margin_i, ' ');
-  page.outer = SingleBorder_l ? Bar : DoubleBar;
+  page.outer = SingleBorder_l ? Vertical : DoubleVertical;
   // The day's lines are kept from page to page with the room they took.
   static DayAryPtr entries;
   const int needed = page.lines * page.columns + 1;

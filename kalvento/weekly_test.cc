@@ -5,18 +5,17 @@
 #include <functional>
 
 #include "kalvento/outfile.h"
-#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
-#include "tests/celltest.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 
 namespace {
 
 using eng_vmt::PX;
-using fixtures::Cp437;
+using kit::Cp437;
 using Lines = std::vector<std::string>;
 
 // `s` (UTF-8) `n` times, as code page 437.
@@ -37,22 +36,16 @@ std::string Trimmed(std::string s) {
 // A weekly page drawn into calendar files in a fresh directory, with
 // English names, Monday first, a real overflow table and "<B>" "</B>" as
 // the label's print codes.
-class WeeklyTest : public celltest::OverflowFixture {
+class WeeklyTest : public kit::RunTest {
  protected:
+  WeeklyTest() : RunTest({.engine = true, .englishNames = true, .outputs = true}) {}
   void SetUp() override {
-    OverflowFixture::SetUp();
+    RunTest::SetUp();
     Fresh();
-  }
-  void TearDown() override {
-    helpers::CloseOutputs();
-    OverflowFixture::TearDown();
   }
   // Settings, calendar files and overflow table as at the start of a test.
   void Fresh() {
-    helpers::CloseOutputs();
-    settings::Reset();
-    helpers::SetEnglishNames();
-    helpers::OpenOutputs(dir_);
+    Restart();
     StartOverflow("ov");
     settings::SingleBorder_l = true;
     settings::FirstDOW_i = 2;
@@ -64,11 +57,11 @@ class WeeklyTest : public celltest::OverflowFixture {
   // Bands of `boxLines` lines and a text area of `boxWidth` characters in
   // `columns` columns, without margins or spare lines.
   void Geometry(int16_t boxWidth, int16_t boxLines, int16_t columns) {
-    settings::BoxWidth_i = boxWidth;
-    settings::BoxLines_i = boxLines;
+    kit::SetGeometry({.boxWidth = boxWidth,
+                      .boxLines = boxLines,
+                      .topLines = 4,
+                      .printChars = static_cast<int16_t>(WeekDayWidth_i + boxWidth)});
     settings::ColsPerDay_i = columns;
-    settings::TopLines_i = 4;
-    settings::PrintChars_i = static_cast<int16_t>(WeekDayWidth_i + boxWidth);
   }
   // `days` shown days from Monday 10 January 1994, active and unshaded.
   void Week(int16_t days) {
@@ -76,12 +69,6 @@ class WeeklyTest : public celltest::OverflowFixture {
     for (int16_t j = 1; j <= days; ++j) {
       runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
-  }
-  // Opens the holiday table as a run does and turns holidays on.
-  void OpenHolidays(const std::string& csv) {
-    testutil::MakeTable(dir_ + "hol", csv);
-    runfiles::OpenHolidays(dir_ + "hol");
-    settings::Holiday_l = true;
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
@@ -92,7 +79,7 @@ class WeeklyTest : public celltest::OverflowFixture {
   }
   Lines Written(OutFile& f) {
     outfile::Close(f);
-    return fixtures::Lines(testutil::ReadFile(f.Name));
+    return kit::Lines(kit::ReadFile(f.Name));
   }
   // The lines 1..N of day `j` of a drawn frame, column after column,
   // without trailing blanks.
@@ -149,8 +136,8 @@ TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines print = Written(runstate::CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
-  EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + "\xB3" +
-                          std::string(4, ' ') + "\xB3");
+  EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + pagekit::Vertical +
+                          std::string(4, ' ') + pagekit::Vertical);
 }
 
 // Rule junctions for the four shaded and unshaded pairs of days in both
@@ -190,8 +177,8 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
     EXPECT_EQ(frame[8], rule(c.bottom, outer));
     // A shaded band has no column rules.
     const std::string v = c.single ? "│" : "║";
-    EXPECT_EQ(frame[1], Cp437(v) + Label17 + "\xB3" +
-                            (c.shade1 ? Times("▒", 9) : std::string(4, ' ') + "\xB3" + std::string(4, ' ')) +
+    EXPECT_EQ(frame[1], Cp437(v) + Label17 + pagekit::Vertical +
+                            (c.shade1 ? Times("▒", 9) : std::string(4, ' ') + pagekit::Vertical + std::string(4, ' ')) +
                             Cp437(v));
   }
 }
@@ -281,12 +268,12 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
-    std::vector<celltest::OverflowRecord> got = ReadOverflow();
+    std::vector<kit::OverflowRecord> got = ReadOverflow();
     ASSERT_EQ(got.size(), c.overflow.size());
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].text, c.overflow[i]);
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
-      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, celltest::Day1));
+      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, kit::Day1));
     }
     PX(paradox::PXTblClose(runstate::DataTbl[1]));
   }
@@ -314,17 +301,21 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
   } cases[] = {
       {"NoTextLine", 10, 1, 1, 201},
       {"OneTextLine", 10, 2, 1, 0},
-      {"ColumnsWithoutWidth", 7, 4, 4, 201},
+      {"ColumnsWithoutWidth", 4, 4, 4, 201},
       {"ColumnsOfOneCharacter", 8, 4, 4, 0},
-      {"BeyondMaxLines", 10, 129, 2, 201},
-      {"MaxLines", 10, 128, 2, 0},
+      {"TwoColumnsOf128Lines", 10, 129, 2, 201},
+      {"TwoColumnsOf127Lines", 10, 128, 2, 0},
+      {"MaxLinesInOneColumn", 10, 256, 1, 0},
+      {"BeyondMaxLinesInOneColumn", 10, 257, 1, 201},
+      {"MaxLinesInFiveColumns", 30, 52, 5, 0},
+      {"BeyondMaxLinesInFiveColumns", 30, 53, 5, 201},
       {"NoColumns", 10, 4, 0, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure = helpers::FailureOf([] { weekly::DrawWeekly(1, 1, "t"); });
+    const int failure = kit::FailureOf([] { weekly::DrawWeekly(1, 1, "t"); });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

@@ -7,15 +7,13 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
-#include "tests/celltest.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 
 namespace {
 
-using celltest::OverflowFixture;
-using celltest::OverflowRecord;
-using celltest::Day1;
+using kit::OverflowRecord;
+using kit::Day1;
 
 // One entry handed to WordWrap.
 struct Entry {
@@ -78,7 +76,10 @@ std::vector<WrapCase> Cases() {
   };
 }
 
-class WordWrapTest : public OverflowFixture {};
+class WordWrapTest : public kit::RunTest {
+ protected:
+  WordWrapTest() : RunTest({.engine = true, .cell1 = true}) {}
+};
 
 TEST_F(WordWrapTest, CasesOfOneBox) {
   for (const WrapCase& c : Cases()) {
@@ -152,7 +153,7 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   DayAryPtr lines(2);
   int16_t line = 1;
   wordwrap::WordWrap(1, "N", 10, 1, "", "fits", lines, line, "");
-  EXPECT_EQ(helpers::FailureOf([&] {
+  EXPECT_EQ(kit::FailureOf([&] {
               wordwrap::WordWrap(1, "N", 10, 1, "fits", "too long", lines, line, "");
             }),
             0);
@@ -167,7 +168,7 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
 TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
-  EXPECT_EQ(helpers::FailureOf([&] { wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, ""); }),
+  EXPECT_EQ(kit::FailureOf([&] { wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, ""); }),
             eng_vmt::RangeCheck);
 }
 

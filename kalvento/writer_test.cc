@@ -3,31 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
-using fixtures::Lines;
+using kit::Lines;
 
 // Calendar files in a fresh directory, with recognisable printer codes.
-class WriterTest : public testing::Test {
+class WriterTest : public kit::RunTest {
  protected:
+  WriterTest() : RunTest({.outputs = true}) {}
   void SetUp() override {
-    settings::Reset();
+    RunTest::SetUp();
     settings::BoldOn_a = "<B>";
     settings::BoldOff_a = "</B>";
     settings::ExpandOn_a = "<E>";
     settings::ExpandOff_a = "</E>";
-    dir_ = testutil::TempDir();
-    helpers::OpenOutputs(dir_);
   }
   std::string Read(const char* name) {
-    helpers::CloseOutputs();
-    return testutil::ReadFile(dir_ + name);
+    kit::CloseOutputs();
+    return kit::ReadFile(dir_ + name);
   }
-  std::string dir_;
 };
 
 TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
@@ -40,7 +36,7 @@ TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
   std::string blank(22, ' ');
   EXPECT_EQ(Read("plain"), blank + "\r\n" + "         P l a n       \r\n" + blank + "\r\n" +
                                "     M a y   1 9 9 4   \r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "print"),
+  EXPECT_EQ(kit::ReadFile(dir_ + "print"),
             "\r\n  <E><B> P l a n  </B></E>\r\n\r\n  <E><B> May 1994 </B></E>\r\n");
 }
 
@@ -78,7 +74,7 @@ TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
   settings::TitleChars_i = c.titleChars;
   writer::WriteTitles("  ", "May", 0);
   std::vector<std::string> plain = Lines(Read("plain"));
-  std::vector<std::string> print = Lines(testutil::ReadFile(dir_ + "print"));
+  std::vector<std::string> print = Lines(kit::ReadFile(dir_ + "print"));
   ASSERT_EQ(plain.size(), 3u);
   ASSERT_EQ(print.size(), 3u);
   EXPECT_EQ(plain[1], std::string(13, ' '));
@@ -99,7 +95,7 @@ TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
   std::string plain = Read("plain");
   EXPECT_EQ(Lines(plain).size(), 8u);
   EXPECT_EQ(plain.substr(plain.size() - 18), "    \r\n    \r\n    \r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), 
+  EXPECT_EQ(kit::ReadFile(dir_ + "print"), 
             "\r\n\r\n<E><B> </B></E>\r\n\r\n<E><B>X</B></E>\r\n\r\n\r\n\r\n");
 }
 
@@ -118,8 +114,8 @@ TEST_P(RouteTest, SendsTheFormOfTheDestination) {
   writer::WriteOutput("one", "<B>one", true);
   writer::WriteOutput("two", "", true);
   EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), "<B>one\r\n\r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "dest"), GetParam().wanted);
+  EXPECT_EQ(kit::ReadFile(dir_ + "print"), "<B>one\r\n\r\n");
+  EXPECT_EQ(kit::ReadFile(dir_ + "dest"), GetParam().wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RouteTest,
@@ -135,8 +131,8 @@ TEST_F(WriterTest, LinesAreCutAt255Characters) {
   settings::Dest_a = "F";
   writer::WriteOutput(std::string(300, 'a'), std::string(256, 'b'), true);
   EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "print"), std::string(255, 'b') + "\r\n");
-  EXPECT_EQ(testutil::ReadFile(dir_ + "dest"), std::string(255, 'a') + "\r\n");
+  EXPECT_EQ(kit::ReadFile(dir_ + "print"), std::string(255, 'b') + "\r\n");
+  EXPECT_EQ(kit::ReadFile(dir_ + "dest"), std::string(255, 'a') + "\r\n");
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 // The table layer against real tables made with kvtable.
 #include "paradox/px.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,8 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "paradox/pxlib.h"
-#include "tests/pxfile.h"
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 using namespace paradox;
 
@@ -34,7 +30,7 @@ class PxTest : public testing::Test {
   void SetUp() override {
     PXExit();
     ASSERT_EQ(PXInit(), PXSUCCESS);
-    dir = testutil::TempDir();
+    dir = kit::TempDir();
   }
   void TearDown() override { PXExit(); }
 
@@ -50,10 +46,10 @@ class PxTest : public testing::Test {
 
 // Patches `bytes` into file `path` at `offset`.
 void Patch(const std::string& path, long offset, const std::string& bytes) {
-  std::string data = testutil::ReadFile(path);
+  std::string data = kit::ReadFile(path);
   ASSERT_LE(offset + bytes.size(), data.size());
   data.replace(offset, bytes.size(), bytes);
-  testutil::WriteFile(path, data);
+  kit::WriteFile(path, data);
 }
 
 // A CSV with `n` one-text-field records "r0", "r1", ...
@@ -64,7 +60,7 @@ std::string Numbered(int n) {
 }
 
 TEST_F(PxTest, ReadsEveryTypeAndBlanks) {
-  testutil::MakeTable(dir + "data", AllTypes);
+  kit::MakeTable(dir + "data", AllTypes);
   TableHandle t = Open("data");
   int32_t n = 0;
   ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
@@ -134,7 +130,7 @@ TEST_F(PxTest, ReadsEveryTypeAndBlanks) {
 }
 
 TEST_F(PxTest, FindsTableFileInAnyCase) {
-  testutil::MakeTable(dir + "upper", "Name:A5\nx\n");
+  kit::MakeTable(dir + "upper", "Name:A5\nx\n");
   ASSERT_EQ(rename((dir + "upper.db").c_str(), (dir + "LANGUAGE.DB").c_str()), 0);
   TableHandle t;
   EXPECT_EQ(PXTblOpen(dir + "language", t, 0, false), PXSUCCESS);
@@ -144,8 +140,8 @@ TEST_F(PxTest, FindsTableFileInAnyCase) {
 }
 
 TEST_F(PxTest, ResultCodes) {
-  testutil::MakeTable(dir + "data", AllTypes);
-  testutil::MakeTable(dir + "empty", "Text:A5\n");
+  kit::MakeTable(dir + "data", AllTypes);
+  kit::MakeTable(dir + "empty", "Text:A5\n");
   TableHandle t = Open("data"), e = Open("empty");
   FieldHandle f;
   EXPECT_EQ(PXFldHandle(t, "Nope", f), PXERR_INVALIDFLDNAME);
@@ -186,7 +182,7 @@ TEST_F(PxTest, ResultCodes) {
 }
 
 TEST_F(PxTest, HandleLimitsAndRelease) {
-  testutil::MakeTable(dir + "data", "Text:A5\nx\n");
+  kit::MakeTable(dir + "data", "Text:A5\nx\n");
   std::vector<TableHandle> tables;
   for (int i = 0; i < 16; i++) tables.push_back(Open("data"));
   TableHandle t;
@@ -271,7 +267,7 @@ void AppendRecords(TableHandle t, int n) {
 // A process that ends without closing its tables (the failure path ends
 // through exit) still leaves every appended record in the file.
 TEST_F(PxTest, AppendsSurviveAnExitWithTheTableOpen) {
-  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\n");
+  kit::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\n");
   pid_t child = fork();
   if (child == 0) {
     TableHandle t = 0;
@@ -286,11 +282,11 @@ TEST_F(PxTest, AppendsSurviveAnExitWithTheTableOpen) {
   int32_t n = 0;
   ASSERT_EQ(PXTblNRecs(t, n), PXSUCCESS);
   EXPECT_EQ(n, 123);
-  EXPECT_NE(testutil::DumpTable(dir + "over").find("\na122,122,"), std::string::npos);
+  EXPECT_NE(kit::DumpTable(dir + "over").find("\na122,122,"), std::string::npos);
 }
 
 TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
-  testutil::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
+  kit::MakeTable(dir + "over", "Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\n");
   TableHandle t = Open("OVER");
   AppendRecords(t, 200);  // several blocks
   int32_t n;
@@ -310,7 +306,7 @@ TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   }
   PX_delete(doc);
 
-  std::string dump = testutil::DumpTable(dir + "over");
+  std::string dump = kit::DumpTable(dir + "over");
   EXPECT_EQ(dump.find("Text:A40,No:S,Day:D,Val:N\nfirst,1,2000-01-01,0.5\na0,,,\na1,1,"), 0u);
   EXPECT_NE(dump.find("\na199,199,"), std::string::npos);
 
@@ -332,17 +328,17 @@ TEST_F(PxTest, AppendToEmptyTableAndCreate) {
             PXSUCCESS);
   EXPECT_EQ(PXTblCreate(dir + "bad", {{"Text", "A256"}}), PXERR_INVALIDARG);
   EXPECT_EQ(PXTblCreate(dir + "bad", {{"A", "S"}, {"a", "S"}}), PXERR_INVALIDFLDNAME);
-  EXPECT_FALSE(testutil::Exists(dir + "bad.db"));
+  EXPECT_FALSE(kit::Exists(dir + "bad.db"));
   TableHandle t = Open("new");
   AppendRecords(t, 3);
   PXTblClose(t);
-  EXPECT_EQ(testutil::DumpTable(dir + "new"),
+  EXPECT_EQ(kit::DumpTable(dir + "new"),
             "Text:A40,No:S,Day:D,Val:N\na0,,,\na1,1,1999-09-04,0.25\na2,2,1999-09-05,0.5\n");
 }
 
 TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
-  testutil::MakeTable(dir + "good", Numbered(200));  // 2 KB blocks of 51 records: four blocks
-  std::string good = testutil::ReadFile(dir + "good.db");
+  kit::MakeTable(dir + "good", Numbered(200));  // 2 KB blocks of 51 records: four blocks
+  std::string good = kit::ReadFile(dir + "good.db");
   ASSERT_EQ(good[5], 2);
   const long blocks = 0x800, block = 2048;
   auto le16 = [](int v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
@@ -350,8 +346,8 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
     const char* what;
     std::function<void(const std::string&)> damage;
   } cases[] = {
-      {"last record past the end", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, good.size() - 200)); }},
-      {"header only", [&](const std::string& p) { testutil::WriteFile(p, good.substr(0, 40)); }},
+      {"last record past the end", [&](const std::string& p) { kit::WriteFile(p, good.substr(0, good.size() - 200)); }},
+      {"header only", [&](const std::string& p) { kit::WriteFile(p, good.substr(0, 40)); }},
       {"chain loop", [&](const std::string& p) { Patch(p, blocks + 3 * block, le16(2)); }},
       {"block out of range", [&](const std::string& p) { Patch(p, blocks, le16(999)); }},
       {"block size 0", [&](const std::string& p) { Patch(p, 5, std::string(1, '\0')); }},
@@ -365,7 +361,7 @@ TEST_F(PxTest, DamagedFilesGiveTableCorrupt) {
   };
   for (const Case& c : cases) {
     std::string path = dir + "bad.db";
-    testutil::WriteFile(path, good);
+    kit::WriteFile(path, good);
     c.damage(path);
     TableHandle t = 0;
     testing::internal::CaptureStderr();
@@ -398,12 +394,12 @@ std::string PxlibText(const std::string& path, int i) {
 // counted records, here and in pxlib, and the next append replaces the
 // rest.
 TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
-  testutil::MakeTable(dir + "good", Numbered(200));  // blocks of 51, 51, 51 and 47 records
-  std::string good = testutil::ReadFile(dir + "good.db");
+  kit::MakeTable(dir + "good", Numbered(200));  // blocks of 51, 51, 51 and 47 records
+  std::string good = kit::ReadFile(dir + "good.db");
   for (int count : {0, 5, 51, 102, 180}) {
     SCOPED_TRACE(count);
     std::string path = dir + "cut.db";
-    testutil::WriteFile(path, good);
+    kit::WriteFile(path, good);
     std::string le32{char(count & 0xFF), char(count >> 8), 0, 0};
     Patch(path, 6, le32);
     testing::internal::CaptureStderr();
@@ -417,7 +413,7 @@ TEST_F(PxTest, RecordsBeyondTheHeaderCountAreAnUnfinishedAppend) {
     ASSERT_EQ(PXPutAlpha(r, 1, "new"), PXSUCCESS);
     ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
     ASSERT_EQ(PXTblClose(t), PXSUCCESS);
-    std::string dump = testutil::DumpTable(dir + "cut");
+    std::string dump = kit::DumpTable(dir + "cut");
     EXPECT_EQ(dump, Numbered(count) + "new\n");
     EXPECT_EQ(PxlibText(path, count), "new");
     if (count > 0) {
@@ -474,10 +470,10 @@ TEST_F(PxTest, ReadsEveryVersionBlockSizeAndOrder) {
       t.order = {3, 1, 5, 2, 4};
       t.cutLast = true;
       std::string bytes = pxfile::Db(t);
-      testutil::WriteFile(dir + "s.db", bytes);
+      kit::WriteFile(dir + "s.db", bytes);
       SCOPED_TRACE("version " + std::to_string(version) + ", " + std::to_string(kb) + " KB");
       ExpectRecords(dir + "s", n);
-      testutil::WriteFile(dir + "s.db", bytes.substr(0, bytes.size() - 1));
+      kit::WriteFile(dir + "s.db", bytes.substr(0, bytes.size() - 1));
       TableHandle h;
       EXPECT_EQ(PXTblOpen(dir + "s", h, 0, false), PXERR_TABLECORRUPT);
     }
@@ -489,7 +485,7 @@ TEST_F(PxTest, ReadsEveryVersionBlockSizeAndOrder) {
 TEST_F(PxTest, ReadsAndAppendsToALargeTableWithItsLastBlockCut) {
   pxfile::Table t = Structured(9, 2, 43185);
   t.cutLast = true;
-  testutil::WriteFile(dir + "big.db", pxfile::Db(t));
+  kit::WriteFile(dir + "big.db", pxfile::Db(t));
   ExpectRecords(dir + "big", 43185);
   TableHandle h = Open("big");
   RecordHandle r;
@@ -518,7 +514,7 @@ TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
     t.codePage = c.codePage;
     t.fields = {{"Text", 0x01, 20}};
     t.records = {pxfile::Alpha(c.stored, 20)};
-    testutil::WriteFile(dir + "cp.db", pxfile::Db(t));
+    kit::WriteFile(dir + "cp.db", pxfile::Db(t));
     TableHandle h = Open("cp");
     TableInfo info;
     ASSERT_EQ(PXTblInfo(h, info), PXSUCCESS);
@@ -538,39 +534,30 @@ TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
 }
 
 TEST_F(PxTest, EncryptedTableNeedsPasswordRights) {
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
+  kit::MakeTable(dir + "t", "A:S\n1\n");
   Patch(dir + "t.db", 0x5C, "");
   TableHandle t;
   EXPECT_EQ(PXTblOpen(dir + "t", t, 0, false), PXERR_INSUFRIGHTS);
   EXPECT_EQ(PXErrMsg(PXERR_INSUFRIGHTS), "Insufficient password rights");
 }
 
-// Peak resident memory of the process in kilobytes.
-long PeakKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-TEST_F(PxTest, ReadsHundredThousandRecordsQuickly) {
+// A table of 100,000 appended records (several blocks) reads back whole,
+// front to back, on every opening. bench/appendread times the same work.
+TEST_F(PxTest, ReadsBackHundredThousandAppendedRecords) {
   const int N = 100000;
   ASSERT_EQ(PXTblCreate(dir + "big", {{"Day", "D"}, {"Text", "A40"}, {"No", "S"}, {"Val", "N"}}),
             PXSUCCESS);
   TableHandle t = Open("big");
   RecordHandle r;
   ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
-  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < N; i++) {
     ASSERT_EQ(PXPutDate(r, 1, 700000 + i / 20), PXSUCCESS);
     ASSERT_EQ(PXPutAlpha(r, 2, "entry " + std::to_string(i)), PXSUCCESS);
     ASSERT_EQ(PXPutShort(r, 3, int16_t(i % 1000)), PXSUCCESS);
     ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
   }
-  double appendSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PXTblClose(t);
 
-  long before = PeakKb();
-  start = std::chrono::steady_clock::now();
   for (int pass = 0; pass < 5; pass++) {
     t = Open("big");
     ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
@@ -590,11 +577,6 @@ TEST_F(PxTest, ReadsHundredThousandRecordsQuickly) {
     EXPECT_EQ(sum, 100L * 499500);
     PXTblClose(t);
   }
-  double readSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("100k appends: %.3f s; 5 x 100k forward reads: %.3f s; peak grew %ld KB\n",
-              appendSec, readSec, PeakKb() - before);
-  EXPECT_LT(readSec, 5.0);
-  EXPECT_LT(PeakKb() - before, 4096);
 }
 
 }  // namespace

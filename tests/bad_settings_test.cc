@@ -1,12 +1,13 @@
 // Specification-table values outside what a page can be made of never crash or
 // hang the program: each run ends normally or with a refusal in the error
 // file; values within their meaning always make a calendar.
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -23,18 +24,18 @@ TEST(BadSettings, EveryRunEndsWithCalendarOrRefusal) {
   std::mt19937 rng(20261222);
   int calendars = 0;
   for (int run = 0; run < 40; ++run) {
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set("Field 2", "Count");
     spec.Set(kinds[rng() % 4], "\xE2\x88\x9A");
     for (int k = 1 + rng() % 4; k > 0; --k) spec.Set(shorts[rng() % 14], values[rng() % 16]);
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, {data});
-    testutil::RunResult r = fixtures::Calendar(dir);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
+    kit::RunResult r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << spec.Csv() << r.err;
-    std::string error = testutil::ReadFile(dir + "xxxxkve.sc");
+    std::string error = kit::ReadFile(dir + "xxxxkve.sc");
     if (error.empty()) {
       ++calendars;
-      EXPECT_FALSE(testutil::ReadFile(dir + "xxkvent1.sc").empty()) << spec.Csv();
+      EXPECT_FALSE(kit::ReadFile(dir + "xxkvent1.sc").empty()) << spec.Csv();
       continue;
     }
     EXPECT_TRUE(error == "201 Range check\r\n" || error == "200 Division by zero\r\n")
@@ -76,18 +77,69 @@ TEST(BadSettings, EachValidSettingMakesACalendar) {
   for (const Case& c : cases) {
     for (const std::string& value : c.values) {
       SCOPED_TRACE(c.kind + " " + c.field + " " + value);
-      fixtures::SpecTable spec;
+      kit::SpecTable spec;
       spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("Field 2", "Count");
       spec.Set("EndDate", "1994-01-10").Set(c.field, value);
-      std::string dir = testutil::TempDir();
-      fixtures::MakeRun(dir, spec, {data});
-      testutil::RunResult r = fixtures::Calendar(dir);
+      std::string dir = kit::TempDir();
+      kit::MakeRun(dir, spec, {data});
+      kit::RunResult r = kit::Calendar(dir);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(testutil::ReadFile(dir + "xxxxkve.sc"), "");
-      const std::string text = testutil::ReadFile(dir + "xxkvent1.sc");
-      EXPECT_FALSE(fixtures::Lines(text).empty());
+      EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "");
+      const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
+      EXPECT_FALSE(kit::Lines(text).empty());
       EXPECT_EQ(text.substr(text.size() < 2 ? 0 : text.size() - 2), "\r\n");
     }
+  }
+}
+
+// Pages whose lines would pass 255 characters are refused before the first
+// page, for every kind; at exactly 255 every entry is in the calendar file
+// or the overflow table. The longest line is the title's: on a box grid the
+// width less the centring indent (256 gives 255, 258 gives 256).
+TEST(BadSettings, PagesWiderThanALine) {
+  struct Case {
+    const char* kind;
+    const char* width;
+    bool refused;
+  } cases[] = {
+      {"Calendar-Month", "256", false}, {"Calendar-Month", "258", true},
+      {"Calendar-Spec", "256", false},  {"Calendar-Spec", "258", true},
+      {"Calendar-Day", "255", false},   {"Calendar-Day", "256", true},
+      {"Calendar-Week", "255", false},  {"Calendar-Week", "256", true},
+  };
+  // 120 entries: 70 on 3 January (more than a box holds), 2 a day after.
+  std::string data = "Date:D,Text:A20\n";
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 120; ++i) {
+    char text[8], date[16];
+    std::snprintf(text, sizeof text, "E%03d", i);
+    std::snprintf(date, sizeof date, "1994-01-%02d", i <= 70 ? 3 : 4 + (i - 71) / 2);
+    entries.push_back(text);
+    data += std::string(date) + "," + text + "\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.width);
+    kit::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("PageWidth", c.width);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
+    ASSERT_EQ(kit::Calendar(dir).status, 0);
+    const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
+    const std::string overflow = kit::DumpTable(dir + "xxovflow");
+    if (c.refused) {
+      EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
+      EXPECT_EQ(text, "");
+      EXPECT_EQ(kit::ReadFile(dir + "xxkvent2.sc"), "");
+      EXPECT_EQ(overflow, kit::OverflowCsv());
+      continue;
+    }
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
+    size_t longest = 0;
+    for (const std::string& line : kit::Lines(text)) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, 255u);
+    EXPECT_NE(overflow, kit::OverflowCsv());
+    for (const std::string& e : entries)
+      EXPECT_TRUE(text.find(e) != std::string::npos || overflow.find(e) != std::string::npos) << e;
   }
 }
 

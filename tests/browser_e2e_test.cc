@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 
 namespace {
 
-using testutil::ReadFile;
-using testutil::WriteFile;
+using kit::ReadFile;
+using kit::WriteFile;
 
 // Line 1 of a calendar with a longest line: character p shows p mod 10.
 std::string Ruler(int length) {
@@ -46,8 +45,8 @@ struct BrowserScreen : ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    if (!tmux::Available()) GTEST_SKIP() << "tmux is not installed";
-    dir = testutil::TempDir();
+    if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
+    dir = kit::TempDir();
   }
   void TearDown() override { tmux::Kill(s); }
 
@@ -63,7 +62,7 @@ struct BrowserScreen : ::testing::Test {
              int height = 25) {
     // The shell that notes its process id becomes the program.
     std::string cmd = "cd " + tmux::Quote(dir) + " && sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " +
-                      tmux::Quote(testutil::KalventoBin()) + " " + call + " " + tmux::Quote(dir) +
+                      tmux::Quote(kit::KalventoBin()) + " " + call + " " + tmux::Quote(dir) +
                       " " + monitor + " ascii ''";
     ASSERT_TRUE(tmux::StartWatched(s, cmd, width, height));
   }
@@ -90,7 +89,7 @@ struct BrowserScreen : ::testing::Test {
     EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
   }
   void SetPort(const std::string& port) {
-    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
 };
 
@@ -307,7 +306,7 @@ TEST_F(BrowserScreen, PrintingTwiceFromTheBrowser) {
   EXPECT_EQ(ReadFile(port), "\x1B" "Eone\r\ntwo\r\n");
   tmux::SendKeys(s, {"Escape"});
   ExpectRestored("0");
-  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+  EXPECT_FALSE(kit::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
 }
 
 TEST_F(BrowserScreen, EveryWayOutRestoresTheTerminal) {
@@ -325,7 +324,7 @@ TEST_F(BrowserScreen, EveryWayOutRestoresTheTerminal) {
     View(Numbered(30));
     tmux::SendKeys(s, c.keys);
     ExpectRestored(c.status);
-    if (c.errorFile.empty()) EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+    if (c.errorFile.empty()) EXPECT_FALSE(kit::Exists(dir + ErrorFile_a));
     else EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
     tmux::Kill(s);
   }
@@ -359,7 +358,7 @@ TEST_F(BrowserScreen, JumpsInALongCalendar) {
 
 // A screen run without "4" shows its calendar in the browser.
 TEST_F(BrowserScreen, ScreenRunShowsTheCalendar) {
-  fixtures::MakeRun(dir, fixtures::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+  kit::MakeRun(dir, kit::SpecTable(), {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
   Start("C");
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
   Keys({"C-z", "meeting", "Enter"});
@@ -367,7 +366,7 @@ TEST_F(BrowserScreen, ScreenRunShowsTheCalendar) {
   EXPECT_NE(Status(), Shown("Top", "1"));
   tmux::SendKeys(s, {"Escape"});
   ExpectRestored("0");
-  EXPECT_FALSE(testutil::Exists(dir + ErrorFile_a));
+  EXPECT_FALSE(kit::Exists(dir + ErrorFile_a));
 }
 
 TEST_F(BrowserScreen, SignalRestoresTheTerminal) {

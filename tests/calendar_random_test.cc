@@ -11,16 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
+#include "units/pagekit.h"
 
 namespace {
 
 namespace chr = std::chrono;
-using helpers::Iso;
-using testutil::Exists;
-using testutil::ReadFile;
+using kit::Iso;
+using kit::Exists;
+using kit::ReadFile;
 
 // A uniform integer in lo … hi.
 int Pick(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -31,10 +30,17 @@ int Dow(chr::sys_days d) { return static_cast<int>(chr::weekday{d}.c_encoding())
 // Position of weekday `dow` in a week starting at `firstDow` (1 … 7).
 int Position(int dow, int firstDow) { return (dow - firstDow + 7) % 7 + 1; }
 
-// Bytes of the frame, code page 437.
-bool IsRowRule(char c) { return c == '\xC3' || c == '\xC7' || c == '\xCC'; }  // ├ ╟ ╠
-bool IsTopRule(char c) { return c == '\xDA' || c == '\xC9'; }                   // ┌ ╔
-bool IsBottomRule(char c) { return c == '\xC0' || c == '\xC8'; }                // └ ╚
+// The left ends of the frame's rules.
+bool IsRowRule(char c) {
+  using namespace pagekit;
+  return c == VerticalRight || c == VerticalDoubleRightSingle || c == DoubleVerticalRight;
+}
+bool IsTopRule(char c) { return c == pagekit::DownRight || c == pagekit::DoubleDownRight; }
+bool IsBottomRule(char c) { return c == pagekit::UpRight || c == pagekit::DoubleUpRight; }
+// The vertical rules between and around boxes.
+const std::string VerticalRules{pagekit::Vertical, pagekit::DoubleVertical};
+// Blanks and the shade around a day number or label.
+const std::string Ground{' ', pagekit::Shade};
 
 std::string Trim(const std::string& s, const std::string& chars = " ") {
   size_t b = s.find_first_not_of(chars), e = s.find_last_not_of(chars);
@@ -50,9 +56,9 @@ char FrameChar(const std::string& line) {
 // The box fields of a grid line: the text between its vertical rules.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
-  size_t start = line.find_first_of("\xB3\xBA");
+  size_t start = line.find_first_of(VerticalRules);
   while (start != std::string::npos) {
-    size_t end = line.find_first_of("\xB3\xBA", start + 1);
+    size_t end = line.find_first_of(VerticalRules, start + 1);
     if (end == std::string::npos) break;
     fields.push_back(line.substr(start + 1, end - start - 1));
     start = end;
@@ -199,9 +205,9 @@ int ExpectedPages(const RunCase& rc) {
 }
 
 // The specification table of `rc`, with the given border, printer and alignment.
-fixtures::SpecTable Spec(const RunCase& rc) {
+kit::SpecTable Spec(const RunCase& rc) {
   const std::string check = "\xE2\x88\x9A";
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Calendar-Month", rc.kind == "Monthly" ? check : "")
       .Set("Calendar-Spec", rc.kind == "Specified" ? check : "")
       .Set("Calendar-Week", rc.kind == "Weekly" ? check : "")
@@ -258,12 +264,12 @@ void CheckWeekPage(const std::vector<Band>& bands, const RunCase& rc, chr::sys_d
     if (t >= 3) {
       std::string number;
       for (char c : labels[(t + 1) / 2 - 1]) {
-        if (c != ' ' && c != '\xB1') number += c;
+        if (c != ' ' && c != pagekit::Shade) number += c;
       }
       EXPECT_EQ(number, std::to_string(unsigned(chr::year_month_day{date}.day()))) << Iso(date);
     }
     if (t >= 4) {
-      EXPECT_EQ(Trim(labels[t - 2], " \xB1"), helpers::EnglishDays[Dow(date) - 1]) << Iso(date);
+      EXPECT_EQ(Trim(labels[t - 2], Ground), kit::EnglishDays[Dow(date) - 1]) << Iso(date);
     }
   }
 }
@@ -281,14 +287,14 @@ void CheckMonthPage(const Page& page, const RunCase& rc, chr::year_month month) 
   ASSERT_EQ(page.header.size(), size_t(rc.daysPerWeek));
   const size_t w = page.header[0].size();
   for (int c = 1; c <= rc.daysPerWeek; ++c) {
-    std::string name = helpers::EnglishDays[(rc.firstDow + c - 2) % 7];
+    std::string name = kit::EnglishDays[(rc.firstDow + c - 2) % 7];
     EXPECT_EQ(Trim(page.header[c - 1]), name.substr(0, std::min(w, name.size()))) << c;
   }
   std::set<unsigned> seen;
   for (const Row& row : page.rows) {
     ASSERT_EQ(row.numbers.size(), size_t(rc.daysPerWeek));
     for (int c = 1; c <= rc.daysPerWeek; ++c) {
-      std::string number = Trim(row.numbers[c - 1], " \xB1");
+      std::string number = Trim(row.numbers[c - 1], Ground);
       if (number.empty()) continue;
       unsigned day = unsigned(std::stoi(number));
       chr::sys_days date{month / chr::day{day}};
@@ -309,19 +315,19 @@ TEST(CalendarRandom, EveryPageHasThePageLengthAndDaysStandUnderTheirWeekdays) {
   int runs = 0, refused = 0;
   for (int n = 0; n < 60; ++n) {
     RunCase rc = RandomCase(rng);
-    fixtures::SpecTable spec = Spec(rc);
+    kit::SpecTable spec = Spec(rc);
     spec.Set("Border", Pick(rng, 0, 1) ? "Single" : "Double")
         .Set("DateAlign", Pick(rng, 0, 1) ? "Left" : Pick(rng, 0, 1) ? "Center" : "Right")
         .Set("Printer", printers[Pick(rng, 0, 2)])
         .Set("Font", Pick(rng, 0, 1) ? "Compressed" : "");
     std::string data = "Date:D,Text:A60\n" + Iso(rc.begin) + ",first entry\n" + Iso(rc.end) + ",last entry\n";
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, {data});
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
     SCOPED_TRACE(testing::Message() << "run " << n << " " << rc.kind << " " << Iso(rc.begin) << ".." << Iso(rc.end)
                                     << " dow " << rc.firstDow << "/" << rc.daysPerWeek << " page "
                                     << rc.pageWidth << "x" << rc.pageLength << " weeks " << rc.weeksPerPage
                                     << " columns " << rc.colsPerDay);
-    auto r = fixtures::Calendar(dir);
+    auto r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     if (Exists(dir + "xxxxkve.sc")) {
       std::string error = ReadFile(dir + "xxxxkve.sc");
@@ -331,7 +337,7 @@ TEST(CalendarRandom, EveryPageHasThePageLengthAndDaysStandUnderTheirWeekdays) {
     }
     runs++;
     std::string text = ReadFile(dir + "xxkvent1.sc"), print = ReadFile(dir + "xxkvent2.sc");
-    std::vector<std::string> lines = fixtures::Lines(text);
+    std::vector<std::string> lines = kit::Lines(text);
     int pages = ExpectedPages(rc);
     ASSERT_EQ(lines.size(), size_t(pages * rc.pageLength));
     EXPECT_EQ(LineEnds(text), lines.size());
@@ -378,7 +384,7 @@ std::string EntryText(std::mt19937& rng, const std::string& token, int length) {
 std::string Squeeze(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c != ' ' && c != '\n' && c != '\xB1') out += c;
+    if (c != ' ' && c != '\n' && c != pagekit::Shade) out += c;
   }
   return out;
 }
@@ -407,7 +413,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> DayBoxes(const std
     Page page = ParsePage(lines, size_t(p) * rc.pageLength, rc.pageLength, true);
     for (const Row& row : page.rows) {
       for (size_t c = 0; c < row.boxes.size(); ++c) {
-        std::string number = Trim(row.numbers[c], " \xB1");
+        std::string number = Trim(row.numbers[c], Ground);
         std::string date = number.empty() ? "" : Iso(chr::sys_days{month / chr::day{unsigned(std::stoi(number))}});
         boxes.emplace_back(date, row.boxes[c]);
       }
@@ -442,7 +448,7 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     rc.end = rc.begin + chr::days{Pick(rng, 0, 45)};
     int tables = Pick(rng, 1, 3);
     bool blankLine = Pick(rng, 0, 1);
-    fixtures::SpecTable spec = Spec(rc);
+    kit::SpecTable spec = Spec(rc);
     spec.Records(tables).Set("BlankLine", blankLine ? "Yes" : "");
     std::vector<std::string> data(tables, "Date:D,Text:A255\n");
     std::vector<Entry> entries;
@@ -472,19 +478,19 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
         }
       }
     }
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, data);
-    testutil::MakeTable(dir + "holidays", holidayCsv + "2099-01-01,never shown\n");
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, data);
+    kit::MakeTable(dir + "holidays", holidayCsv + "2099-01-01,never shown\n");
     SCOPED_TRACE(testing::Message() << "run " << n << " " << rc.kind << " " << Iso(rc.begin) << ".." << Iso(rc.end)
                                     << " dow " << rc.firstDow << "/" << rc.daysPerWeek << " page " << rc.pageWidth
                                     << "x" << rc.pageLength << " columns " << rc.colsPerDay << " blank line "
                                     << blankLine << " holidays " << holidays);
-    auto r = fixtures::Calendar(dir);
+    auto r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
 
     // Boxes: date → squeezed text and whether the marker is set.
-    std::vector<std::string> lines = fixtures::Lines(ReadFile(dir + "xxkvent1.sc"));
+    std::vector<std::string> lines = kit::Lines(ReadFile(dir + "xxkvent1.sc"));
     std::map<std::string, std::string> boxText;
     std::set<std::string> marked;
     std::map<std::string, size_t> boxLines;  // date → text lines of its box
@@ -508,7 +514,7 @@ TEST(CalendarRandom, NothingIsLostAndNothingShownTwice) {
     }
 
     // Overflow records.
-    std::string dump = testutil::DumpTable(dir + "xxovflow");
+    std::string dump = kit::DumpTable(dir + "xxovflow");
     std::map<std::string, size_t> overflowAt;  // token → record number
     std::map<std::string, std::string> overflowText, overflowDate;
     size_t number = 0;

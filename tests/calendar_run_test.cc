@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testutil::Exists;
-using testutil::ReadFile;
+using kit::Exists;
+using kit::ReadFile;
 
 const std::string Data = "Date:D,Text:A40\n";
 const int PageLength = 66;  // the default specification table's page
@@ -29,7 +28,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
 // The caption of every page of a calendar file, blanks removed: the second
 // line of the page that is not blank.
 std::vector<std::string> Captions(const std::string& text) {
-  std::vector<std::string> lines = fixtures::Lines(text), captions;
+  std::vector<std::string> lines = kit::Lines(text), captions;
   for (size_t page = 0; page + PageLength <= lines.size(); page += PageLength) {
     int nonBlank = 0;
     for (size_t i = page; i < page + PageLength; ++i) {
@@ -47,10 +46,10 @@ std::vector<std::string> Captions(const std::string& text) {
 }
 
 // Makes the run and runs it; fails when the program reports an error.
-std::string RunCalendar(const fixtures::SpecTable& spec, const std::vector<std::string>& data) {
-  std::string dir = testutil::TempDir();
-  fixtures::MakeRun(dir, spec, data);
-  auto r = fixtures::Calendar(dir);
+std::string RunCalendar(const kit::SpecTable& spec, const std::vector<std::string>& data) {
+  std::string dir = kit::TempDir();
+  kit::MakeRun(dir, spec, data);
+  auto r = kit::Calendar(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
   return dir;
@@ -58,8 +57,8 @@ std::string RunCalendar(const fixtures::SpecTable& spec, const std::vector<std::
 
 // A two-month run with printer codes and a set-up string, so that the
 // calendar file and the print file differ.
-fixtures::SpecTable PrinterSpec() {
-  fixtures::SpecTable spec;
+kit::SpecTable PrinterSpec() {
+  kit::SpecTable spec;
   spec.Set("EndDate", "1994-02-28")
       .Set("Printer", "HPLaserjet")
       .Set("Font", "Compressed")
@@ -68,12 +67,12 @@ fixtures::SpecTable PrinterSpec() {
 }
 
 TEST(CalendarRun, ScreenDestinationChangesOnlyTheTwoCalendarFiles) {
-  std::string dir = testutil::TempDir();
-  fixtures::SpecTable spec = PrinterSpec();
+  std::string dir = kit::TempDir();
+  kit::SpecTable spec = PrinterSpec();
   spec.Set("OutputFile", dir + "out.txt").Set("Port", dir + "port");
-  fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+  kit::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
   auto before = Snapshot(dir);
-  auto r = fixtures::Calendar(dir);
+  auto r = kit::Calendar(dir);
   ASSERT_EQ(r.status, 0) << r.err;
   auto after = Snapshot(dir);
   ASSERT_TRUE(after.count("xxkvent1.sc") && after.count("xxkvent2.sc"));
@@ -89,15 +88,15 @@ TEST(CalendarRun, OutputFileIsTheCalendarFileAndPortIsThePrintFile) {
   } cases[] = {{"F", "OutputFile", "xxkvent1.sc"}, {"P", "Port", "xxkvent2.sc"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dest);
-    std::string dir = testutil::TempDir();
-    fixtures::SpecTable spec = PrinterSpec();
+    std::string dir = kit::TempDir();
+    kit::SpecTable spec = PrinterSpec();
     spec.Set("Dest", c.dest).Set(c.field, dir + "destination");
-    fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
-    auto r = fixtures::Calendar(dir);
+    kit::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+    auto r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
     std::string copy = ReadFile(dir + c.copyOf);
-    EXPECT_EQ(fixtures::Lines(copy).size(), size_t(2 * PageLength));
+    EXPECT_EQ(kit::Lines(copy).size(), size_t(2 * PageLength));
     EXPECT_EQ(ReadFile(dir + "destination"), copy);
   }
   // The print file starts with the set-up string and carries the codes.
@@ -112,21 +111,21 @@ TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
   const std::string check = "\xE2\x88\x9A";
   struct Case {
     std::string what;
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     std::string data;
     std::vector<std::string> captions;
   } cases[] = {
       {"monthly, 15 January to 10 March",
-       fixtures::SpecTable().Set("BeginDate", "1994-01-15").Set("EndDate", "1994-03-10"),
+       kit::SpecTable().Set("BeginDate", "1994-01-15").Set("EndDate", "1994-03-10"),
        "1994-02-01,a\n",
        {"January1994", "February1994", "March1994"}},
       // Only a table out of date order can leave the first date after the last.
       {"monthly, first date after the last",
-       fixtures::SpecTable().Set("BeginDate", "1994-03-10").Set("EndDate", "1994-01-15"),
+       kit::SpecTable().Set("BeginDate", "1994-03-10").Set("EndDate", "1994-01-15"),
        "1994-03-20,a\n1994-01-01,b\n",
        {"March1994"}},
       {"daily Monday to Friday up to a Saturday",
-       fixtures::SpecTable()
+       kit::SpecTable()
            .Set("Calendar-Month", "")
            .Set("Calendar-Day", check)
            .Set("FirstDOW", "2")
@@ -136,7 +135,7 @@ TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
        "1994-01-12,a\n",
        {"January10,1994", "January11,1994", "January12,1994", "January13,1994", "January14,1994"}},
       {"weekly Monday to Friday up to a Saturday",
-       fixtures::SpecTable()
+       kit::SpecTable()
            .Set("Calendar-Month", "")
            .Set("Calendar-Week", check)
            .Set("FirstDOW", "2")
@@ -166,11 +165,11 @@ TEST(CalendarRun, WeeklyBandsWithoutRoomAreRefusedBeforeTheFirstPage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set("Calendar-Week", "\xE2\x88\x9A").Set(c.field, c.value);
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
-    auto r = fixtures::Calendar(dir);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+    auto r = kit::Calendar(dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.error);
     EXPECT_EQ(ReadFile(dir + "xxkvent1.sc"), "");
@@ -179,12 +178,12 @@ TEST(CalendarRun, WeeklyBandsWithoutRoomAreRefusedBeforeTheFirstPage) {
 }
 
 TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("Calendar-Month", "");
-  std::string dir = testutil::TempDir();
-  fixtures::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
+  std::string dir = kit::TempDir();
+  kit::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n"});
   auto before = Snapshot(dir);
-  auto r = fixtures::Calendar(dir);
+  auto r = kit::Calendar(dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
   auto after = Snapshot(dir);
@@ -193,8 +192,8 @@ TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
   after.erase("xxkvent1.sc");
   after.erase("xxkvent2.sc");
   EXPECT_EQ(after, before);
-  EXPECT_EQ(testutil::DumpTable(dir + "in3"), Data + "1994-01-05,Dentist\n");
-  EXPECT_EQ(testutil::DumpTable(dir + "xxovflow"), fixtures::OverflowCsv());
+  EXPECT_EQ(kit::DumpTable(dir + "in3"), Data + "1994-01-05,Dentist\n");
+  EXPECT_EQ(kit::DumpTable(dir + "xxovflow"), kit::OverflowCsv());
 }
 
 // A screen run ends with whole calendar files, with argument "4" and
@@ -203,27 +202,27 @@ TEST(CalendarRun, NoKindSelectedMakesEmptyFilesAndLeavesTheTablesIntact) {
 TEST(CalendarRun, ScreenRunWithAndWithoutArgumentFourEndsWithCompleteFiles) {
   for (std::string argument : {"4", "", "5", "44"}) {
     SCOPED_TRACE("argument '" + argument + "'");
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, fixtures::SpecTable(), {Data + "1994-01-05,Dentist\n"});
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, kit::SpecTable(), {Data + "1994-01-05,Dentist\n"});
     auto start = std::chrono::steady_clock::now();
-    auto r = testutil::Run({testutil::KalventoBin(), "C", dir, "Color", "ascii", argument}, dir, 20);
+    auto r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", argument}, dir, 20);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
     std::string text = ReadFile(dir + "xxkvent1.sc");
-    EXPECT_EQ(fixtures::Lines(text).size(), size_t(PageLength));
+    EXPECT_EQ(kit::Lines(text).size(), size_t(PageLength));
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_NE(text.find("Dentist"), std::string::npos);
-    EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent2.sc")).size(), size_t(PageLength));
+    EXPECT_EQ(kit::Lines(ReadFile(dir + "xxkvent2.sc")).size(), size_t(PageLength));
   }
 }
 
 // Makes table `name` of `dir` from CSV text in code page `codePage`.
 void MakeInCodePage(const std::string& dir, const std::string& name, const std::string& csv,
                     int codePage) {
-  testutil::WriteFile(dir + name + ".csv", csv);
-  auto r = testutil::Run({testutil::KvtableBin(), "make", "--force", "--codepage",
+  kit::WriteFile(dir + name + ".csv", csv);
+  auto r = kit::Run({kit::KvtableBin(), "make", "--force", "--codepage",
                           std::to_string(codePage), dir + name + ".db", dir + name + ".csv"});
   ASSERT_EQ(r.status, 0) << r.err;
 }
@@ -232,16 +231,16 @@ void MakeInCodePage(const std::string& dir, const std::string& name, const std::
 // calendar in code page 437, a character without a code page 437 form as
 // '?'; the overflow table gets code page 437 whatever its header says.
 TEST(CalendarRun, TablesInOtherCodePagesReachTheCalendarInCodePage437) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   std::string data = Data;
   for (int i = 0; i < 30; i++) data += "1994-01-05,Caf\xC3\xA9 \xE2\x82\xAC " + std::to_string(i) + "\n";
-  fixtures::MakeRun(dir, fixtures::SpecTable(), {});
+  kit::MakeRun(dir, kit::SpecTable(), {});
   MakeInCodePage(dir, "in3", data, 1252);
-  std::string language = fixtures::EnglishLanguageCsv();
+  std::string language = kit::EnglishLanguageCsv();
   language.replace(language.find("January"), 7, "J\xC3\xA4nner");
   MakeInCodePage(dir, "language", language, 1252);
-  MakeInCodePage(dir, "xxovflow", fixtures::OverflowCsv(), 1252);
-  auto r = fixtures::Calendar(dir);
+  MakeInCodePage(dir, "xxovflow", kit::OverflowCsv(), 1252);
+  auto r = kit::Calendar(dir);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
   std::string text = ReadFile(dir + "xxkvent1.sc");

@@ -84,7 +84,7 @@ bool Answers(const std::string& path) {
 }
 
 void WriteConfig(const Server& s) {
-  testutil::WriteFile(s.dir + "cupsd.conf",
+  kit::WriteFile(s.dir + "cupsd.conf",
                       "Listen " + s.socket + "\n"
                       "Listen 127.0.0.1:" + std::to_string(s.port) + "\n"
                       "LogLevel debug\n"
@@ -94,7 +94,7 @@ void WriteConfig(const Server& s) {
                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                       "</Policy>\n");
-  testutil::WriteFile(s.dir + "cups-files.conf",
+  kit::WriteFile(s.dir + "cups-files.conf",
                       "ServerRoot " + s.dir + "\n"
                       "RequestRoot " + s.dir + "spool\n"
                       "CacheDir " + s.dir + "cache\n"
@@ -103,7 +103,7 @@ void WriteConfig(const Server& s) {
                       "ErrorLog " + s.dir + "error_log\n"
                       "PageLog " + s.dir + "page_log\n"
                       "FileDevice Yes\n");
-  testutil::WriteFile(s.dir + "pdf.ppd", PdfPpd);
+  kit::WriteFile(s.dir + "pdf.ppd", PdfPpd);
 }
 
 // Starts cupsd in the foreground as a child that ends with this process.
@@ -133,7 +133,7 @@ std::vector<std::string> WithEnv(const Server& s, const std::vector<std::string>
 }  // namespace
 
 void Start(Server& s) {
-  s.dir = testutil::TempDir();
+  s.dir = kit::TempDir();
   // The scheduler's filters run as user lp when it runs as root.
   chmod(s.dir.c_str(), 0755);
   s.socket = s.dir + "cups.sock";
@@ -145,8 +145,8 @@ void Start(Server& s) {
     int status;
     if (waitpid(s.pid, &status, WNOHANG) == s.pid || steady_clock::now() > deadline) {
       Stop(s);
-      FAIL() << "cupsd did not start: " << testutil::ReadFile(s.dir + "cupsd.out")
-             << testutil::ReadFile(s.dir + "error_log");
+      FAIL() << "cupsd did not start: " << kit::ReadFile(s.dir + "cupsd.out")
+             << kit::ReadFile(s.dir + "error_log");
     }
     std::this_thread::sleep_for(milliseconds(20));
   }
@@ -173,13 +173,13 @@ void UseInThisProcess(const Server& s) {
   }
 }
 
-testutil::RunResult Kalvento(const Server& s, const std::string& call, const std::string& dir,
+kit::RunResult Kalvento(const Server& s, const std::string& call, const std::string& dir,
                              const std::string& cwd) {
-  return testutil::Run(WithEnv(s, {testutil::KalventoBin(), call, dir, "Color", "ascii", ""}), cwd);
+  return kit::Run(WithEnv(s, {kit::KalventoBin(), call, dir, "Color", "ascii", ""}), cwd);
 }
 
 std::string Client(const Server& s, const std::vector<std::string>& argv) {
-  testutil::RunResult r = testutil::Run(WithEnv(s, argv));
+  kit::RunResult r = kit::Run(WithEnv(s, argv));
   EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err;
   return r.out;
 }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace cupsd {
 
@@ -38,7 +38,7 @@ std::vector<std::string> Env(const Server& s);
 void UseInThisProcess(const Server& s);
 // Runs the built program with call type `call` on private directory `dir`
 // against the server, in `cwd` when given.
-testutil::RunResult Kalvento(const Server& s, const std::string& call, const std::string& dir,
+kit::RunResult Kalvento(const Server& s, const std::string& call, const std::string& dir,
                              const std::string& cwd = "");
 // Runs a CUPS client tool (lpadmin, lpstat, cupsreject ...) against the
 // server; fails the test when it fails.

@@ -12,15 +12,14 @@
 
 #include "kalvento/settings.h"
 #include "tests/cupsd.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 
 namespace {
 
-using testutil::Exists;
-using testutil::ReadFile;
-using testutil::WriteFile;
+using kit::Exists;
+using kit::ReadFile;
+using kit::WriteFile;
 
 // A print file of two 66-line pages: the set-up string, a title in bold,
 // a line longer than 255 characters and frame characters.
@@ -57,19 +56,19 @@ struct Delivery : ::testing::Test {
     cupsd::AddRawQueue(server, "raw", printer.port);
     pdfOut = server.dir + "out.pdf";
     cupsd::AddPdfQueue(server, "pdf", pdfOut);
-    dir = testutil::TempDir();
+    dir = kit::TempDir();
   }
   void TearDown() override {
     cupsd::Stop(server);
     cupsd::Close(printer);
   }
   void SetPort(const std::string& port) {
-    testutil::MakeTable(dir + Spec_t, fixtures::SpecTable().Set("Port", port).Csv());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
   // Call type "P" with `port`; its exit status.
   int Print(const std::string& port, const std::string& cwd = "") {
     SetPort(port);
-    testutil::RunResult r = cupsd::Kalvento(server, "P", dir, cwd);
+    kit::RunResult r = cupsd::Kalvento(server, "P", dir, cwd);
     return r.status;
   }
   std::string ErrorFile() { return Exists(dir + ErrorFile_a) ? ReadFile(dir + ErrorFile_a) : ""; }
@@ -138,6 +137,18 @@ TEST_F(Delivery, CallTypePFailures) {
   struct stat st;
   EXPECT_TRUE(stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
   EXPECT_EQ(ReadFile(dir + PrintFile_a), print);
+  // Without the font the renderer says so, and no PDF is made.
+  std::string fonts = dir + "fonts.conf";
+  WriteFile(fonts, "<?xml version=\"1.0\"?><fontconfig><cachedir>" + dir +
+                       "fontcache</cachedir></fontconfig>\n");
+  SetPort("PDF:" + dir + "cal.pdf");
+  std::remove((dir + ErrorFile_a).c_str());
+  kit::RunResult r = kit::Run({"/usr/bin/env", "FONTCONFIG_FILE=" + fonts, kit::KalventoBin(), "P",
+                               dir, "Color", "ascii", ""});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+  EXPECT_NE(r.err.find("Font DejaVu Sans Mono"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(dir + "cal.pdf"));
   // A queue that refuses jobs: "Printer error" in the browser, code 5 here.
   cupsd::Client(server, {"/usr/sbin/cupsreject", "raw"});
   std::remove((dir + ErrorFile_a).c_str());
@@ -164,25 +175,25 @@ TEST_F(Delivery, RunDestinationsGetTheFinishedFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dest + " " + c.value);
-    std::string run = testutil::TempDir();
+    std::string run = kit::TempDir();
     std::string value = c.value.back() == ':' ? c.value + run + "cal.pdf" : c.value;
-    fixtures::MakeRun(run,
-                      fixtures::SpecTable()
+    kit::MakeRun(run,
+                      kit::SpecTable()
                           .Set("Dest", c.dest)
                           .Set(c.field, value)
                           .Set("SetupString", "\\027E")
                           .Set("Printer", "HPLaserjet")
                           .Set("EndDate", "1994-02-28"),
                       {data});
-    testutil::RunResult r = cupsd::Kalvento(server, "C", run);
+    kit::RunResult r = cupsd::Kalvento(server, "C", run);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(Exists(run + ErrorFile_a)) << ReadFile(run + ErrorFile_a);
     if (c.value == "CUPS:pdf") EXPECT_EQ(PrintedPages(), 2);
     else if (c.value.back() == ':') EXPECT_EQ(Pages(run + "cal.pdf"), 2);
     else EXPECT_EQ(cupsd::Next(printer), ReadFile(run + c.file));
   }
-  std::string run = testutil::TempDir();
-  fixtures::MakeRun(run, fixtures::SpecTable().Set("Dest", "P").Set("Port", "CUPS:nosuch"), {data});
+  std::string run = kit::TempDir();
+  kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", "CUPS:nosuch"), {data});
   EXPECT_EQ(cupsd::Kalvento(server, "C", run).status, 0);
   EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
 }
@@ -200,7 +211,7 @@ TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
   std::string env;
   for (const std::string& e : cupsd::Env(server)) env += tmux::Quote(e) + " ";
   ASSERT_TRUE(tmux::StartWatched(s, "cd " + tmux::Quote(dir) + " && env -u LPDEST -u PRINTER " +
-                                        env + tmux::Quote(testutil::KalventoBin()) + " V " +
+                                        env + tmux::Quote(kit::KalventoBin()) + " V " +
                                         tmux::Quote(dir) + " Color ascii ''"));
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
   struct Step {

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
 TEST(Docs, TablesReferenceExplainsEveryExampleSpecificationField) {
-  const std::string doc = testutil::ReadFile(testutil::SourceDir() + "/docs/tables.md");
-  const std::string csv = testutil::ReadFile(testutil::SourceDir() + "/examples/xxxkvent.csv");
+  const std::string doc = kit::ReadFile(kit::SourceDir() + "/docs/tables.md");
+  const std::string csv = kit::ReadFile(kit::SourceDir() + "/examples/xxxkvent.csv");
   std::istringstream header(csv.substr(0, csv.find('\n')));
   std::string cell;
   int fields = 0;

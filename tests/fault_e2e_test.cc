@@ -15,14 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "paradox/pxlib.h"
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 
 namespace {
 
-using testutil::Exists;
-using testutil::ReadFile;
+using kit::Exists;
+using kit::ReadFile;
 
 const char* const Outputs[] = {"xxkvent1.sc", "xxkvent2.sc", "out.txt"};
 const std::string OldRecords =
@@ -48,7 +47,7 @@ class ScopedEnv {
 // to all three outputs: every output file is flushed during the run and
 // the overflow table (over 2 MB) takes several batches.
 void MakeBusyTables(const std::string& dir) {
-  fixtures::SpecTable spec;
+  kit::SpecTable spec;
   spec.Set("BeginDate", "1994-01-01")
       .Set("EndDate", "1994-12-31")
       .Set("PageWidth", "132")
@@ -63,19 +62,19 @@ void MakeBusyTables(const std::string& dir) {
         data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
     }
   }
-  fixtures::MakeRun(dir, spec, {data});
-  testutil::MakeTable(dir + "xxovflow", fixtures::OverflowCsv() + OldRecords);
+  kit::MakeRun(dir, spec, {data});
+  kit::MakeTable(dir + "xxovflow", kit::OverflowCsv() + OldRecords);
 }
 
 // A fresh copy of the busy run's tables in `dir`.
 void MakeBusyRun(const std::string& dir) {
   static const std::string made = [] {
-    std::string d = testutil::TempDir();
+    std::string d = kit::TempDir();
     MakeBusyTables(d);
     return d;
   }();
   for (const char* t : {"xxxkvent.db", "language.db", "xxovflow.db", "in3.db"})
-    testutil::WriteFile(dir + t, ReadFile(made + t));
+    kit::WriteFile(dir + t, ReadFile(made + t));
 }
 
 // Number and text of every record of the overflow table as pxlib reads it.
@@ -115,7 +114,7 @@ struct Reference {
 // Lines of "kvtable dump".
 std::vector<std::string> DumpLines(const std::string& dir) {
   std::vector<std::string> lines;
-  std::string dump = testutil::DumpTable(dir + "xxovflow");
+  std::string dump = kit::DumpTable(dir + "xxovflow");
   for (size_t start = 0; start < dump.size();) {
     size_t end = dump.find('\n', start);
     lines.push_back(dump.substr(start, end - start));
@@ -126,12 +125,12 @@ std::vector<std::string> DumpLines(const std::string& dir) {
 
 Reference RunToTheEnd() {
   Reference ref;
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   MakeBusyRun(dir);
   {
     ScopedEnv env;
     env.Set("LD_PRELOAD", FAULTSHIM_LIB).Set("KV_FAULT_COUNT", dir + "count");
-    auto r = fixtures::Calendar(dir);
+    auto r = kit::Calendar(dir);
     EXPECT_EQ(r.status, 0) << r.err;
   }
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
@@ -154,7 +153,7 @@ const Reference& Full() {
 }
 
 // The checks that hold however a run ended; `what` names the run.
-void CheckLeftovers(const std::string& dir, const testutil::RunResult& r, const std::string& what) {
+void CheckLeftovers(const std::string& dir, const kit::RunResult& r, const std::string& what) {
   SCOPED_TRACE(what);
   const Reference& ref = Full();
   // Overflow table: the old records and a prefix of the run's, in our
@@ -191,9 +190,9 @@ void CheckLeftovers(const std::string& dir, const testutil::RunResult& r, const 
 }
 
 // Runs the busy calendar made in `dir` with the fault injector set by `env`.
-testutil::RunResult FaultedRun(const std::string& dir, ScopedEnv& env) {
+kit::RunResult FaultedRun(const std::string& dir, ScopedEnv& env) {
   env.Set("LD_PRELOAD", FAULTSHIM_LIB);
-  return fixtures::Calendar(dir);
+  return kit::Calendar(dir);
 }
 
 TEST(FaultE2E, AFailingWriteAnywhereLeavesEverythingWhole) {
@@ -206,14 +205,14 @@ TEST(FaultE2E, AFailingWriteAnywhereLeavesEverythingWhole) {
   } modes[] = {{"disk full", ENOSPC, true}, {"I/O error", EIO, false}};
   for (const Mode& m : modes) {
     for (long n = 1; n <= writes; ++n) {
-      std::string dir = testutil::TempDir();
-      testutil::RunResult r;
+      std::string dir = kit::TempDir();
+      kit::RunResult r;
       {
         ScopedEnv env;
         env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_ERRNO", std::to_string(m.err));
         if (m.sticky) env.Set("KV_FAULT_STICKY", "1");
         MakeBusyRun(dir);
-        testutil::WriteFile(dir + "xxxxkve.sc", "stale\r\n");  // an earlier run's report
+        kit::WriteFile(dir + "xxxxkve.sc", "stale\r\n");  // an earlier run's report
         r = FaultedRun(dir, env);
       }
       CheckLeftovers(dir, r, std::string(m.what) + " at write " + std::to_string(n));
@@ -230,8 +229,8 @@ TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
   const long writes = Full().writes;
   for (int sig : {SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
     for (long n : {1L, writes / 3, 2 * writes / 3, writes}) {
-      std::string dir = testutil::TempDir();
-      testutil::RunResult r;
+      std::string dir = kit::TempDir();
+      kit::RunResult r;
       {
         ScopedEnv env;
         env.Set("KV_FAULT_AT", std::to_string(n)).Set("KV_FAULT_SIGNAL", std::to_string(sig));
@@ -256,14 +255,14 @@ TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
 // it was, and the run's lines written out.
 TEST(FaultE2E, ASignalRestoresTheTerminal) {
   if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
-  std::string dir = testutil::TempDir();
-  fixtures::SpecTable spec;
+  std::string dir = kit::TempDir();
+  kit::SpecTable spec;
   spec.Set("Msg", "Y").Set("EndDate", "1994-03-31");
-  fixtures::MakeRun(dir, spec, {"Date:D,Text:A20\n1994-01-05,Meeting\n1994-03-31,Close\n"});
+  kit::MakeRun(dir, spec, {"Date:D,Text:A20\n1994-01-05,Meeting\n1994-03-31,Close\n"});
   tmux::Session s;
   std::string command = "LD_PRELOAD=" + tmux::Quote(FAULTSHIM_LIB) +
                         " KV_FAULT_AT=1 KV_FAULT_SIGNAL=" + std::to_string(SIGTERM) + " " +
-                        tmux::Quote(testutil::KalventoBin()) + " C " + tmux::Quote(dir) +
+                        tmux::Quote(kit::KalventoBin()) + " C " + tmux::Quote(dir) +
                         " Color ascii 4";
   ASSERT_TRUE(tmux::StartWatched(s, command));
   ASSERT_TRUE(tmux::WaitForEnd(s)) << tmux::Capture(s);
@@ -273,7 +272,7 @@ TEST(FaultE2E, ASignalRestoresTheTerminal) {
   EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
   EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
   tmux::Kill(s);
-  EXPECT_EQ(fixtures::Lines(ReadFile(dir + "xxkvent1.sc")).size(), 3u * 66);
+  EXPECT_EQ(kit::Lines(ReadFile(dir + "xxkvent1.sc")).size(), 3u * 66);
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
 }
 
@@ -281,14 +280,14 @@ TEST(FaultE2E, ASignalRestoresTheTerminal) {
 // cannot hold: the May page is refused after February to April are made.
 TEST(FaultE2E, ARefusedPageKeepsThePagesBeforeIt) {
   auto run = [](const std::string& end) {
-    std::string dir = testutil::TempDir();
-    fixtures::SpecTable spec;
+    std::string dir = kit::TempDir();
+    kit::SpecTable spec;
     spec.Set("BeginDate", "1994-02-01")
         .Set("EndDate", end)
         .Set("PageLength", "17")
         .Set("FirstDOW", "2");
-    fixtures::MakeRun(dir, spec, {"Date:D,Text:A40\n1994-02-03,Dentist\n1994-04-12,Review\n"});
-    auto r = fixtures::Calendar(dir);
+    kit::MakeRun(dir, spec, {"Date:D,Text:A40\n1994-02-03,Dentist\n1994-04-12,Review\n"});
+    auto r = kit::Calendar(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     return dir;
   };
@@ -297,7 +296,7 @@ TEST(FaultE2E, ARefusedPageKeepsThePagesBeforeIt) {
   EXPECT_EQ(ReadFile(refused + "xxxxkve.sc"), "201 Range check\r\n");
   for (const char* file : {"xxkvent1.sc", "xxkvent2.sc"}) {
     std::string pages = ReadFile(full + file);
-    EXPECT_EQ(fixtures::Lines(pages).size(), 3u * 17) << file;
+    EXPECT_EQ(kit::Lines(pages).size(), 3u * 17) << file;
     EXPECT_EQ(ReadFile(refused + file), pages) << file;
   }
 }

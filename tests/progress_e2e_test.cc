@@ -8,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 
 namespace {
 
-using testutil::ReadFile;
+using kit::ReadFile;
 
 // Terminal colour numbers of the PC colours the progress screen uses.
 constexpr int Black = 0, Blue = 4, Cyan = 6, LightGrey = 7, Yellow = 11;
@@ -25,10 +24,10 @@ const std::string LastDate = "March 31, 1994";  // the last day box of the run
 // A run directory for a monthly calendar of January to March 1994 with a
 // few entries; "Msg" set to `msg`.
 std::string MakeCalendarRun(const std::string& msg) {
-  std::string dir = testutil::TempDir();
-  fixtures::SpecTable table;
+  std::string dir = kit::TempDir();
+  kit::SpecTable table;
   table.Set("Msg", msg).Set("EndDate", "1994-03-31");
-  fixtures::MakeRun(dir, table,
+  kit::MakeRun(dir, table,
                     {"Date:D,Text:A20\n1994-01-05,Meeting\n1994-02-14,Dinner\n1994-03-31,Close\n"});
   return dir;
 }
@@ -43,7 +42,7 @@ std::pair<std::string, std::string> CalendarFiles(const std::string& dir) {
 const std::pair<std::string, std::string>& Reference() {
   static const auto files = [] {
     std::string dir = MakeCalendarRun("");
-    testutil::RunResult r = fixtures::Calendar(dir);
+    kit::RunResult r = kit::Calendar(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     return CalendarFiles(dir);
   }();
@@ -85,7 +84,7 @@ struct ProgressE2E : ::testing::Test {
     tmux::Kill(s);
     s = tmux::Session{};
     if (keepScreen) s.config = "set -g alternate-screen off\n";
-    std::string command = before + tmux::Quote(testutil::KalventoBin()) + " C " +
+    std::string command = before + tmux::Quote(kit::KalventoBin()) + " C " +
                           tmux::Quote(dir) + " " + tmux::Quote(monitor) + " ascii 4";
     ASSERT_TRUE(tmux::StartWatched(s, command, width, height));
     ASSERT_TRUE(tmux::WaitForEnd(s)) << tmux::Capture(s);
@@ -166,7 +165,7 @@ TEST_F(ProgressE2E, ColourAndMonochromeLayouts) {
         EXPECT_EQ(cell.fg, a.fg) << "colour at column " << a.col << ", row " << a.row;
       }
     }
-    EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
     EXPECT_EQ(CalendarFiles(dir), Reference());
   }
 }
@@ -217,7 +216,7 @@ TEST_F(ProgressE2E, SmallTerminalShowsTheNoticeAndTheRunCompletes) {
     expected += std::string(static_cast<size_t>((width - notice.size()) / 2), ' ') + notice;
     std::string screen = tmux::Capture(s);
     EXPECT_EQ(screen.substr(0, screen.find_last_not_of('\n') + 1), expected) << screen;
-    EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc"));
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
     EXPECT_EQ(CalendarFiles(dir), Reference());
   }
 }
@@ -227,10 +226,10 @@ TEST_F(ProgressE2E, SmallTerminalShowsTheNoticeAndTheRunCompletes) {
 TEST(ProgressNoTerminal, RunFinishesWithCompleteCalendar) {
   for (std::string monitor : {"Color", "Mono"}) {
     std::string dir = MakeCalendarRun("Y");
-    testutil::RunResult r = fixtures::Calendar(dir, "4", monitor);
+    kit::RunResult r = kit::Calendar(dir, "4", monitor);
     EXPECT_EQ(r.status, 0) << monitor << r.err;
     EXPECT_EQ(r.out + r.err, "") << monitor;
-    EXPECT_FALSE(testutil::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
     EXPECT_FALSE(Reference().first.empty());
     EXPECT_EQ(CalendarFiles(dir), Reference()) << monitor;
   }

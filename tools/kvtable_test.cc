@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pxfile.h"
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 namespace {
 
-using testutil::KvtableBin;
+using kit::KvtableBin;
 
 // Names in directory `dir`.
 std::vector<std::string> Entries(const std::string& dir) {
@@ -25,26 +24,30 @@ std::vector<std::string> Entries(const std::string& dir) {
 }
 
 TEST(Kvtable, MakeDumpRoundTrip) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   std::string csv =
       "Date:D,Text:A40,Count:S,Amount:$,Value:N\n"
       "2024-01-05,Hello \xE2\x88\x9A\xE2\x94\x80\xE2\x96\x92,12,1.5,-3.25\n"
       ",,,,\n"
       "0100-01-01,\"a, \"\"q\"\"\nline2\",-32767,0,1e-07\n"
       "9999-12-31,\"cr\r\nlf\",32767,-0.1,123456789.125\n";
-  testutil::MakeTable(dir + "t", csv);
-  EXPECT_EQ(testutil::DumpTable(dir + "t"), csv);
+  kit::MakeTable(dir + "t", csv);
+  EXPECT_EQ(kit::DumpTable(dir + "t"), csv);
   // The table holds code page 437 bytes.
-  std::string raw = testutil::ReadFile(dir + "t.db");
+  std::string raw = kit::ReadFile(dir + "t.db");
   EXPECT_NE(raw.find("Hello \xFB\xC4\xB1"), std::string::npos);
 }
 
 TEST(Kvtable, AcceptsCrlfAndBom) {
-  std::string dir = testutil::TempDir();
-  testutil::MakeTable(dir + "t", "\xEF\xBB\xBFName:A5,N:S\r\nab,1\r\n\"c\r\nd\",2\r\n");
-  EXPECT_EQ(testutil::DumpTable(dir + "t"), "Name:A5,N:S\nab,1\n\"c\r\nd\",2\n");
-  testutil::MakeTable(dir + "one", "Only:A3\n\nx\n");  // an empty line is a blank record
-  EXPECT_EQ(testutil::DumpTable(dir + "one"), "Only:A3\n\nx\n");
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "\xEF\xBB\xBFName:A5,N:S\r\nab,1\r\n\"c\r\nd\",2\r\n");
+  EXPECT_EQ(kit::DumpTable(dir + "t"), "Name:A5,N:S\nab,1\n\"c\r\nd\",2\n");
+  // An empty line is a blank record, which dump writes as "" so that CSV
+  // readers keep it.
+  kit::MakeTable(dir + "one", "Only:A3\n\nx\n");
+  EXPECT_EQ(kit::DumpTable(dir + "one"), "Only:A3\n\"\"\nx\n");
+  kit::MakeTable(dir + "again", "Only:A3\n\"\"\n");
+  EXPECT_EQ(kit::DumpTable(dir + "again"), "Only:A3\n\"\"\n");
 }
 
 TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
@@ -82,6 +85,8 @@ TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
       {"A:L\nyes\n", "2:1", "not true or false"},
       {"A:T\n24:00:00\n", "2:1", "not a time"},
       {"A:T\n12:00\n", "2:1", "not a time"},
+      {"A:+,B:S,C:+\n", "1:9", "one autoincrement"},
+      {"A:+\n2147483647\n\n", "3:1", "no autoincrement value"},
       {"A:@\n2024-01-01T10:00:00\n", "2:1", "not a timestamp"},
       {"A:M10\n", "1:1", "unknown field type"},
       {"A:#2\n", "1:1", "unknown field type"},
@@ -89,9 +94,9 @@ TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
       {"Date:D\tText:A40\n", "1:1", "separate them with a tab"},
   };
   for (const Case& c : cases) {
-    std::string dir = testutil::TempDir();
-    testutil::WriteFile(dir + "in.csv", c.csv);
-    auto r = testutil::Run({KvtableBin(), "make", dir + "out.db", dir + "in.csv"});
+    std::string dir = kit::TempDir();
+    kit::WriteFile(dir + "in.csv", c.csv);
+    auto r = kit::Run({KvtableBin(), "make", dir + "out.db", dir + "in.csv"});
     EXPECT_NE(r.status, 0) << c.csv;
     std::string prefix = dir + "in.csv:" + c.where + ": ";
     EXPECT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << c.csv << " -> " << r.err;
@@ -101,16 +106,16 @@ TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
 }
 
 TEST(Kvtable, RefusalKeepsAnExistingTable) {
-  std::string dir = testutil::TempDir();
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
-  testutil::WriteFile(dir + "bad.csv", "A:S\nx\n");
-  auto r = testutil::Run({KvtableBin(), "make", dir + "t.db", dir + "bad.csv"});
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "A:S\n1\n");
+  kit::WriteFile(dir + "bad.csv", "A:S\nx\n");
+  auto r = kit::Run({KvtableBin(), "make", dir + "t.db", dir + "bad.csv"});
   EXPECT_NE(r.status, 0);
-  EXPECT_EQ(testutil::DumpTable(dir + "t"), "A:S\n1\n");
+  EXPECT_EQ(kit::DumpTable(dir + "t"), "A:S\n1\n");
 }
 
 TEST(Kvtable, UsageAndEngineFailures) {
-  auto help = testutil::Run({KvtableBin(), "--help"});
+  auto help = kit::Run({KvtableBin(), "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("kvtable make [--force] [--codepage N] TABLE.db FILE.csv"),
             std::string::npos);
@@ -121,20 +126,20 @@ TEST(Kvtable, UsageAndEngineFailures) {
            {"info"}, {"dump", "-x", "a.db"}, {"dump", "a.db", "-o"},
            {"make", "--codepage", "abc", "a.db", "b.csv"}, {"make", "-o", "a.db", "b", "c"}}) {
     args.insert(args.begin(), KvtableBin());
-    auto r = testutil::Run(args);
+    auto r = kit::Run(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Usage: kvtable"), std::string::npos);
   }
-  std::string dir = testutil::TempDir();
-  auto missing = testutil::Run({KvtableBin(), "dump", dir + "none.db"});
+  std::string dir = kit::TempDir();
+  auto missing = kit::Run({KvtableBin(), "dump", dir + "none.db"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, dir + "none.db: Table was not found\n");
-  testutil::WriteFile(dir + "junk.db", std::string(3000, 'x'));
-  auto junk = testutil::Run({KvtableBin(), "dump", dir + "junk.db"});
+  kit::WriteFile(dir + "junk.db", std::string(3000, 'x'));
+  auto junk = kit::Run({KvtableBin(), "dump", dir + "junk.db"});
   EXPECT_EQ(junk.status, 1);
   EXPECT_EQ(junk.err, dir + "junk.db: Table is corrupted\n");
-  auto noCsv = testutil::Run({KvtableBin(), "make", dir + "x.db", dir + "none.csv"});
+  auto noCsv = kit::Run({KvtableBin(), "make", dir + "x.db", dir + "none.csv"});
   EXPECT_EQ(noCsv.status, 1);
   EXPECT_NE(noCsv.err.find(dir + "none.csv: cannot read"), std::string::npos);
 }
@@ -149,7 +154,6 @@ TEST(Kvtable, TypesMakeWritesReadBack) {
   } cases[] = {
       {"I", "-2147483647", "-2147483647"},
       {"I", "0", "0"},
-      {"+", "2147483647", "2147483647"},
       {"L", "TRUE", "true"},
       {"L", "false", "false"},
       {"T", "00:00:00", "00:00:00"},
@@ -164,19 +168,26 @@ TEST(Kvtable, TypesMakeWritesReadBack) {
       {"N", "-1e-300", "-1e-300"},
       {"S", "-0", "0"},
   };
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   for (const Case& c : cases) {
     std::string head = std::string("F:") + c.type + "\n";
-    testutil::MakeTable(dir + "t", head + c.csv + "\n\n");
-    EXPECT_EQ(testutil::DumpTable(dir + "t"), head + c.dump + "\n\n") << c.type << " " << c.csv;
+    kit::MakeTable(dir + "t", head + c.csv + "\n\n");
+    EXPECT_EQ(kit::DumpTable(dir + "t"), head + c.dump + "\n\"\"\n") << c.type << " " << c.csv;
   }
+}
+
+// A graphic value as a table stores it: a marker and the image's length,
+// then the image file.
+std::string Graphic(const std::string& image) {
+  std::string prefix = std::string("\x02\0\0\0", 4) + char(image.size()) + std::string(3, '\0');
+  return prefix + image;
 }
 
 // The kinds only other programs write, in a Paradox 7 table with a blob
 // file: BCD, bytes, and memo and binary values held in the record, in a
 // block of small values and in a block of their own.
 TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   pxfile::Blobs mb;
   std::string longMemo;
   for (int i = 0; i < 600; i++) longMemo += "line " + std::to_string(i) + "\r\n";
@@ -190,19 +201,19 @@ TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
   first += std::string("\x01\x00\xff", 3) + pxfile::Blob(mb, "short memo", 10, true);
   first += pxfile::Blob(mb, "\x01{rtf}", 1, true);
   first += pxfile::Blob(mb, std::string("\0\x01", 2), 1, true);
-  first += pxfile::Blob(mb, "GIF89a", 1, false);
+  first += pxfile::Blob(mb, Graphic("GIF89a"), 1, false);
   first += pxfile::Blob(mb, "", 1, true);
   std::string blanks = pxfile::Blank(11) + pxfile::Blank(11) + pxfile::Blank(11) + pxfile::Blank(11);
   std::string second = pxfile::Bcd(true, 2, std::string(29, '0') + "050") + pxfile::Blank(3);  // -0.50
   second += pxfile::Blob(mb, "Caf\xE9, \"quoted\"\r\nand more than ten", 10, true) + blanks;
   std::string third = pxfile::Blank(17) + pxfile::Blank(3) + pxfile::Blob(mb, longMemo, 10, false);
   t.records = {first, second, third + blanks};
-  testutil::WriteFile(dir + "k.db", pxfile::Db(t));
-  testutil::WriteFile(dir + "K.MB", mb.bytes);
+  kit::WriteFile(dir + "k.db", pxfile::Db(t));
+  kit::WriteFile(dir + "K.MB", mb.bytes);
   std::string quotedMemo = "\"";
   for (char c : longMemo) quotedMemo += c;
   quotedMemo += "\"";
-  EXPECT_EQ(testutil::DumpTable(dir + "k"),
+  EXPECT_EQ(kit::DumpTable(dir + "k"),
             "Price:#2,Raw:Y3,Notes:M10,Fmt:F1,Bin:B1,Pic:G1,Ole:O1\n"
             "123.45,0100ff,short memo,017b7274667d,0001,474946383961,\n"
             "-0.50,,\"Caf\xC3\xA9, \"\"quoted\"\"\r\nand more than ten\",,,,\n"
@@ -211,12 +222,12 @@ TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
   // Without its blob file, or with one cut short, the dump fails whole
   // and names the table, the record and the field.
   std::remove((dir + "K.MB").c_str());
-  auto missing = testutil::Run({KvtableBin(), "dump", dir + "k.db"});
+  auto missing = kit::Run({KvtableBin(), "dump", dir + "k.db"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, dir + "k.db: record 1, field Fmt: its blob file (.mb) is missing\n");
-  testutil::WriteFile(dir + "k.mb", mb.bytes.substr(0, 4096 * 3 + 5));
-  auto cut = testutil::Run({KvtableBin(), "dump", "-o", dir + "out.csv", dir + "k.db"});
+  kit::WriteFile(dir + "k.mb", mb.bytes.substr(0, 4096 * 3 + 5));
+  auto cut = kit::Run({KvtableBin(), "dump", "-o", dir + "out.csv", dir + "k.db"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.err.find(dir + "k.db: record 1, field Pic: Blob file corrupted"), std::string::npos)
       << cut.err;
@@ -224,64 +235,64 @@ TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
 }
 
 TEST(Kvtable, CodePageOfTheTableHeader) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   std::string csv = "Name:A20,Caf\xC3\xA9:S\nSan Jos\xC3\xA9 \xE2\x82\xAC,1\n";
-  testutil::WriteFile(dir + "in.csv", csv);
-  auto made = testutil::Run({KvtableBin(), "make", "--codepage", "1252", dir + "w.db", dir + "in.csv"});
+  kit::WriteFile(dir + "in.csv", csv);
+  auto made = kit::Run({KvtableBin(), "make", "--codepage", "1252", dir + "w.db", dir + "in.csv"});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_NE(testutil::ReadFile(dir + "w.db").find("San Jos\xE9 \x80"), std::string::npos);
-  EXPECT_EQ(testutil::DumpTable(dir + "w"), csv);
-  auto info = testutil::Run({KvtableBin(), "info", dir + "w.db"});
+  EXPECT_NE(kit::ReadFile(dir + "w.db").find("San Jos\xE9 \x80"), std::string::npos);
+  EXPECT_EQ(kit::DumpTable(dir + "w"), csv);
+  auto info = kit::Run({KvtableBin(), "info", dir + "w.db"});
   EXPECT_NE(info.out.find("Code page:     1252\n"), std::string::npos) << info.out;
   // Code page 850 has no euro sign.
-  auto refused = testutil::Run({KvtableBin(), "make", "--codepage", "850", dir + "d.db", dir + "in.csv"});
+  auto refused = kit::Run({KvtableBin(), "make", "--codepage", "850", dir + "d.db", dir + "in.csv"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("U+20AC '\xE2\x82\xAC' has no code page 850 form"), std::string::npos)
       << refused.err;
 }
 
 TEST(Kvtable, RefusesToOverwriteWithoutForce) {
-  std::string dir = testutil::TempDir();
-  testutil::WriteFile(dir + "a.csv", "A:S\n1\n");
-  testutil::WriteFile(dir + "b.csv", "B:S\n2\n");
-  auto first = testutil::Run({KvtableBin(), "make", dir + "t.db", dir + "a.csv"});
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "a.csv", "A:S\n1\n");
+  kit::WriteFile(dir + "b.csv", "B:S\n2\n");
+  auto first = kit::Run({KvtableBin(), "make", dir + "t.db", dir + "a.csv"});
   ASSERT_EQ(first.status, 0) << first.err;
-  auto again = testutil::Run({KvtableBin(), "make", "-o", dir + "t.db", dir + "b.csv"});
+  auto again = kit::Run({KvtableBin(), "make", "-o", dir + "t.db", dir + "b.csv"});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, dir + "t.db: exists; give --force to replace it\n");
-  EXPECT_EQ(testutil::DumpTable(dir + "t"), "A:S\n1\n");
-  auto forced = testutil::Run({KvtableBin(), "make", "--force", dir + "t.db", dir + "b.csv"});
+  EXPECT_EQ(kit::DumpTable(dir + "t"), "A:S\n1\n");
+  auto forced = kit::Run({KvtableBin(), "make", "--force", dir + "t.db", dir + "b.csv"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(testutil::DumpTable(dir + "t"), "B:S\n2\n");
+  EXPECT_EQ(kit::DumpTable(dir + "t"), "B:S\n2\n");
 }
 
 TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
-  std::string dir = testutil::TempDir();
-  testutil::WriteFile(dir + "in.csv", "Day:D,Text:A9,Count:I,Ok:L,Val:N\n2024-01-01,x,1,true,0.5\n");
-  auto fromStdin = testutil::Run({"/bin/sh", "-c",
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "in.csv", "Day:D,Text:A9,Count:I,Ok:L,Val:N\n2024-01-01,x,1,true,0.5\n");
+  auto fromStdin = kit::Run({"/bin/sh", "-c",
                                   KvtableBin() + " make " + dir + "t.db - < " + dir + "in.csv"});
   ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
-  auto toFile = testutil::Run({KvtableBin(), "dump", "-o", dir + "out.csv", dir + "t.db"});
+  auto toFile = kit::Run({KvtableBin(), "dump", "-o", dir + "out.csv", dir + "t.db"});
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(testutil::ReadFile(dir + "out.csv"), testutil::ReadFile(dir + "in.csv"));
-  auto toStdout = testutil::Run({KvtableBin(), "dump", "-o", "-", dir + "t.db"});
-  EXPECT_EQ(toStdout.out, testutil::ReadFile(dir + "in.csv"));
+  EXPECT_EQ(kit::ReadFile(dir + "out.csv"), kit::ReadFile(dir + "in.csv"));
+  auto toStdout = kit::Run({KvtableBin(), "dump", "-o", "-", dir + "t.db"});
+  EXPECT_EQ(toStdout.out, kit::ReadFile(dir + "in.csv"));
   auto tableFromStdin =
-      testutil::Run({"/bin/sh", "-c", KvtableBin() + " dump - < " + dir + "t.db"});
-  EXPECT_EQ(tableFromStdin.out, testutil::ReadFile(dir + "in.csv")) << tableFromStdin.err;
-  auto junkFromStdin = testutil::Run({"/bin/sh", "-c", KvtableBin() + " info - < " + dir + "in.csv"});
+      kit::Run({"/bin/sh", "-c", KvtableBin() + " dump - < " + dir + "t.db"});
+  EXPECT_EQ(tableFromStdin.out, kit::ReadFile(dir + "in.csv")) << tableFromStdin.err;
+  auto junkFromStdin = kit::Run({"/bin/sh", "-c", KvtableBin() + " info - < " + dir + "in.csv"});
   EXPECT_EQ(junkFromStdin.status, 1);
   EXPECT_EQ(junkFromStdin.err, "<stdin>: Table is corrupted\n");
 
-  auto info = testutil::Run({KvtableBin(), "info", dir + "t.db"});
+  auto info = kit::Run({KvtableBin(), "info", dir + "t.db"});
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(info.out,
             "Table:         " + dir + "t.db\n"
             "File version:  12 (Paradox 7)\n"
             "Code page:     437\n"
             "Records:       1\n"
-            "Sort order:    0x62\n"
+            "Sort order:    0x62 (ANSIINTL)\n"
             "Block size:    2048 bytes\n"
             "Write-protected: no\n"
             "Fields:\n"
@@ -293,18 +304,18 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
             "* As a data table this field stays blank in a calendar day box, which\n"
             "  shows only alpha (A), short (S), number (N) and currency ($) fields.\n");
 
-  auto version = testutil::Run({KvtableBin(), "--version"});
+  auto version = kit::Run({KvtableBin(), "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("kvtable (kalvento) ", 0), 0u) << version.out;
 }
 
 TEST(Kvtable, EncryptedTableIsNamedAsSuch) {
-  std::string dir = testutil::TempDir();
-  testutil::MakeTable(dir + "t", "A:S\n1\n");
-  std::string data = testutil::ReadFile(dir + "t.db");
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "A:S\n1\n");
+  std::string data = kit::ReadFile(dir + "t.db");
   data[0x5C] = 0x12;  // the key of a Paradox 7 table, in its data header
-  testutil::WriteFile(dir + "t.db", data);
-  auto r = testutil::Run({KvtableBin(), "dump", dir + "t.db"});
+  kit::WriteFile(dir + "t.db", data);
+  auto r = kit::Run({KvtableBin(), "dump", dir + "t.db"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, dir + "t.db: table is encrypted (password-protected); kvtable cannot read it\n");
@@ -313,7 +324,7 @@ TEST(Kvtable, EncryptedTableIsNamedAsSuch) {
 // Random damage to a table and its blob file ends in a dump or in a
 // message naming the table, never in a crash or a hang.
 TEST(Kvtable, DamagedTablesEndInAMessageNeverACrash) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   pxfile::Blobs mb;
   pxfile::Table t;
   t.version = 9;
@@ -333,10 +344,10 @@ TEST(Kvtable, DamagedTablesEndInAMessageNeverACrash) {
     for (int k = 0; k < 4; k++) d[round % 2 ? pick(0x300) : pick(d.size())] = char(random());
     for (int k = 0; k < 3; k++) m[pick(m.size())] = char(random());
     if (round % 5 == 0) d.resize(pick(d.size()));
-    testutil::WriteFile(dir + "f.db", d);
-    testutil::WriteFile(dir + "f.mb", m);
+    kit::WriteFile(dir + "f.db", d);
+    kit::WriteFile(dir + "f.mb", m);
     for (const char* cmd : {"dump", "info"}) {
-      auto r = testutil::Run({KvtableBin(), cmd, dir + "f.db"}, "", 10);
+      auto r = kit::Run({KvtableBin(), cmd, dir + "f.db"}, "", 10);
       ASSERT_TRUE(r.status == 0 || r.status == 1) << cmd << " round " << round << ": " << r.status;
       if (r.status == 1) {
         ASSERT_EQ(r.err.rfind(dir + "f.db: ", 0), 0u) << r.err;

@@ -9,6 +9,7 @@
 #include "units/fwrite.h"
 #include "units/keyboard.h"
 #include "units/linesearch.h"
+#include "units/pagekit.h"
 #include "units/strings.h"
 
 namespace browse {
@@ -113,11 +114,14 @@ void DrawFrame(View& v, bool text) {
 void MessageBox(const View& v, std::string message, bool wait) {
   uint8_t at = wait ? v.at.alert : v.at.box;
   fw::BeginUpdate();
-  const std::string inner(46, ' '), line(46, '\xCD');
-  Put(" \xC9" + line + "\xBB ", 15, 15, at);
-  Put(" \xBA" + inner + "\xBA ", 15, 16, at);
-  Put(" \xBA" + inner + "\xBA ", 15, 17, at);
-  Put(" \xC8" + line + "\xBC ", 15, 18, at);
+  using namespace pagekit;
+  const std::string top = RuleLine(DoubleDownRight, DoubleHorizontal, 46, 1, ' ', DoubleDownLeft);
+  const std::string side = RuleLine(DoubleVertical, ' ', 46, 1, ' ', DoubleVertical);
+  const std::string bottom = RuleLine(DoubleUpRight, DoubleHorizontal, 46, 1, ' ', DoubleUpLeft);
+  Put(" " + top + " ", 15, 15, at);
+  Put(" " + side + " ", 15, 16, at);
+  Put(" " + side + " ", 15, 17, at);
+  Put(" " + bottom + " ", 15, 18, at);
   message = message.substr(0, 46);
   int h = static_cast<int>(message.size()) / 2;
   Put(message, 39 - h, 16, at);

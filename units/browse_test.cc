@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cells.h"
-#include "tests/helpers.h"
-#include "tests/testutil.h"
+#include "tests/units/kit.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
+#include "units/pagekit.h"
 #include "units/terminal.h"
 
 namespace {
@@ -21,9 +20,9 @@ std::string LineText(int n) {
 }
 
 std::string MakeFile(int lines) {
-  std::string path = testutil::TempDir() + "cal.sc", text;
+  std::string path = kit::TempDir() + "cal.sc", text;
   for (int n = 0; n < lines; ++n) text += LineText(n) + "\r\n";
-  testutil::WriteFile(path, text);
+  kit::WriteFile(path, text);
   return path;
 }
 
@@ -84,28 +83,30 @@ TEST_F(BrowserTest, WithoutTerminalLeavesAtOnceOverTheFrame) {
   f.Name = MakeFile(30);
   EXPECT_TRUE(browse::Browser(f, "Color", "Printer not ready"));
   textloc::Close(f);
-  EXPECT_EQ(cells::RowText(1), std::string(31, ' ') + "Kalvento Calendar" + std::string(32, ' '));
-  EXPECT_EQ(cells::RowText(25),
+  EXPECT_EQ(kit::RowText(1), std::string(31, ' ') + "Kalvento Calendar" + std::string(32, ' '));
+  EXPECT_EQ(kit::RowText(25),
             " Keys: \x18\x19\x1B\x1A  PgUp  PgDn  F1=Help  Esc=Exit" + std::string(10, ' ') +
                 "Line # Top     Col #  1     ");
-  EXPECT_EQ(cells::RowText(2), LineText(0) + std::string(80 - LineText(0).size(), ' '));
-  EXPECT_EQ(cells::RowText(24).substr(0, 8), "line 22.");
-  EXPECT_EQ(cells::RowText(15, 15, 64), " \xC9" + std::string(46, '\xCD') + "\xBB ");
-  EXPECT_EQ(cells::RowText(16, 16, 17), "\xBA ");
-  EXPECT_EQ(cells::RowText(16, 35, 46), "Returning...");
-  EXPECT_EQ(cells::RowText(18, 15, 64), " \xC8" + std::string(46, '\xCD') + "\xBC ");
+  EXPECT_EQ(kit::RowText(2), LineText(0) + std::string(80 - LineText(0).size(), ' '));
+  EXPECT_EQ(kit::RowText(24).substr(0, 8), "line 22.");
+  using namespace pagekit;
+  const std::string line(46, DoubleHorizontal);
+  EXPECT_EQ(kit::RowText(15, 15, 64), " " + (DoubleDownRight + line) + DoubleDownLeft + " ");
+  EXPECT_EQ(kit::RowText(16, 16, 17), DoubleVertical + std::string(" "));
+  EXPECT_EQ(kit::RowText(16, 35, 46), "Returning...");
+  EXPECT_EQ(kit::RowText(18, 15, 64), " " + (DoubleUpRight + line) + DoubleUpLeft + " ");
   struct At {
     int col, row, attr;
   } attrs[] = {{1, 1, 0x30}, {1, 2, 0x1E}, {1, 25, 0x3F}, {53, 25, 0x3F}, {60, 25, 0x3E},
                {68, 25, 0x3F}, {75, 25, 0x3E}, {15, 16, 0x2F}, {43, 16, 0x2F}, {44, 16, 0xAF}};
-  for (const At& a : attrs) EXPECT_EQ(cells::AttrAt(a.col, a.row), a.attr) << a.col << "," << a.row;
+  for (const At& a : attrs) EXPECT_EQ(kit::AttrAt(a.col, a.row), a.attr) << a.col << "," << a.row;
   EXPECT_FALSE(fw::CursorVisible());
 }
 
 TEST_F(BrowserTest, MissingFileEndsTheRun) {
   textloc::TextFile f;
-  f.Name = testutil::TempDir() + "none.sc";
-  EXPECT_EQ(helpers::FailureOf([&] { browse::Browser(f, "Color", ""); }), eng_vmt::FileNotFound);
+  f.Name = kit::TempDir() + "none.sc";
+  EXPECT_EQ(kit::FailureOf([&] { browse::Browser(f, "Color", ""); }), eng_vmt::FileNotFound);
 }
 
 }  // namespace

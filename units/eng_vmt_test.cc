@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/helpers.h"
+#include "tests/units/kit.h"
 
 namespace {
 
-using helpers::FailureOf;
+using kit::FailureOf;
 
 TEST(EngineErrorText, TableAndRanges) {
   struct Case {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cells.h"
+#include "tests/units/kit.h"
 
 namespace {
 
-using cells::AttrAt;
-using cells::RowText;
+using kit::AttrAt;
+using kit::RowText;
 
 struct FwTest : ::testing::Test {
   void SetUp() override { fw::Reset(); }

@@ -7,6 +7,7 @@ constexpr int MaxTables = 5;        // data tables of a run
 constexpr int MaxFields = 3;        // shown fields per data table
 constexpr int MaxCells = 56;        // 8 week rows of 7 cells
 constexpr int MaxLines = 255;       // lines of a box
+constexpr int MaxLineChars = 255;   // characters of a calendar line
 constexpr int WeekDayWidth_i = 19;  // day-label column of a weekly page
 
 // Fixed names of tables and files.

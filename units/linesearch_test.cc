@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
+#include "tests/units/kit.h"
 
 namespace {
 
 struct LineSearchTest : ::testing::Test {
-  std::string path = testutil::TempDir() + "cal.sc";
+  std::string path = kit::TempDir() + "cal.sc";
 
   // The search of `text` in `content` from byte `from`: "start:position"
   // of the line found, or "none".
   std::string Find(const std::string& content, const std::string& text, int64_t from = 0) {
-    testutil::WriteFile(path, content);
+    kit::WriteFile(path, content);
     textloc::TextFile f;
     textloc::Open(f, path);
     linesearch::Match m;
@@ -33,7 +33,7 @@ struct LineSearchTest : ::testing::Test {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
       return s;
     };
-    testutil::WriteFile(path, content);
+    kit::WriteFile(path, content);
     textloc::TextFile f;
     textloc::Open(f, path);
     textloc::TSeek(f, static_cast<int32_t>(from));

@@ -1,11 +1,14 @@
 #include "units/textloc.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
+#include "tests/units/kit.h"
 
 namespace {
 
@@ -16,13 +19,13 @@ struct TextLocTest : ::testing::Test {
   textloc::TextFile f;
 
   void SetUp() override {
-    path = testutil::TempDir() + "lines.txt";
+    path = kit::TempDir() + "lines.txt";
     std::string content;
     for (int i = 0; i < 10000; ++i) {
       lines.push_back("line " + std::to_string(i) + std::string(i % 20, '.'));
       content += lines.back() + "\r\n";
     }
-    testutil::WriteFile(path, content);
+    kit::WriteFile(path, content);
     textloc::Open(f, path);
     ASSERT_EQ(f.IoResult, 0);
   }
@@ -84,6 +87,25 @@ TEST_F(TextLocTest, FailedSeekOnlySetsIoResult) {
   EXPECT_EQ(Next(), lines[1]);
 }
 
+// Only a regular file opens, and nothing waits on a FIFO without a writer.
+TEST(TextLoc, OpensOnlyARegularFile) {
+  std::string dir = kit::TempDir();
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+  kit::WriteFile(dir + "file", "a\r\n");
+  struct Case {
+    std::string name;
+    int result;
+  } cases[] = {{dir + "file", 0}, {dir, EISDIR}, {dir + "fifo", ESPIPE}, {"/dev/null", ESPIPE},
+               {dir + "none", ENOENT}};
+  for (const Case& c : cases) {
+    textloc::TextFile f;
+    textloc::Open(f, c.name);
+    EXPECT_EQ(f.IoResult, c.result) << c.name;
+    EXPECT_EQ(f.Fd >= 0, c.result == 0) << c.name;
+    if (f.Fd >= 0) textloc::Close(f);
+  }
+}
+
 TEST(TextLoc, NotOpenForInputGives104) {
   textloc::TextFile f;
   std::string s;
@@ -101,9 +123,9 @@ TEST(TextLoc, NotOpenForInputGives104) {
 }
 
 TEST(TextLoc, LineEndsAndLongLines) {
-  std::string path = testutil::TempDir() + "t.txt";
+  std::string path = kit::TempDir() + "t.txt";
   std::string l255(255, 'a'), l300 = std::string(255, 'b') + std::string(45, 'c');
-  testutil::WriteFile(path, "lf\ncrlf\r\n\r\n" + l255 + "\r\n" + l300 + "\r\n" +
+  kit::WriteFile(path, "lf\ncrlf\r\n\r\n" + l255 + "\r\n" + l300 + "\r\n" +
                                 std::string(254, 'd') + "\r\nlast");
   textloc::TextFile f;
   textloc::Open(f, path);
@@ -127,8 +149,8 @@ TEST(TextLoc, LineEndsAndLongLines) {
 
 // A CR as the last byte of a buffer, its LF the first of the next.
 TEST(TextLoc, SkipLineWithCrAtBufferEnd) {
-  std::string path = testutil::TempDir() + "t.txt";
-  testutil::WriteFile(path, std::string(textloc::BufSize - 5, 'a') + "\r\nbc\r\nd");
+  std::string path = kit::TempDir() + "t.txt";
+  kit::WriteFile(path, std::string(textloc::BufSize - 5, 'a') + "\r\nbc\r\nd");
   textloc::TextFile f;
   textloc::Open(f, path);
   EXPECT_EQ(textloc::SkipLine(f), 255);

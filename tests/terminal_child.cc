@@ -9,7 +9,7 @@
 
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
-#include "tests/helpers.h"
+#include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/fwrite.h"
 #include "units/interrupt.h"
@@ -17,12 +17,6 @@
 #include "units/terminal.h"
 
 namespace {
-
-// Tests draw into the cells only, unless this process is a tmux child.
-[[maybe_unused]] const bool TerminalKeptOff = [] {
-  if (!std::getenv("KV_TMUX_CHILD")) terminal::Suppress();
-  return true;
-}();
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -48,8 +42,7 @@ void DrawCells() {
 
 // Child: the progress screen of a 1994 run.
 void DrawProgress() {
-  settings::Reset();
-  helpers::SetEnglishNames();
+  kit::SetEnglishNames();
   progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
   progress::DisplayDate(DateRec{3, 15, 1994});
 }

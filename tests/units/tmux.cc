@@ -1,4 +1,4 @@
-#include "tests/tmux.h"
+#include "tests/units/tmux.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/testutil.h"
+#include "tests/paradox/kit.h"
 
 namespace tmux {
 
@@ -49,10 +49,10 @@ std::string Quote(const std::string& s) {
 }
 
 bool Start(Session& s, const std::string& command, int width, int height) {
-  if (s.dir.empty()) s.dir = testutil::TempDir();
+  if (s.dir.empty()) s.dir = kit::TempDir();
   s.socket = s.dir + "tmux.sock";
   std::string conf = s.dir + "tmux.conf";
-  testutil::WriteFile(conf, "set -g status off\nset -g remain-on-exit on\n"
+  kit::WriteFile(conf, "set -g status off\nset -g remain-on-exit on\n"
                             "set -g default-terminal " + TermType() + "\n"
                             "set -g escape-time 0\n" + s.config);
   std::string line = "env LANG=C.UTF-8 LC_ALL= " + command;
@@ -64,7 +64,7 @@ bool Start(Session& s, const std::string& command, int width, int height) {
 }
 
 bool StartWatched(Session& s, const std::string& command, int width, int height) {
-  s.dir = testutil::TempDir();
+  s.dir = kit::TempDir();
   std::string modes =
       "echo $(stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?(icanon|echo|isig|icrnl|opost|ixon)' | "
       "tr '\\n' ' ')";
@@ -77,7 +77,7 @@ bool StartWatched(Session& s, const std::string& command, int width, int height)
 
 bool WaitForEnd(const Session& s, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
-    if (!testutil::ReadFile(s.dir + "after").empty()) return true;
+    if (!kit::ReadFile(s.dir + "after").empty()) return true;
     Sleep(50);
   }
   return false;
@@ -87,7 +87,7 @@ namespace {
 
 // A recorded file of a watched command, without its line end.
 std::string Recorded(const Session& s, const std::string& name) {
-  std::string text = testutil::ReadFile(s.dir + name);
+  std::string text = kit::ReadFile(s.dir + name);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
 }

@@ -1,6 +1,9 @@
 // Running a program in a real terminal for tests: a detached tmux session
 // of a given size on a private server, its screen captured as text, keys
-// sent by tmux name, waiting for text with a timeout.
+// sent by tmux name, waiting for text with a timeout. It stands apart from
+// the kit: it drives an outside program, and only the tests that need a
+// real terminal (the terminal and keyboard, the browser, the progress
+// screen, the end of a run) use it.
 #pragma once
 
 #include <string>

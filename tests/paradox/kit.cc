@@ -1,4 +1,5 @@
-#include "tests/testutil.h"
+// Files, processes and tables for the tests of every layer.
+#include "tests/paradox/kit.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +19,7 @@
 #include "paradox/px.h"
 #include "tools/kvtable.h"
 
-namespace testutil {
+namespace kit {
 
 namespace {
 
@@ -103,7 +104,21 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int 
   return r;
 }
 
-std::string KalventoBin() { return KALVENTO_BIN; }
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 std::string KvtableBin() { return KVTABLE_BIN; }
 std::string SourceDir() { return SOURCE_DIR; }
 
@@ -138,4 +153,4 @@ std::string DumpTable(const std::string& path) {
   return ReadFile(options.output);
 }
 
-}  // namespace testutil
+}  // namespace kit

@@ -5,24 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fixtures.h"
-#include "tests/testutil.h"
+#include "tests/kit.h"
 
 namespace {
 
-using testutil::Exists;
-using testutil::ReadFile;
-using testutil::Run;
+using kit::Exists;
+using kit::ReadFile;
+using kit::Run;
 
-testutil::RunResult Kalvento(const std::vector<std::string>& params, const std::string& cwd = "") {
-  std::vector<std::string> argv = {testutil::KalventoBin()};
+kit::RunResult Kalvento(const std::vector<std::string>& params, const std::string& cwd = "") {
+  std::vector<std::string> argv = {kit::KalventoBin()};
   argv.insert(argv.end(), params.begin(), params.end());
   return Run(argv, cwd);
 }
 
 TEST(Entry, WrongParameterCountOnlyShowsTheMessage) {
   for (int n : {0, 4, 6}) {
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     std::vector<std::string> params(n, "C");
     auto r = Kalvento(params, dir);
     EXPECT_EQ(r.status, 0);
@@ -37,10 +36,10 @@ TEST(Entry, DeleteRemovesWhicheverCalendarFilesExist) {
     bool text, print;
   } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
   for (const auto& c : cases) {
-    std::string dir = testutil::TempDir();
-    if (c.text) testutil::WriteFile(dir + "xxkvent1.sc", "a\r\n");
-    if (c.print) testutil::WriteFile(dir + "xxkvent2.sc", "b\r\n");
-    testutil::WriteFile(dir + "other.sc", "c");
+    std::string dir = kit::TempDir();
+    if (c.text) kit::WriteFile(dir + "xxkvent1.sc", "a\r\n");
+    if (c.print) kit::WriteFile(dir + "xxkvent2.sc", "b\r\n");
+    kit::WriteFile(dir + "other.sc", "c");
     auto r = Kalvento({"D", dir, "Color", "ascii", ""});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(Exists(dir + "xxkvent1.sc"));
@@ -53,9 +52,9 @@ TEST(Entry, DeleteRemovesWhicheverCalendarFilesExist) {
 // Anything of a calendar file's name that is not a regular file is passed
 // over, and the other file is still deleted.
 TEST(Entry, DeletePassesOverWhatIsNotARegularFile) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   ASSERT_EQ(mkdir((dir + "xxkvent1.sc").c_str(), 0755), 0);
-  testutil::WriteFile(dir + "xxkvent2.sc", "b\r\n");
+  kit::WriteFile(dir + "xxkvent2.sc", "b\r\n");
   auto r = Kalvento({"D", dir, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Exists(dir + "xxkvent1.sc"));
@@ -63,26 +62,51 @@ TEST(Entry, DeletePassesOverWhatIsNotARegularFile) {
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
   // A pipe of that name neither blocks the run nor goes.
   ASSERT_EQ(mkfifo((dir + "xxkvent2.sc").c_str(), 0644), 0);
-  r = testutil::Run({testutil::KalventoBin(), "D", dir, "Color", "ascii", ""}, "", 10);
+  r = kit::Run({kit::KalventoBin(), "D", dir, "Color", "ascii", ""}, "", 10);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Exists(dir + "xxkvent2.sc"));
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
 }
 
-// The private-directory prefix is cut to 255 characters.
-TEST(Entry, PrivateDirectoryIsCutTo255Characters) {
-  std::string dir = testutil::TempDir();
-  std::string prefix = dir + std::string(255 - dir.size(), 'p');
-  testutil::WriteFile(prefix + "xxkvent1.sc", "a\r\n");
-  auto r = Kalvento({"D", prefix + "/more", "Color", "ascii", ""});
+// A private directory of at most 255 characters is used as it stands; a
+// longer one is refused before any file is read, written or deleted, also
+// in the directory that its first 255 characters name (an ancestor of the
+// one given), which holds the calendar files and a specification table
+// whose port is a file in the current directory.
+TEST(Entry, PrivateDirectoryOver255CharactersIsPathNotFound) {
+  std::string dir = kit::TempDir();
+  std::string cut = dir + std::string(254 - dir.size(), 'p') + "/";
+  ASSERT_EQ(cut.size(), 255u);
+  ASSERT_EQ(mkdir(cut.c_str(), 0755), 0);
+  kit::MakeTable(cut + "xxxkvent", kit::SpecTable().Set("Port", "port.prn").Csv());
+  const std::vector<std::string> files = {"xxkvent1.sc", "xxkvent2.sc"};
+  for (const std::string& f : files) kit::WriteFile(cut + f, f);
+  for (size_t length : {256u, 4000u}) {
+    std::string tail;
+    while (tail.size() < length - cut.size()) tail += tail.size() % 100 == 99 ? '/' : 't';
+    ASSERT_EQ((cut + tail).size(), length);
+    for (const char* call : {"C", "D", "P"}) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(length));
+      auto r = Kalvento({call, cut + tail, "Color", "ascii", "4"}, dir);
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.err, "Runtime error 3\n");
+      for (const std::string& f : files) EXPECT_EQ(ReadFile(cut + f), f);
+      EXPECT_FALSE(Exists(cut + "xxxxkve.sc"));
+      EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+      EXPECT_FALSE(Exists(dir + "port.prn"));
+    }
+  }
+  // 255 characters are the directory itself.
+  auto r = Kalvento({"D", cut, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(Exists(prefix + "xxkvent1.sc"));
+  EXPECT_FALSE(Exists(cut + "xxkvent1.sc"));
+  EXPECT_FALSE(Exists(cut + "xxkvent2.sc"));
 }
 
 TEST(Entry, NoneMeansTheCurrentDirectoryAndOnlyInUpperCase) {
-  std::string dir = testutil::TempDir();
-  testutil::WriteFile(dir + "xxkvent1.sc", "a");
-  testutil::WriteFile(dir + "nonexxkvent1.sc", "a");
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "xxkvent1.sc", "a");
+  kit::WriteFile(dir + "nonexxkvent1.sc", "a");
   EXPECT_EQ(Kalvento({"Delete", "none", "Color", "ascii", ""}, dir).status, 0);
   EXPECT_TRUE(Exists(dir + "xxkvent1.sc"));
   EXPECT_FALSE(Exists(dir + "nonexxkvent1.sc"));
@@ -92,7 +116,7 @@ TEST(Entry, NoneMeansTheCurrentDirectoryAndOnlyInUpperCase) {
 
 TEST(Entry, OtherCallTypesStartAndStopTheEngineOnly) {
   for (std::string type : {"v", "", "X"}) {
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     auto r = Kalvento({type, dir, "Color", "ascii", ""});
     EXPECT_EQ(r.status, 0) << type << r.err;
     EXPECT_EQ(r.out + r.err, "");
@@ -101,7 +125,7 @@ TEST(Entry, OtherCallTypesStartAndStopTheEngineOnly) {
 }
 
 TEST(Entry, EngineFailureLeavesTheMessageAlone) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   auto r = Kalvento({"C", dir, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "Table was not found\r\n");
@@ -113,26 +137,26 @@ TEST(Entry, CalendarRunFailuresEndInTheErrorFile) {
   const std::string data = "Date:D,Text:A20\n1994-01-05,a\n";
   struct Case {
     std::string what;
-    fixtures::SpecTable spec;
+    kit::SpecTable spec;
     std::string line;
   } cases[] = {
-      {"missing field", fixtures::SpecTable().Omit("PageLength"), "Invalid field name"},
-      {"first weekday 9", fixtures::SpecTable().Set("FirstDOW", "9"), "201 Range check"},
-      {"missing data table", fixtures::SpecTable().Records(2), "Table was not found"},
-      {"missing language column", fixtures::SpecTable().Set("Language", "Klingon"),
+      {"missing field", kit::SpecTable().Omit("PageLength"), "Invalid field name"},
+      {"first weekday 9", kit::SpecTable().Set("FirstDOW", "9"), "201 Range check"},
+      {"missing data table", kit::SpecTable().Records(2), "Table was not found"},
+      {"missing language column", kit::SpecTable().Set("Language", "Klingon"),
        "Invalid field name"},
-      {"unknown destination", fixtures::SpecTable().Set("Dest", "X"), "201 Range check"},
+      {"unknown destination", kit::SpecTable().Set("Dest", "X"), "201 Range check"},
       {"nine weeks a page",
-       fixtures::SpecTable().Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "9"),
+       kit::SpecTable().Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "9"),
        "201 Range check"},
-      {"no room for a box row", fixtures::SpecTable().Set("PageLength", "10"), "201 Range check"},
-      {"no columns", fixtures::SpecTable().Set("PageWidth", "0"), "201 Range check"},
-      {"printer port fails", fixtures::SpecTable().Set("Dest", "P").Set("Port", "/dev/full"),
+      {"no room for a box row", kit::SpecTable().Set("PageLength", "10"), "201 Range check"},
+      {"no columns", kit::SpecTable().Set("PageWidth", "0"), "201 Range check"},
+      {"printer port fails", kit::SpecTable().Set("Dest", "P").Set("Port", "/dev/full"),
        "160 Printer not ready"},
   };
   for (const auto& c : cases) {
-    std::string dir = testutil::TempDir();
-    fixtures::MakeRun(dir, c.spec, {data});
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, c.spec, {data});
     auto r = Kalvento({"C", dir, "Color", "ascii", ""});
     EXPECT_EQ(r.status, 0) << c.what << r.err;
     EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.line + "\r\n") << c.what;
@@ -140,7 +164,7 @@ TEST(Entry, CalendarRunFailuresEndInTheErrorFile) {
 }
 
 TEST(Entry, ErrorFileThatCannotBeWrittenEndsWithItsCode) {
-  std::string dir = testutil::TempDir() + "missing/";
+  std::string dir = kit::TempDir() + "missing/";
   auto r = Kalvento({"C", dir, "Color", "ascii", ""});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Runtime error 3"), std::string::npos) << r.err;
@@ -163,9 +187,9 @@ TEST(Entry, OutputFilesThatCannotBeCreatedEndWithTheirCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string dir = testutil::TempDir();
+    std::string dir = kit::TempDir();
     ASSERT_EQ(symlink("loop", (dir + "loop").c_str()), 0);
-    fixtures::MakeRun(dir, fixtures::SpecTable().Set("Dest", c.dest).Set(c.field, dir + c.name),
+    kit::MakeRun(dir, kit::SpecTable().Set("Dest", c.dest).Set(c.field, dir + c.name),
                       {data});
     auto r = Kalvento({"C", dir, "Color", "ascii", "4"});
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -177,15 +201,15 @@ TEST(Entry, OutputFilesThatCannotBeCreatedEndWithTheirCode) {
 // A private directory whose name is too long: nothing can be opened in it,
 // not even the error file, so the run ends with "path not found".
 TEST(Entry, NameTooLongIsPathNotFound) {
-  std::string dir = testutil::TempDir();
+  std::string dir = kit::TempDir();
   auto r = Kalvento({"C", std::string(250, 'n'), "Color", "ascii", "4"}, dir);
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("Runtime error 3"), std::string::npos) << r.err;
 }
 
 TEST(Entry, NormalEndLeavesAnOldErrorFileAlone) {
-  std::string dir = testutil::TempDir();
-  testutil::WriteFile(dir + "xxxxkve.sc", "old\r\n");
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "xxxxkve.sc", "old\r\n");
   EXPECT_EQ(Kalvento({"X", dir, "Color", "ascii", ""}).status, 0);
   EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "old\r\n");
 }

@@ -8,19 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testutil.h"
-#include "tests/tmux.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
 #include "units/limits.h"
 #include "units/terminal.h"
 
 namespace {
-
-// Tests draw into the cells only; the terminal belongs to the child.
-[[maybe_unused]] const bool TerminalKeptOff = [] {
-  terminal::Suppress();
-  return true;
-}();
-
 
 // A watched tmux session running a child of this test binary.
 struct TmuxTest : ::testing::Test {
@@ -29,7 +22,7 @@ struct TmuxTest : ::testing::Test {
 
   void SetUp() override {
     if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
-    dir = testutil::TempDir();
+    dir = kit::TempDir();
     out = dir + "keys";
   }
   void TearDown() override { tmux::Kill(s); }
@@ -53,7 +46,7 @@ struct TmuxTest : ::testing::Test {
     EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
   }
 
-  std::string Pid() { return testutil::ReadFile(out + ".pid"); }
+  std::string Pid() { return kit::ReadFile(out + ".pid"); }
 };
 
 TEST_F(TmuxTest, GlyphsCursorAndKeysThenNormalEnd) {
@@ -72,7 +65,7 @@ TEST_F(TmuxTest, GlyphsCursorAndKeysThenNormalEnd) {
                      "J", "j", "C-z", "C-\\", "KPEnter", "M-z", "C-p", "M-p", "M-F7", "\u00e4",
                      "q"});
   ExpectRestored("0");
-  EXPECT_EQ(testutil::ReadFile(out),
+  EXPECT_EQ(kit::ReadFile(out),
             "4BE0 73E0 4DE0 74E0 47E0 77E0 4FE0 75E0 48E0 50E0 49E0 51E0 3B00 3C00 011B 1C0D "
             "0E08 244A 246A 2C1A 2B1C E00D 2C00 1910 1900 6E00 0084 1071 ");
 }
@@ -94,7 +87,7 @@ TEST_F(TmuxTest, RestoredAfterTheFailurePath) {
   ASSERT_TRUE(tmux::WaitFor(s, "KVCELLS")) << tmux::Capture(s);
   tmux::SendKeys(s, {"x"});
   ExpectRestored("0");
-  EXPECT_EQ(testutil::ReadFile(dir + ErrorFile_a), "201 Range check\r\n");
+  EXPECT_EQ(kit::ReadFile(dir + ErrorFile_a), "201 Range check\r\n");
 }
 
 TEST_F(TmuxTest, RestoredAfterSigterm) {
@@ -119,7 +112,7 @@ TEST_F(TmuxTest, PromptLineEchoesAndEdits) {
   EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "19,0");
   tmux::SendKeys(s, {"Enter", "q"});
   ExpectRestored("0");
-  EXPECT_EQ(testutil::ReadFile(out), "LINE=ab\x84" "d;0 1071 ");
+  EXPECT_EQ(kit::ReadFile(out), "LINE=ab\x84" "d;0 1071 ");
 }
 
 TEST_F(TmuxTest, RestoredAfterCtrlC) {
@@ -150,10 +143,10 @@ TEST_F(TmuxTest, ConsoleLineGoesToTheTerminal) {
 // Without a terminal nothing waits for a key and the console line goes to
 // standard error.
 TEST(NoTerminal, KeysReturnAtOnce) {
-  std::string out = testutil::TempDir() + "keys";
+  std::string out = kit::TempDir() + "keys";
   setenv("KV_TMUX_CHILD", "nokey", 1);
   setenv("KV_TMUX_OUT", out.c_str(), 1);
-  testutil::RunResult r = testutil::Run({TMUX_CHILD_BIN}, "", 20);
+  kit::RunResult r = kit::Run({TMUX_CHILD_BIN}, "", 20);
   unsetenv("KV_TMUX_CHILD");
   unsetenv("KV_TMUX_OUT");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -164,8 +157,8 @@ TEST(NoTerminal, KeysReturnAtOnce) {
 // The console line shows the PC glyphs of its bytes, control codes included.
 TEST(NoTerminal, ConsoleLineShowsPcGlyphs) {
   setenv("KV_TMUX_CHILD", "glyphs", 1);
-  setenv("KV_TMUX_OUT", (testutil::TempDir() + "out").c_str(), 1);
-  testutil::RunResult r = testutil::Run({TMUX_CHILD_BIN}, "", 20);
+  setenv("KV_TMUX_OUT", (kit::TempDir() + "out").c_str(), 1);
+  kit::RunResult r = kit::Run({TMUX_CHILD_BIN}, "", 20);
   unsetenv("KV_TMUX_CHILD");
   unsetenv("KV_TMUX_OUT");
   EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -1,0 +1,275 @@
+// The tables, fixture and helpers of the program's tests.
+#include "tests/kit.h"
+
+#include <algorithm>
+#include <map>
+
+#include "kalvento/outfile.h"
+#include "kalvento/runfiles.h"
+#include "kalvento/runstate.h"
+#include "kalvento/settings.h"
+#include "paradox/px.h"
+#include "tools/codepage.h"
+#include "tools/csv.h"
+#include "units/eng_vmt.h"
+#include "units/fwrite.h"
+
+namespace kit {
+
+namespace {
+
+// The values of record 1 of the default specification table; the fields
+// not named here are empty.
+const std::map<std::string, std::string> Defaults = {
+    {"Calendar-Month", "\xE2\x88\x9A"},  // the check mark, UTF-8
+    {"Title", "Plan"},
+    {"DateAlign", "Left"},
+    {"Border", "Single"},
+    {"Language", "English"},
+    {"Input", "in"},
+    {"Overflow", "xxovflow"},
+    {"Dest", "S"},
+    {"FirstDOW", "1"},
+    {"DaysPerWeek", "7"},
+    {"Margin Top", "0"},
+    {"Margin Bottom", "0"},
+    {"Margin Left", "0"},
+    {"Margin Right", "0"},
+    {"PageWidth", "80"},
+    {"TitleWidth", "40"},
+    {"PageLength", "66"},
+    {"WeeksPerPage", "2"},
+    {"ColsPerDay", "2"},
+    {"BeginDate", "1994-01-01"},
+    {"EndDate", "1994-01-31"},
+    {"Digits", "5"},
+    {"Decimals", "0"},
+    {"Negative", "N"},
+    {"USFormat", "Y"},
+    {"AlignNum", "Left"},
+    {"Indent", "0"},
+};
+
+}  // namespace
+
+std::string SpecFieldsCsv() {
+  const std::string text = ReadFile(SourceDir() + "/examples/xxxkvent.csv");
+  return text.substr(0, text.find('\n') + 1);
+}
+
+SpecTable::SpecTable() {
+  std::string header = SpecFieldsCsv();
+  header.pop_back();
+  for (size_t at = 0; at <= header.size();) {
+    size_t comma = std::min(header.find(',', at), header.size());
+    const std::string field = header.substr(at, comma - at);
+    const size_t colon = field.rfind(':');
+    const std::string name = field.substr(0, colon);
+    auto value = Defaults.find(name);
+    fields.push_back({name, field.substr(colon + 1), {value == Defaults.end() ? "" : value->second}});
+    at = comma + 1;
+  }
+}
+
+SpecTable& SpecTable::Set(const std::string& name, const std::string& value, int record) {
+  for (auto& f : fields) {
+    if (f.name != name) continue;
+    if (static_cast<int>(f.values.size()) < record) f.values.resize(record);
+    f.values[record - 1] = value;
+    return *this;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return *this;
+}
+
+SpecTable& SpecTable::Omit(const std::string& name) {
+  std::erase_if(fields, [&](const Field& f) { return f.name == name; });
+  return *this;
+}
+
+SpecTable& SpecTable::Records(int n) {
+  records = n;
+  return *this;
+}
+
+std::string SpecTable::Csv() const {
+  std::string csv;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    csv += (i ? "," : "") + csv::Quote(fields[i].name + ":" + fields[i].type);
+  }
+  csv += "\n";
+  for (int r = 0; r < records; ++r) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto& v = fields[i].values;
+      // Later records repeat the per-table fields of record 1 unless set.
+      std::string value = r < static_cast<int>(v.size()) ? v[r] : "";
+      if (r > 0 && value.empty() && r >= static_cast<int>(v.size())) value = v[0];
+      csv += (i ? "," : "") + csv::Quote(value);
+    }
+    csv += "\n";
+  }
+  return csv;
+}
+
+std::string EnglishLanguageCsv() {
+  return "English:A20,Other:A20\n"
+         "Sunday,So\nMonday,Mo\nTuesday,Tu\nWednesday,We\nThursday,Th\nFriday,Fr\nSaturday,Sa\n"
+         "January,M1\nFebruary,M2\nMarch,M3\nApril,M4\nMay,M5\nJune,M6\nJuly,M7\n"
+         "August,M8\nSeptember,M9\nOctober,M10\nNovember,M11\nDecember,M12\n"
+         "Jan,m1\nFeb,m2\nMar,m3\nApr,m4\nMay,m5\nJun,m6\nJul,m7\nAug,m8\nSep,m9\nOct,m10\n"
+         "Nov,m11\nDec,m12\nMONTH,DAY\nto,til\n";
+}
+
+std::string OverflowCsv() { return "Date:D,Number:S,Text:A255\n"; }
+
+void MakeRun(const std::string& dir, const SpecTable& spec, const std::vector<std::string>& data) {
+  SpecTable run = spec;
+  for (auto& f : run.fields) {
+    if (f.name == "SDir" && f.values[0].empty()) f.values[0] = dir;
+  }
+  MakeTable(dir + "xxxkvent", run.Csv());
+  MakeTable(dir + "language", EnglishLanguageCsv());
+  MakeTable(dir + "xxovflow", OverflowCsv());
+  for (size_t t = 0; t < data.size(); ++t) {
+    MakeTable(dir + "in" + std::to_string(t + 3), data[t]);
+  }
+}
+
+std::string KalventoBin() { return KALVENTO_BIN; }
+
+RunResult Calendar(const std::string& dir, const std::string& runArgument,
+                   const std::string& monitor) {
+  return Run({KalventoBin(), "C", dir, monitor, "ascii", runArgument}, dir);
+}
+
+std::string CsvField(const std::string& text) { return csv::Quote(text); }
+
+std::string Cp437(const std::string& utf8) {
+  std::string out, error;
+  if (!codepage::FromUtf8(utf8, out, error)) ADD_FAILURE() << error;
+  return out;
+}
+
+void SetEnglishNames() {
+  for (int i = 1; i <= 7; ++i) settings::DOW[i] = EnglishDays[i - 1];
+  for (int i = 1; i <= 12; ++i) {
+    settings::MOY_r[i] = EnglishMonths[i - 1];
+    settings::MON_r[i] = std::string(EnglishMonths[i - 1]).substr(0, 3);
+  }
+  settings::DateOrder_a = "MDY";
+  settings::To_a = " to ";
+}
+
+void OpenOutputs(const std::string& dir) {
+  const char* names[] = {"plain", "print", "dest"};
+  OutFile* files[] = {&runstate::Calendar_f, &runstate::CalendarP_f, &runstate::Calendar2_f};
+  for (int i = 0; i < 3; ++i) {
+    *files[i] = OutFile{};
+    files[i]->Name = dir + names[i];
+    outfile::Create(*files[i]);
+  }
+}
+
+void CloseOutputs() {
+  outfile::Close(runstate::Calendar_f);
+  outfile::Close(runstate::CalendarP_f);
+  outfile::Close(runstate::Calendar2_f);
+}
+
+void SetGeometry(const Geometry& g) {
+  settings::BoxWidth_i = g.boxWidth;
+  settings::BoxLines_i = g.boxLines;
+  settings::TopLines_i = g.topLines;
+  settings::PrintChars_i = g.printChars;
+  settings::Margin_i = g.margin;
+}
+
+void RunTest::SetUp() {
+  settings::Reset();
+  dir_ = TempDir();
+  TakeSteps(true);
+}
+
+void RunTest::TearDown() {
+  if (steps_.outputs) CloseOutputs();
+  paradox::PXExit();
+}
+
+void RunTest::Restart() {
+  if (steps_.outputs) CloseOutputs();
+  settings::Reset();
+  TakeSteps(false);
+}
+
+void RunTest::TakeSteps(bool engine) {
+  if (steps_.privateDir) {
+    settings::PrivDir_a = dir_;
+    eng_vmt::SetErrorDir(dir_);
+  }
+  if (steps_.engine && engine) eng_vmt::InitEngine("ascii");
+  if (steps_.englishNames) SetEnglishNames();
+  if (steps_.outputs) OpenOutputs(dir_);
+  if (steps_.cell1) {
+    runstate::CellStatus[1].Date = Day1;
+    runstate::CellStatus[1].Active = true;
+  }
+  if (steps_.screen) fw::Reset();
+}
+
+void RunTest::StartOverflow(const std::string& name, const std::string& header) {
+  if (runstate::OverFlowTbl != 0) eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  static int serial = 0;
+  overflowPath_ = dir_ + name + std::to_string(++serial);
+  MakeTable(overflowPath_, header + "\n");
+  runfiles::OpenOverflow(overflowPath_);
+  runstate::OverflowNo_i = 0;
+}
+
+std::vector<OverflowRecord> RunTest::ReadOverflow() {
+  eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  runstate::OverFlowTbl = 0;
+  paradox::TableHandle table = 0;
+  paradox::RecordHandle record = 0;
+  eng_vmt::PX(paradox::PXTblOpen(overflowPath_, table, 0, false));
+  eng_vmt::PX(paradox::PXRecBufOpen(table, record));
+  int32_t count = 0;
+  eng_vmt::PX(paradox::PXTblNRecs(table, count));
+  std::vector<OverflowRecord> result;
+  for (int32_t i = 0; i < count; ++i) {
+    eng_vmt::PX(i == 0 ? paradox::PXRecFirst(table) : paradox::PXRecNext(table));
+    eng_vmt::PX(paradox::PXRecGet(table, record));
+    OverflowRecord r;
+    eng_vmt::GetDate("", 1, table, record, r.date);
+    eng_vmt::PX(paradox::PXGetShort(record, 2, r.no));
+    eng_vmt::PX(paradox::PXGetAlpha(record, 3, r.text));
+    result.push_back(r);
+  }
+  eng_vmt::PX(paradox::PXTblClose(table));
+  return result;
+}
+
+void RunTest::OpenDataTable(int16_t t, const std::string& name,
+                                    const std::string& csv) {
+  const std::string path = dir_ + name;
+  const size_t header = csv.find('\n');
+  const size_t columns = std::count(csv.begin(), csv.begin() + header, ',');
+  // A run needs a record in every data table: a table without one gets a
+  // record of a day that no test shows.
+  const bool empty = header + 1 >= csv.size();
+  MakeTable(path, empty ? csv + "9999-12-31" + std::string(columns, ',') + "\n" : csv);
+  // Every column after the date is shown.
+  settings::Field2_a[t] = columns >= 2 ? "shown" : "";
+  settings::Field3_a[t] = columns >= 3 ? "shown" : "";
+  // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.
+  DateRec first{1, 1, 1}, last{12, 31, 9999};
+  runfiles::OpenDataTable(t, path, first, last);
+  if (settings::DataTables_i < t) settings::DataTables_i = t;
+}
+
+void RunTest::OpenHolidays(const std::string& csv) {
+  MakeTable(dir_ + "hol", csv);
+  runfiles::OpenHolidays(dir_ + "hol");
+  settings::Holiday_l = true;
+}
+
+}  // namespace kit

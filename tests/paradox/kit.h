@@ -1,0 +1,92 @@
+// The test kit of the table layer and the table tool: temporary
+// directories, files, running a built program, tables made from CSV text by
+// the table tool's own code, and table files written byte by byte. Tests of
+// every layer use it; it sees nothing above paradox/ but the table tool,
+// which stands on paradox/ alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// A fresh empty directory, removed when the test program ends; the path
+// ends with '/'.
+std::string TempDir();
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// Lines of a CR LF text file, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+// Outcome of a child process.
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+// Runs argv[0] with standard input from /dev/null, in `cwd` when given,
+// killing it after `timeoutSec` seconds.
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
+              int timeoutSec = 60);
+
+std::string KvtableBin();
+std::string SourceDir();
+
+// Makes table `path`.db from CSV text as "kvtable make --force" does, in
+// this process; fails the test when kvtable refuses it.
+void MakeTable(const std::string& path, const std::string& csv);
+// The CSV of "kvtable dump path.db", made in this process.
+std::string DumpTable(const std::string& path);
+
+}  // namespace kit
+
+// Paradox table files (.db) and blob files (.mb) written byte by byte after
+// the file format, for the versions, block sizes, block orders and field
+// types that the table tool does not write.
+namespace pxfile {
+
+// One field description: the type byte and size byte of the header.
+struct Field {
+  std::string name;
+  int type = 0;
+  int size = 0;
+};
+
+// A table file to write.
+struct Table {
+  int version = 12;  // version byte: 3, 4, 5-9, 10-11, 12
+  int blockKb = 2;   // data block size in kilobytes
+  int codePage = 437;   // 0: the header names none
+  std::string sortOrder;  // the sort order's name, after the field numbers
+  std::vector<Field> fields;
+  std::vector<std::string> records;  // each exactly one record long
+  // File positions (from 1) of the chain's blocks in chain order; empty
+  // for the file order.
+  std::vector<int> order;
+  bool cutLast = false;  // the file ends right after the last record
+};
+
+// The bytes of the table file.
+std::string Db(const Table& table);
+// Record bytes of a value of each kind.
+std::string Alpha(const std::string& text, int width);
+std::string Long(int32_t value);  // also dates, times and autoincrement
+std::string Short(int16_t value);
+std::string Double(double value);  // numbers, currency, timestamps
+std::string Logical(bool value);
+// A BCD field of `decimals` decimals holding the digits of `digits`
+// (32 of them, the last `decimals` after the point).
+std::string Bcd(bool negative, int decimals, const std::string& digits);
+std::string Blank(int width);
+
+// A blob file being built; it starts with its header block.
+struct Blobs {
+  std::string bytes = std::string(4096, '\0');
+};
+// The record bytes (leader of `leader` bytes and the ten-byte reference)
+// of blob value `value`, which is added to `mb` unless it fits the leader:
+// in a block of small values when `small`, else in a block of its own.
+std::string Blob(Blobs& mb, const std::string& value, int leader, bool small);
+
+}  // namespace pxfile
