@@ -219,9 +219,6 @@ std::string RandomText(std::mt19937& rng, const std::string& id, int limit) {
   return s;
 }
 
-// A CSV field, quoted (it may hold line feeds).
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // The entries of the box lines: the text of each run of a first line and
 // its continuation lines; `holiday` when the first run may be a holiday.
 std::vector<std::string> BoxEntries(const DayAryPtr& lines, int16_t count, int16_t width,
@@ -261,7 +258,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
   for (int day = 1; day <= Days; ++day) {
     if (rng() % 6 != 0) continue;
     holiday[day] = rng() % 5 == 0 ? "" : RandomText(rng, "h" + std::to_string(day), 60);
-    holCsv += Iso(DayDate(day)) + "," + Quoted(holiday[day]) + "\n";
+    holCsv += Iso(DayDate(day)) + "," + kit::CsvField(holiday[day]) + "\n";
   }
   std::map<int, std::vector<std::string>> data[Tables + 1];
   for (int t = 1; t <= Tables; ++t) {
@@ -272,7 +269,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
         std::string id = "t" + std::to_string(t) + "d" + std::to_string(day) + "e" +
                          std::to_string(k);
         data[t][day].push_back(RandomText(rng, id, FieldWidth[t]));
-        csv += Iso(DayDate(day)) + "," + Quoted(data[t][day].back()) + "\n";
+        csv += Iso(DayDate(day)) + "," + kit::CsvField(data[t][day].back()) + "\n";
       }
     }
     OpenDataTable(static_cast<int16_t>(t), "d" + std::to_string(t + 2), csv);

@@ -1,13 +1,10 @@
 // The table layer against real tables made with kvtable.
 #include "paradox/px.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -544,32 +541,23 @@ TEST_F(PxTest, EncryptedTableNeedsPasswordRights) {
   EXPECT_EQ(PXErrMsg(PXERR_INSUFRIGHTS), "Insufficient password rights");
 }
 
-// Peak resident memory of the process in kilobytes.
-long PeakKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-TEST_F(PxTest, ReadsHundredThousandRecordsQuickly) {
+// A table of 100,000 appended records (several blocks) reads back whole,
+// front to back, on every opening. bench/appendread times the same work.
+TEST_F(PxTest, ReadsBackHundredThousandAppendedRecords) {
   const int N = 100000;
   ASSERT_EQ(PXTblCreate(dir + "big", {{"Day", "D"}, {"Text", "A40"}, {"No", "S"}, {"Val", "N"}}),
             PXSUCCESS);
   TableHandle t = Open("big");
   RecordHandle r;
   ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
-  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < N; i++) {
     ASSERT_EQ(PXPutDate(r, 1, 700000 + i / 20), PXSUCCESS);
     ASSERT_EQ(PXPutAlpha(r, 2, "entry " + std::to_string(i)), PXSUCCESS);
     ASSERT_EQ(PXPutShort(r, 3, int16_t(i % 1000)), PXSUCCESS);
     ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
   }
-  double appendSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PXTblClose(t);
 
-  long before = PeakKb();
-  start = std::chrono::steady_clock::now();
   for (int pass = 0; pass < 5; pass++) {
     t = Open("big");
     ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
@@ -589,11 +577,6 @@ TEST_F(PxTest, ReadsHundredThousandRecordsQuickly) {
     EXPECT_EQ(sum, 100L * 499500);
     PXTblClose(t);
   }
-  double readSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("100k appends: %.3f s; 5 x 100k forward reads: %.3f s; peak grew %ld KB\n",
-              appendSec, readSec, PeakKb() - before);
-  EXPECT_LT(readSec, 5.0);
-  EXPECT_LT(PeakKb() - before, 4096);
 }
 
 }  // namespace

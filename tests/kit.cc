@@ -142,6 +142,8 @@ RunResult Calendar(const std::string& dir, const std::string& runArgument,
   return Run({KalventoBin(), "C", dir, monitor, "ascii", runArgument}, dir);
 }
 
+std::string CsvField(const std::string& text) { return csv::Quote(text); }
+
 std::string Cp437(const std::string& utf8) {
   std::string out, error;
   if (!codepage::FromUtf8(utf8, out, error)) ADD_FAILURE() << error;

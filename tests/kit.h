@@ -58,6 +58,9 @@ std::string KalventoBin();
 RunResult Calendar(const std::string& dir, const std::string& runArgument = "4",
                    const std::string& monitor = "Color");
 
+// `text` as one field of a CSV row, quoted as the table tool quotes.
+std::string CsvField(const std::string& text);
+
 // UTF-8 text as code page 437 bytes, by the table tool's conversion; fails
 // the test on characters without a code page 437 form.
 std::string Cp437(const std::string& utf8);
