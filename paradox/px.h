@@ -83,10 +83,15 @@ struct TableInfo {
   int fileVersion = 0;  // version byte: 3 (3.0), 4 (3.5), 5-9 (4.x), 10-11 (5.x), 12 (7)
   int codePage = 0;     // DOS code page of its text; 0 when the header names none
   int sortOrder = 0;    // sort order byte
+  std::string sortOrderName;  // as the header names it ("intl"); empty when it names none
+  int32_t autoIncrement = 0;  // the last value an autoincrement field was given
   int blockSize = 0;    // bytes per data block
   bool writeProtected = false;
 };
 PXCode PXTblInfo(TableHandle table, TableInfo& info);
+// Sets the header's autoincrement counter of an open table, the last value
+// handed out, so that the next record numbered gets `value` + 1.
+PXCode PXTblSetAutoInc(TableHandle table, int32_t value);
 // Field count of an open table.
 PXCode PXRecNFlds(TableHandle table, int& count);
 
@@ -166,14 +171,17 @@ PXCode PXPutTime(RecordHandle record, FieldHandle field, int32_t value);
 PXCode PXGetTimestamp(RecordHandle record, FieldHandle field, double& value);
 PXCode PXPutTimestamp(RecordHandle record, FieldHandle field, double value);
 // BCD fields as decimal text with the field's decimals ("-12.50"); empty
-// when blank; 6 for digits that are not decimal.
+// when blank. A value ends at its first nibble above 9 ("0.123" of a
+// field of 32 decimals whose writer stored three).
 PXCode PXGetBCD(RecordHandle record, FieldHandle field, std::string& value);
 // Bytes fields: the stored bytes; empty when blank (all zero).
 PXCode PXGetBytes(RecordHandle record, FieldHandle field, std::string& value);
 // Memo and binary fields (M, F, B, O, G): the whole value, from the record
 // when it fits there, else from the table's blob file (the .mb file beside
-// it, found in any case); empty when blank. 5 when the blob file is
-// missing, 56 when it does not hold the value the record points to.
+// it, found in any case); empty when blank. A graphic value is the image
+// file without the 8 bytes (a marker and the length) stored before it.
+// 5 when the blob file is missing, 56 when it is not a regular file or
+// does not hold the value the record points to.
 PXCode PXGetBlob(RecordHandle record, FieldHandle field, std::string& value);
 
 // Paradox day numbers (1 January of year 1 is day 1); 73 for a date that

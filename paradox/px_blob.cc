@@ -20,13 +20,21 @@ constexpr int SubHeadSize = 12;     // head of a block of small values
 constexpr int SubEntries = 64;      // small values per block
 constexpr int SubEntrySize = 5;     // offset/16, length/16 rounded up, mod (2), length mod 16
 
-// Opens the table's blob file once; false when there is none.
-bool OpenBlobFile(Table& t) {
-  if (t.blobFd >= 0) return true;
+// Opens the table's blob file once: 5 when there is none, 56 when it is
+// not a regular file (opened without waiting, as a FIFO would make it).
+PXCode OpenBlobFile(Table& t) {
+  if (t.blobFd >= 0) return PXSUCCESS;
   std::string path = SiblingFile(t.path, ".mb");
-  if (path.empty()) return false;
-  t.blobFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return t.blobFd >= 0;
+  if (path.empty()) return PXERR_FILENOTFOUND;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return PXERR_FILENOTFOUND;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return PXERR_BLOBCORRUPT;
+  }
+  t.blobFd = fd;
+  return PXSUCCESS;
 }
 
 // Reads `size` bytes at `at` of the blob file of `fileSize` bytes.
@@ -47,7 +55,7 @@ PXCode ReadBlob(Table& t, const unsigned char* data, int len, std::string& value
     value.assign(reinterpret_cast<const char*>(data), size);
     return PXSUCCESS;
   }
-  if (!OpenBlobFile(t)) return PXERR_FILENOTFOUND;
+  if (PXCode rc = OpenBlobFile(t)) return rc;
   struct stat st;
   if (fstat(t.blobFd, &st) != 0) return PXERR_BLOBCORRUPT;
   int64_t block = where & 0xFFFFFF00u, index = where & 0xFF;

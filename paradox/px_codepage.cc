@@ -3,6 +3,7 @@
 #include "paradox/px_codepage.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <map>
 #include <memory>
@@ -38,6 +39,23 @@ bool UpperHalf(int codePage, const std::string& to, std::array<std::string, 128>
   for (int c = 128; c < 256; c++) forms[c - 128] = ConvertByte(cd, static_cast<unsigned char>(c));
   iconv_close(cd);
   return true;
+}
+
+int SortOrderCodePage(const std::string& name) {
+  // The sort orders of Paradox for DOS and Windows and of the Borland
+  // engine whose names tie them to one code page.
+  static const struct { const char* name; int codePage; } orders[] = {
+      {"intl", 437},        {"swedfin", 437},     {"spanish", 437},     {"intl850", 850},
+      {"nordan", 865},      {"nordan40", 865},    {"czech", 852},       {"polish", 852},
+      {"slovene", 852},     {"hun852dc", 852},    {"cyrr", 866},        {"hebrew", 862},
+      {"iceland", 861},     {"turk", 857},        {"grcp437", 737},     {"ansiintl", 1252},
+      {"ansii850", 1252},   {"ansinor4", 1252},   {"ansispan", 1252},   {"ansiswfn", 1252},
+      {"anczech", 1250},    {"anhundc", 1250},    {"anpolish", 1250},   {"ansislov", 1250},
+      {"ancyrr", 1251},     {"angreek1", 1253},   {"anturk", 1254},     {"anhebrew", 1255},
+      {"roman8", CodePageRoman8}, {"blrom800", CodePageRoman8}};
+  for (const auto& o : orders)
+    if (strcasecmp(o.name, name.c_str()) == 0) return o.codePage;
+  return 0;
 }
 
 namespace detail {

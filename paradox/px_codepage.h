@@ -17,5 +17,8 @@ std::string IconvName(int codePage);
 // `codePage`: entry c - 128 holds byte c's, empty where it has none.
 // False, all empty, when iconv knows either encoding not.
 bool UpperHalf(int codePage, const std::string& to, std::array<std::string, 128>& forms);
+// The code page that the text of a table of sort order `name` (as its
+// header names it: "intl850", "nordan") is in; 0 when the name implies none.
+int SortOrderCodePage(const std::string& name);
 
 }  // namespace paradox

@@ -38,13 +38,14 @@ PXCode CloseTable(TableHandle h) {
   return rc;
 }
 
-// Opens the file for update, or for reading when it may not be written.
+// Opens the file for update, or for reading when it may not be written;
+// without waiting, as a FIFO would make it (ReadLayout refuses it).
 int OpenFile(const std::string& path, bool& writable) {
   writable = true;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
   writable = false;
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 // PX_open_fp with standard error closed to pxlib, which prints some
@@ -175,7 +176,19 @@ PXCode PXTblInfo(TableHandle table, TableInfo& info) {
   Table* t = FindTable(table);
   if (!t) return PXERR_INVALIDTBLHANDLE;
   const Layout& l = t->layout;
-  info = {l.fileVersion, l.codePage, l.sortOrder, l.blockSize, l.writeProtected};
+  info = {l.fileVersion, l.codePage,     l.sortOrder, l.sortOrderName,
+          l.autoIncrement, l.blockSize, l.writeProtected};
+  return PXSUCCESS;
+}
+
+PXCode PXTblSetAutoInc(TableHandle table, int32_t value) {
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  if (!t->writable || t->layout.writeProtected) return PXERR_TABLEWRITEPRO;
+  unsigned char word[4];
+  PutLE32(word, uint32_t(value));
+  if (!WriteAt(t->fd, word, sizeof word, HdrAutoInc)) return PXERR_OUTOFDISK;
+  t->layout.autoIncrement = value;
   return PXSUCCESS;
 }
 

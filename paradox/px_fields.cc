@@ -199,8 +199,10 @@ PXCode PXPutTimestamp(RecordHandle record, FieldHandle field, double value) {
 }
 
 // A BCD field holds a sign and precision byte (bit 7 set for positive
-// values, the low six bits the decimals) and 32 digits as nibbles after
-// the first; a negative value has every nibble inverted.
+// values) and 32 digits as nibbles after the first, the last of them the
+// field's decimals; a negative value has every nibble inverted. Past the
+// digits its writer stored a value may hold nibbles above 9: the value
+// ends at the first of them, as other readers read it.
 PXCode PXGetBCD(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfBCD}, s)) return rc;
@@ -208,21 +210,21 @@ PXCode PXGetBCD(RecordHandle record, FieldHandle field, std::string& value) {
   auto* p = reinterpret_cast<const unsigned char*>(s.data);
   if (p[0] == 0) return PXSUCCESS;
   bool negative = !(p[0] & 0x80);
-  int decimals = p[0] & 0x3F;
-  if (decimals > 32) return PXERR_TABLECORRUPT;
+  int decimals = std::min(s.field->size, 32);
   std::string digits;
   for (int i = 2; i < 34; i++) {
     int nibble = (i % 2 ? p[i / 2] : p[i / 2] >> 4) & 0x0F;
     if (negative) nibble ^= 0x0F;
-    if (nibble > 9) return PXERR_TABLECORRUPT;
+    if (nibble > 9) break;
     digits += char('0' + nibble);
   }
-  std::string whole = digits.substr(0, 32 - decimals);
+  size_t wholeDigits = size_t(32 - decimals);
+  std::string whole = digits.substr(0, std::min(wholeDigits, digits.size()));
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
   if (whole.empty()) whole = "0";
-  std::string fraction = digits.substr(32 - decimals);
+  std::string fraction = digits.size() > wholeDigits ? digits.substr(wholeDigits) : "";
   bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  value = (negative && !zero ? "-" : "") + whole + (decimals ? "." + fraction : "");
+  value = (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
   return PXSUCCESS;
 }
 
@@ -234,12 +236,19 @@ PXCode PXGetBytes(RecordHandle record, FieldHandle field, std::string& value) {
   return PXSUCCESS;
 }
 
+// A graphic value starts with a marker and its length, 8 bytes in all.
+constexpr size_t GraphicPrefix = 8;
+
 PXCode PXGetBlob(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field,
                          {pxfMemoBLOb, pxfBLOb, pxfFmtMemoBLOb, pxfOLE, pxfGraphic}, s))
     return rc;
-  return ReadBlob(*s.table, reinterpret_cast<const unsigned char*>(s.data), s.len, value);
+  PXCode rc = ReadBlob(*s.table, reinterpret_cast<const unsigned char*>(s.data), s.len, value);
+  if (rc || s.field->type != pxfGraphic || value.empty()) return rc;
+  if (value.size() < GraphicPrefix) return PXERR_BLOBCORRUPT;
+  value.erase(0, GraphicPrefix);
+  return PXSUCCESS;
 }
 
 }  // namespace paradox

@@ -33,6 +33,17 @@ int FieldWidth(int type, int size) {
   }
 }
 
+// The sort order's name that follows the field numbers at `at`, up to
+// its zero byte; empty when the header holds none there.
+std::string SortOrderName(const std::vector<unsigned char>& head, size_t at) {
+  std::string name;
+  for (; at < head.size() && head[at] != 0 && name.size() < 16; at++) {
+    if (head[at] < 0x20 || head[at] >= 0x7F) return "";
+    name += char(head[at]);
+  }
+  return at < head.size() && head[at] == 0 ? name : "";
+}
+
 // Reads the field descriptions and names from the header bytes.
 PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& layout) {
   int numFields = static_cast<int16_t>(GetLE16(&head[HdrNumFields]));
@@ -59,6 +70,7 @@ PXCode ReadFields(const std::vector<unsigned char>& head, int version, Layout& l
     f.name.assign(reinterpret_cast<const char*>(&head[namesAt]), len);
     namesAt += len + 1;
   }
+  layout.sortOrderName = SortOrderName(head, namesAt + numFields * 2);
   return PXSUCCESS;
 }
 
@@ -154,6 +166,7 @@ PXCode ReadLayout(int fd, Layout& layout) {
   layout.writeProtected = base[HdrWriteProtected] != 0;
   int version = layout.fileVersion = base[HdrFileVersion];
   layout.sortOrder = base[HdrSortOrder];
+  layout.autoIncrement = static_cast<int32_t>(GetLE32(base + HdrAutoInc));
   int fileType = base[HdrFileType];
   if (fileType != 0 && fileType != 2) return PXERR_TABLECORRUPT;
   if (version < 3 || version > 15) return PXERR_TABLECORRUPT;

@@ -103,4 +103,23 @@ std::string ToUtf8(const std::string& in, int codePage) {
   return out;
 }
 
+int ForTable(int given, const paradox::TableInfo& info, Source& source) {
+  int implied = paradox::SortOrderCodePage(info.sortOrderName);
+  source = given ? Source::Given : info.codePage ? Source::Header
+                                 : implied       ? Source::SortOrder
+                                                 : Source::Default;
+  switch (source) {
+    case Source::Given: return given;
+    case Source::Header: return info.codePage;
+    case Source::SortOrder: return implied;
+    case Source::Default: return 437;
+  }
+  return 437;
+}
+
+std::string Name(int codePage) {
+  std::string number = std::to_string(codePage);
+  return codePage == paradox::CodePageRoman8 ? number + " (HP Roman-8)" : number;
+}
+
 }  // namespace codepage

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "paradox/px.h"
+
 namespace codepage {
 
 // Converts UTF-8 text to code page `codePage`; false with a message naming
@@ -15,5 +17,14 @@ bool FromUtf8(const std::string& in, std::string& out, std::string& error, int c
 std::string ToUtf8(const std::string& in, int codePage = 437);
 // True when iconv knows code page `codePage`.
 bool Known(int codePage);
+
+// Where the code page that a table's text is read in comes from.
+enum class Source { Given, Header, SortOrder, Default };
+// The code page to read the text of table `info` in: `given` unless 0,
+// else the one its header names, else the one its sort order implies,
+// else 437.
+int ForTable(int given, const paradox::TableInfo& info, Source& source);
+// "850", or "1051 (HP Roman-8)", for messages.
+std::string Name(int codePage);
 
 }  // namespace codepage

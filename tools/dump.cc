@@ -1,11 +1,14 @@
-// kvtable dump: a table as CSV with a typed header, blanks as empty cells.
+// kvtable dump: a table as CSV (with a typed header, plain names or none;
+// blanks as empty cells) or as SQL statements for sqlite3.
 #include <cstdio>
 #include <vector>
 
 #include "tools/codepage.h"
 #include "tools/csv.h"
+#include "tools/fieldvalue.h"
 #include "tools/kvtable.h"
 #include "tools/output.h"
+#include "tools/sql.h"
 #include "tools/values.h"
 
 namespace kvtable {
@@ -14,129 +17,100 @@ using namespace paradox;
 
 namespace {
 
-// A field being dumped: its name, type letter and the table's code page.
+// A field being dumped: its name (UTF-8) and type text.
 struct Column {
   std::string name;
-  char type = 0;
-  int codePage = 437;
+  std::string type;
 };
 
-// The CSV text of a value of a memo or binary field.
-PXCode BlobText(RecordHandle rec, FieldHandle f, const Column& c, std::string& text) {
-  std::string v;
-  PXCode rc = PXGetBlob(rec, f, v);
-  text = c.type == 'M' ? codepage::ToUtf8(v, c.codePage) : values::Hex(v);
-  return rc;
+// What is being dumped and how.
+struct Dumping {
+  TableHandle table = 0;
+  std::vector<Column> columns;
+  int codePage = 437;
+  const Options* options = nullptr;
+  std::string sqlName;  // the table's name in SQL statements
+};
+
+// The CSV text of a value.
+std::string CsvText(const fieldvalue::Value& v) {
+  if (v.kind == fieldvalue::Kind::Bytes) return values::Hex(v.text);
+  return csv::Quote(v.text);
 }
 
-// The CSV text of field `f` of the buffer, and the engine result.
-PXCode CellText(RecordHandle rec, FieldHandle f, const Column& c, std::string& text) {
-  text.clear();
-  PXCode rc = PXSUCCESS;
-  switch (c.type) {
-    case 'A': {
-      std::string v;
-      rc = PXGetAlphaRaw(rec, f, v);
-      text = codepage::ToUtf8(v, c.codePage);
-      break;
-    }
-    case 'D': {
-      TDate v;
-      rc = PXGetDate(rec, f, v);
-      if (!rc && !IsBlankDate(v)) text = values::FormatDate(v);
-      break;
-    }
-    case 'S': {
-      int16_t v;
-      rc = PXGetShort(rec, f, v);
-      if (!rc && !IsBlankShort(v)) text = values::FormatShort(v);
-      break;
-    }
-    case 'N': case '$': {
-      double v;
-      rc = PXGetDoub(rec, f, v);
-      if (!rc && !IsBlankDouble(v)) text = values::FormatNumber(v);
-      break;
-    }
-    case 'I': case '+': {
-      int32_t v;
-      rc = PXGetLong(rec, f, v);
-      if (!rc && v != INT32_MIN) text = std::to_string(v);
-      break;
-    }
-    case 'L': {
-      int16_t v;
-      rc = PXGetLogical(rec, f, v);
-      if (!rc && !IsBlankShort(v)) text = values::FormatLogical(v);
-      break;
-    }
-    case 'T': {
-      int32_t v;
-      rc = PXGetTime(rec, f, v);
-      if (!rc && v != INT32_MIN)
-        text = v >= 0 && v < 86400000 ? values::FormatTime(v) : std::to_string(v);
-      break;
-    }
-    case '@': {
-      double v;
-      rc = PXGetTimestamp(rec, f, v);
-      if (!rc && !IsBlankDouble(v)) text = values::FormatTimestamp(v);
-      break;
-    }
-    case '#': rc = PXGetBCD(rec, f, text); break;
-    case 'Y': {
-      std::string v;
-      rc = PXGetBytes(rec, f, v);
-      text = values::Hex(v);
-      break;
-    }
-    default: rc = BlobText(rec, f, c, text); break;
-  }
-  text = csv::Quote(text);
-  return rc;
-}
-
-// Reads the fields and writes the header line to `out`.
-PXCode Header(TableHandle t, std::vector<Column>& columns, std::string& out) {
+// Reads the fields and the code page of the table.
+PXCode ReadColumns(Dumping& d) {
   int n = 0;
-  if (PXCode rc = PXRecNFlds(t, n)) return rc;
+  if (PXCode rc = PXRecNFlds(d.table, n)) return rc;
   TableInfo info;
-  if (PXCode rc = PXTblInfo(t, info)) return rc;
+  if (PXCode rc = PXTblInfo(d.table, info)) return rc;
+  codepage::Source source;
+  d.codePage = codepage::ForTable(d.options->codePageGiven ? d.options->codePage : 0, info, source);
   for (FieldHandle f = 1; f <= n; f++) {
     std::string name, type;
-    if (PXCode rc = PXFldName(t, f, name)) return rc;
-    if (PXCode rc = PXFldType(t, f, type)) return rc;
-    Column c{codepage::ToUtf8(name, info.codePage), type[0], info.codePage};
-    out += (f > 1 ? "," : "") + csv::Quote(c.name + ":" + type);
-    columns.push_back(c);
+    if (PXCode rc = PXFldName(d.table, f, name)) return rc;
+    if (PXCode rc = PXFldType(d.table, f, type)) return rc;
+    d.columns.push_back({codepage::ToUtf8(name, d.codePage), type});
   }
-  out += '\n';
+  return PXSUCCESS;
+}
+
+// The first lines: the CSV header in its form, or the SQL table.
+std::string Head(const Dumping& d) {
+  std::string out;
+  if (d.options->sql) {
+    out = "BEGIN TRANSACTION;\nCREATE TABLE " + sql::Identifier(d.sqlName) + " (";
+    for (size_t i = 0; i < d.columns.size(); i++)
+      out += (i ? ", " : "") + sql::Identifier(d.columns[i].name) + " " +
+             sql::ColumnType(d.columns[i].type);
+    return out + ");\n";
+  }
+  if (d.options->header == HeaderForm::None) return "";
+  for (size_t i = 0; i < d.columns.size(); i++) {
+    const Column& c = d.columns[i];
+    bool typed = d.options->header == HeaderForm::Typed;
+    out += (i ? "," : "") + csv::Quote(typed ? c.name + ":" + c.type : c.name);
+  }
+  return out + "\n";
+}
+
+// The line of the record in buffer `rec`, or the field whose value could
+// not be read, in `where`.
+PXCode Line(const Dumping& d, RecordHandle rec, std::string& out, std::string& where) {
+  fieldvalue::Value v;
+  bool sqlForm = d.options->sql;
+  if (sqlForm) out += "INSERT INTO " + sql::Identifier(d.sqlName) + " VALUES(";
+  for (size_t f = 0; f < d.columns.size(); f++) {
+    if (PXCode rc = fieldvalue::Read(rec, FieldHandle(f + 1), d.columns[f].type[0], d.codePage, v)) {
+      where = "field " + d.columns[f].name + ": ";
+      return rc;
+    }
+    if (f > 0) out += ",";
+    out += sqlForm ? sql::Literal(v) : CsvText(v);
+  }
+  // A lone blank field would make an empty line, which CSV readers skip.
+  if (!sqlForm && d.columns.size() == 1 && v.kind == fieldvalue::Kind::Blank) out += "\"\"";
+  out += sqlForm ? ");\n" : "\n";
   return PXSUCCESS;
 }
 
 // Writes every record of the table, flushing the text as it grows. A
 // failure names the record and field in `where`.
-PXCode Records(TableHandle t, const std::vector<Column>& columns, std::string& out,
-               output::Output& dest, std::string& where) {
+PXCode Records(const Dumping& d, std::string& out, output::Output& dest, std::string& where) {
   int32_t count = 0;
-  if (PXCode rc = PXTblNRecs(t, count)) return rc;
+  if (PXCode rc = PXTblNRecs(d.table, count)) return rc;
   if (count == 0) return PXSUCCESS;
   RecordHandle rec;
-  if (PXCode rc = PXRecBufOpen(t, rec)) return rc;
-  if (PXCode rc = PXRecFirst(t)) return rc;
-  std::string cell;
+  if (PXCode rc = PXRecBufOpen(d.table, rec)) return rc;
+  if (PXCode rc = PXRecFirst(d.table)) return rc;
   for (int32_t i = 0; i < count; i++) {
     if (i > 0)
-      if (PXCode rc = PXRecNext(t)) return rc;
-    if (PXCode rc = PXRecGet(t, rec)) return rc;
-    for (size_t f = 0; f < columns.size(); f++) {
-      if (PXCode rc = CellText(rec, FieldHandle(f + 1), columns[f], cell)) {
-        where = "record " + std::to_string(i + 1) + ", field " + columns[f].name + ": ";
-        return rc;
-      }
-      out += (f > 0 ? "," : "") + cell;
+      if (PXCode rc = PXRecNext(d.table)) return rc;
+    if (PXCode rc = PXRecGet(d.table, rec)) return rc;
+    if (PXCode rc = Line(d, rec, out, where)) {
+      where = "record " + std::to_string(i + 1) + ", " + where;
+      return rc;
     }
-    out += '\n';
     if (out.size() > 65536) {
       output::Write(dest, out);
       out.clear();
@@ -145,24 +119,35 @@ PXCode Records(TableHandle t, const std::vector<Column>& columns, std::string& o
   return PXSUCCESS;
 }
 
+// The table's name in SQL: its file name without directory and ".db".
+std::string SqlName(const std::string& dbPath, const Options& options) {
+  if (!options.stdinCopy.empty()) return "stdin";
+  std::string name = TableName(dbPath);
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 }  // namespace
 
 int Dump(const std::string& dbPath, const Options& options) {
   std::string label = Label(dbPath, options);
-  TableHandle t;
-  if (!OpenTable(dbPath, label, t)) return 1;
+  Dumping d;
+  d.options = &options;
+  d.sqlName = SqlName(dbPath, options);
+  if (!OpenTable(dbPath, options, d.table)) return 1;
   output::Output dest;
   std::string error;
   if (!output::Open(options.output, dest, error)) {
-    PXTblClose(t);
+    PXTblClose(d.table);
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::vector<Column> columns;
   std::string out, where;
-  PXCode rc = Header(t, columns, out);
-  if (!rc) rc = Records(t, columns, out, dest, where);
-  PXTblClose(t);
+  PXCode rc = ReadColumns(d);
+  if (!rc) out = Head(d);
+  if (!rc) rc = Records(d, out, dest, where);
+  PXTblClose(d.table);
+  if (!rc && options.sql) out += "COMMIT;\n";
   if (!rc) output::Write(dest, out);
   if (!output::Close(dest, rc == PXSUCCESS, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

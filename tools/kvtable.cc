@@ -2,18 +2,12 @@
 #include "tools/kvtable.h"
 
 #include <strings.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/version.h"
-
 
 namespace kvtable {
 
@@ -23,16 +17,27 @@ const char Usage[] =
     "Usage: kvtable make [--force] [--codepage N] TABLE.db FILE.csv\n"
     "       kvtable make [--force] [--codepage N] -o TABLE.db FILE.csv\n"
     "                                      make a Paradox table from CSV (- for stdin)\n"
-    "       kvtable dump [-o FILE] TABLE.db  write a Paradox table as CSV\n"
-    "       kvtable info [-o FILE] TABLE.db  show a table's version, code page,\n"
-    "                                      records, sort order and fields\n"
+    "       kvtable dump [-o FILE] [--codepage N] [--header=typed|names|none] TABLE.db\n"
+    "                                      write a Paradox table as CSV\n"
+    "       kvtable dump --sql [-o FILE] [--codepage N] TABLE.db\n"
+    "                                      write it as SQL statements for sqlite3\n"
+    "       kvtable info [-o FILE] [--codepage N] TABLE.db...\n"
+    "                                      show a table's version, code page,\n"
+    "                                      records, sort order and fields; one\n"
+    "                                      line a table for several\n"
     "       kvtable --help | --version\n"
     "A TABLE.db of - is read from standard input (dump, info; no .mb file then).\n"
     "\n"
-    "  -o FILE       write to FILE instead of standard output (- for stdout);\n"
-    "                for make, the table to write\n"
-    "  --force       let make replace an existing table\n"
-    "  --codepage N  code page of the new table's text (default 437)\n"
+    "  -o FILE         write to FILE instead of standard output (- for stdout);\n"
+    "                  for make, the table to write\n"
+    "  --force         let make replace an existing table\n"
+    "  --codepage N    make: code page of the new table's text (default 437);\n"
+    "                  dump, info: read the table's text in code page N\n"
+    "                  (1051: HP Roman-8)\n"
+    "  --header=FORM   dump's first line: typed (NAME:TYPE, which make reads;\n"
+    "                  the default), names (plain names) or none\n"
+    "  --sql           dump as CREATE TABLE and INSERT statements:\n"
+    "                  kvtable dump --sql t.db | sqlite3 t.sqlite\n"
     "\n"
     "The CSV header names each field with its type, e.g.\n"
     "  Date:D,Text:A40,Count:S,Amount:$,Value:N\n"
@@ -44,46 +49,75 @@ const char Usage[] =
     "Types dump reads only:\n"
     "  #n BCD with n decimals (decimal text)     Yn bytes (hexadecimal)\n"
     "  Mn memo (text in full, from the .mb file beside the table)\n"
-    "  Fn formatted memo, Bn binary, On OLE, Gn graphic (hexadecimal, in full)\n"
+    "  Fn formatted memo, Bn binary, On OLE, Gn graphic (hexadecimal, in full;\n"
+    "  a graphic as its image file, without the 8 bytes stored before it)\n"
     "  (n of M, F, B, O, G: the bytes of the value kept in the table itself)\n"
-    "An empty cell is a blank field. Numbers are written in the shortest form\n"
-    "that reads back as the same value. CSV text is UTF-8; a table's text is in\n"
-    "the code page its header names (437 when it names none).\n"
+    "An empty cell is a blank field; a record whose only field is blank is\n"
+    "written \"\". make numbers blank + cells on from the largest value before\n"
+    "them. Numbers are written in the shortest form that reads back as the\n"
+    "same value. CSV text is UTF-8; a table's text is in the code page its\n"
+    "header names, else the one its sort order implies, else 437.\n"
+    "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
 
 bool EndsWithDb(const std::string& s) {
   return s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".db") == 0;
 }
 
+// Parses the code page number `v` into `options`; false with a message.
+bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
+  size_t end = 0;
+  try {
+    options.codePage = std::stoi(v, &end);
+  } catch (...) {
+    end = 0;
+  }
+  if (end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
+    options.codePageGiven = true;
+    return true;
+  }
+  error = "--codepage needs a code page number, not '" + v + "'";
+  return false;
+}
+
+// Parses the form of --header=FORM; false with a message.
+bool ParseHeader(const std::string& form, Options& options, std::string& error) {
+  static const struct { const char* name; HeaderForm form; } forms[] = {
+      {"typed", HeaderForm::Typed}, {"names", HeaderForm::Names}, {"none", HeaderForm::None}};
+  for (const auto& f : forms) {
+    if (form != f.name) continue;
+    options.header = f.form;
+    options.headerGiven = true;
+    return true;
+  }
+  error = "--header takes typed, names or none, not '" + form + "'";
+  return false;
+}
+
 // Parses the options among `args` into `options` and leaves the other
 // arguments in `operands`; false with a message for a bad option.
 bool ParseArgs(const std::vector<std::string>& args, Options& options,
                std::vector<std::string>& operands, std::string& error) {
+  const std::string headerOption = "--header=";
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
     bool last = i + 1 == args.size();
     if (a == "--force") {
       options.force = true;
+    } else if (a == "--sql") {
+      options.sql = true;
+    } else if (a.compare(0, headerOption.size(), headerOption) == 0) {
+      if (!ParseHeader(a.substr(headerOption.size()), options, error)) return false;
     } else if (a == "-o" || a == "--codepage") {
       if (last) {
         error = "option " + a + " needs a value";
         return false;
       }
       const std::string& v = args[++i];
-      if (a == "-o") {
+      if (a == "-o")
         options.output = v;
-        continue;
-      }
-      size_t end = 0;
-      try {
-        options.codePage = std::stoi(v, &end);
-      } catch (...) {
-        end = 0;
-      }
-      if (end != v.size() || options.codePage < 1 || options.codePage > 65535) {
-        error = "--codepage needs a code page number, not '" + v + "'";
+      else if (!ParseCodePage(v, options, error))
         return false;
-      }
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
       return false;
@@ -91,7 +125,17 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       operands.push_back(a);
     }
   }
+  if (options.sql && options.headerGiven) {
+    error = "--sql writes no CSV header: --header does not go with it";
+    return false;
+  }
   return true;
+}
+
+// Runs `command` on table argument `arg`: standard input for "-".
+int OnTable(int (*command)(const std::string&, const Options&), const std::string& arg,
+            const Options& options) {
+  return arg == "-" ? OnStdinTable(command, options) : command(arg, options);
 }
 
 }  // namespace
@@ -117,43 +161,12 @@ std::string Label(const std::string& dbPath, const Options& options) {
   return options.label.empty() ? dbPath : options.label;
 }
 
-bool OpenTable(const std::string& dbPath, const std::string& label, paradox::TableHandle& table) {
+bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table) {
   paradox::PXCode rc = paradox::PXTblOpen(TableName(dbPath), table, 0, false);
-  if (rc) ReportEngine(label, rc);
+  if (!options.stdinCopy.empty()) RemoveStdinCopy();
+  if (rc) ReportEngine(Label(dbPath, options), rc);
   return rc == paradox::PXSUCCESS;
 }
-
-namespace {
-
-// Runs `command` (dump or info) on the table that standard input holds,
-// copied to a temporary directory first; the copy is removed afterwards.
-int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvtable-XXXXXX";
-  if (!mkdtemp(dir.data())) {
-    std::fprintf(stderr, "kvtable: cannot create a temporary directory: %s\n", std::strerror(errno));
-    return 1;
-  }
-  std::string path = dir + "/stdin.db";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  char buf[65536];
-  size_t n;
-  bool ok = f != nullptr;
-  while (ok && (n = std::fread(buf, 1, sizeof buf, stdin)) > 0) ok = std::fwrite(buf, 1, n, f) == n;
-  ok = ok && !std::ferror(stdin);
-  if (f && std::fclose(f) != 0) ok = false;
-  int status = 1;
-  options.label = "<stdin>";
-  if (ok)
-    status = command(path, options);
-  else
-    std::fprintf(stderr, "kvtable: cannot copy standard input: %s\n", std::strerror(errno));
-  std::remove(path.c_str());
-  rmdir(dir.c_str());
-  return status;
-}
-
-}  // namespace
 
 int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
@@ -174,19 +187,24 @@ int Main(int argc, char** argv) {
     std::fputs(Usage, stderr);
     return 2;
   }
+  // Which options each command takes.
+  bool forMake = !options.sql && !options.headerGiven;
+  bool forDump = !options.force;
+  bool forInfo = forMake && forDump;
+  bool toFile = options.output != "-";
+  size_t n = operands.size();
   paradox::PXInit();
   int status = 2;
-  bool toFile = options.output != "-";
-  if (cmd == "make" && operands.size() == 2 && !toFile)
+  if (cmd == "make" && forMake && n == 2 && !toFile)
     status = Make(operands[0], operands[1], options);
-  else if (cmd == "make" && operands.size() == 1 && toFile)
+  else if (cmd == "make" && forMake && n == 1 && toFile)
     status = Make(options.output, operands[0], options);
-  else if ((cmd == "dump" || cmd == "info") && operands.size() == 1 && operands[0] == "-")
-    status = OnStdinTable(cmd == "dump" ? Dump : Info, options);
-  else if (cmd == "dump" && operands.size() == 1)
-    status = Dump(operands[0], options);
-  else if (cmd == "info" && operands.size() == 1)
-    status = Info(operands[0], options);
+  else if (cmd == "dump" && forDump && n == 1)
+    status = OnTable(Dump, operands[0], options);
+  else if (cmd == "info" && forInfo && n == 1)
+    status = OnTable(Info, operands[0], options);
+  else if (cmd == "info" && forInfo && n > 1)
+    status = InfoLines(operands, options);
   else
     std::fputs(Usage, stderr);
   paradox::PXExit();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "paradox/px.h"
 
@@ -12,12 +13,20 @@ namespace kvtable {
 // status. Starts and stops the table layer itself.
 int Main(int argc, char** argv);
 
+// The first line of a dump: typed names (which make reads), plain names, none.
+enum class HeaderForm { Typed, Names, None };
+
 // Command-line options shared by the commands.
 struct Options {
-  bool force = false;        // make: replace an existing table
-  int codePage = 437;        // make: code page of the new table's text
-  std::string output = "-";  // dump, info: where the text goes
-  std::string label;         // dump, info: the table's name in messages, when not its path
+  bool force = false;          // make: replace an existing table
+  int codePage = 437;          // make: code page of the new table's text
+  bool codePageGiven = false;  // dump, info: read the text in `codePage`
+  HeaderForm header = HeaderForm::Typed;  // dump
+  bool headerGiven = false;
+  bool sql = false;            // dump: SQL statements for sqlite3 instead of CSV
+  std::string output = "-";    // dump, info: where the text goes
+  std::string label;           // dump, info: the table's name in messages, when not its path
+  std::string stdinCopy;       // dump, info: the copy of standard input, removed once open
 };
 
 // Makes table file `dbPath` from CSV file `csvPath` ("-" for standard
@@ -27,6 +36,14 @@ int Make(const std::string& dbPath, const std::string& csvPath, const Options& o
 int Dump(const std::string& dbPath, const Options& options);
 // Describes table file `dbPath`: header facts and fields; returns the exit status.
 int Info(const std::string& dbPath, const Options& options);
+// Describes each table in one line; returns the exit status.
+int InfoLines(const std::vector<std::string>& dbPaths, const Options& options);
+
+// dump - and info -: runs `command` on a copy of the table that standard
+// input holds; returns its exit status.
+int OnStdinTable(int (*command)(const std::string&, const Options&), Options options);
+// Removes that copy; the command calls it once the table is open.
+void RemoveStdinCopy();
 
 // The table name of a table file path: the path without its ".db".
 std::string TableName(const std::string& dbPath);
@@ -38,7 +55,8 @@ std::string EngineMessage(paradox::PXCode code);
 void ReportEngine(const std::string& file, paradox::PXCode code);
 // The name of table file `dbPath` in messages.
 std::string Label(const std::string& dbPath, const Options& options);
-// Opens table file `dbPath` for reading, reporting a failure on `label`; false then.
-bool OpenTable(const std::string& dbPath, const std::string& label, paradox::TableHandle& table);
+// Opens table file `dbPath` for reading, reporting a failure on its label;
+// false then. A copy of standard input is removed once open.
+bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table);
 
 }  // namespace kvtable

@@ -42,8 +42,12 @@ TEST(Kvtable, AcceptsCrlfAndBom) {
   std::string dir = kit::TempDir();
   kit::MakeTable(dir + "t", "\xEF\xBB\xBFName:A5,N:S\r\nab,1\r\n\"c\r\nd\",2\r\n");
   EXPECT_EQ(kit::DumpTable(dir + "t"), "Name:A5,N:S\nab,1\n\"c\r\nd\",2\n");
-  kit::MakeTable(dir + "one", "Only:A3\n\nx\n");  // an empty line is a blank record
-  EXPECT_EQ(kit::DumpTable(dir + "one"), "Only:A3\n\nx\n");
+  // An empty line is a blank record, which dump writes as "" so that CSV
+  // readers keep it.
+  kit::MakeTable(dir + "one", "Only:A3\n\nx\n");
+  EXPECT_EQ(kit::DumpTable(dir + "one"), "Only:A3\n\"\"\nx\n");
+  kit::MakeTable(dir + "again", "Only:A3\n\"\"\n");
+  EXPECT_EQ(kit::DumpTable(dir + "again"), "Only:A3\n\"\"\n");
 }
 
 TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
@@ -81,6 +85,8 @@ TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
       {"A:L\nyes\n", "2:1", "not true or false"},
       {"A:T\n24:00:00\n", "2:1", "not a time"},
       {"A:T\n12:00\n", "2:1", "not a time"},
+      {"A:+,B:S,C:+\n", "1:9", "one autoincrement"},
+      {"A:+\n2147483647\n\n", "3:1", "no autoincrement value"},
       {"A:@\n2024-01-01T10:00:00\n", "2:1", "not a timestamp"},
       {"A:M10\n", "1:1", "unknown field type"},
       {"A:#2\n", "1:1", "unknown field type"},
@@ -148,7 +154,6 @@ TEST(Kvtable, TypesMakeWritesReadBack) {
   } cases[] = {
       {"I", "-2147483647", "-2147483647"},
       {"I", "0", "0"},
-      {"+", "2147483647", "2147483647"},
       {"L", "TRUE", "true"},
       {"L", "false", "false"},
       {"T", "00:00:00", "00:00:00"},
@@ -167,8 +172,15 @@ TEST(Kvtable, TypesMakeWritesReadBack) {
   for (const Case& c : cases) {
     std::string head = std::string("F:") + c.type + "\n";
     kit::MakeTable(dir + "t", head + c.csv + "\n\n");
-    EXPECT_EQ(kit::DumpTable(dir + "t"), head + c.dump + "\n\n") << c.type << " " << c.csv;
+    EXPECT_EQ(kit::DumpTable(dir + "t"), head + c.dump + "\n\"\"\n") << c.type << " " << c.csv;
   }
+}
+
+// A graphic value as a table stores it: a marker and the image's length,
+// then the image file.
+std::string Graphic(const std::string& image) {
+  std::string prefix = std::string("\x02\0\0\0", 4) + char(image.size()) + std::string(3, '\0');
+  return prefix + image;
 }
 
 // The kinds only other programs write, in a Paradox 7 table with a blob
@@ -189,7 +201,7 @@ TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
   first += std::string("\x01\x00\xff", 3) + pxfile::Blob(mb, "short memo", 10, true);
   first += pxfile::Blob(mb, "\x01{rtf}", 1, true);
   first += pxfile::Blob(mb, std::string("\0\x01", 2), 1, true);
-  first += pxfile::Blob(mb, "GIF89a", 1, false);
+  first += pxfile::Blob(mb, Graphic("GIF89a"), 1, false);
   first += pxfile::Blob(mb, "", 1, true);
   std::string blanks = pxfile::Blank(11) + pxfile::Blank(11) + pxfile::Blank(11) + pxfile::Blank(11);
   std::string second = pxfile::Bcd(true, 2, std::string(29, '0') + "050") + pxfile::Blank(3);  // -0.50
@@ -280,7 +292,7 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
             "File version:  12 (Paradox 7)\n"
             "Code page:     437\n"
             "Records:       1\n"
-            "Sort order:    0x62\n"
+            "Sort order:    0x62 (ANSIINTL)\n"
             "Block size:    2048 bytes\n"
             "Write-protected: no\n"
             "Fields:\n"

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -84,6 +86,10 @@ bool ParseHeader(const csv::Row& row, int codePage, std::vector<FieldDef>& defs,
       return false;
     }
     for (const FieldDef& d : defs) {
+      if (def.type == "+" && d.type == "+") {
+        err.message = "a table has one autoincrement (+) field at most";
+        return false;
+      }
       if (strcasecmp(d.name.c_str(), def.name.c_str()) != 0) continue;
       err.message = "field name '" + cell.text.substr(0, colon) + "' given twice";
       return false;
@@ -151,9 +157,29 @@ PXCode PutCell(RecordHandle rec, FieldHandle f, const FieldDef& def, const csv::
   return PXPutAlpha(rec, f, v);
 }
 
-// Reads the data rows into the open table.
+// Numbers a blank autoincrement cell on from `counter`, the largest value
+// so far (as Paradox numbers a record added without one), and keeps the
+// counter at the largest value written.
+PXCode Number(RecordHandle rec, FieldHandle f, const csv::Cell& cell, int32_t& counter,
+              InputError& err) {
+  int32_t v = 0;
+  if (PXCode rc = PXGetLong(rec, f, v)) return rc;
+  if (v == INT32_MIN) {
+    if (counter == INT32_MAX) {
+      err = {"no autoincrement value is left after 2147483647", cell.at};
+      return PXSUCCESS;
+    }
+    v = counter + 1;
+    if (PXCode rc = PXPutLong(rec, f, v)) return rc;
+  }
+  counter = std::max(counter, v);
+  return PXSUCCESS;
+}
+
+// Reads the data rows into the open table; `counter` ends at the largest
+// autoincrement value written (0 for none).
 PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs, int codePage,
-               InputError& err) {
+               int32_t& counter, InputError& err) {
   RecordHandle rec;
   if (PXCode rc = PXRecBufOpen(t, rec)) return rc;
   csv::Row row;
@@ -166,7 +192,10 @@ PXCode AddRows(csv::Reader& r, TableHandle t, const std::vector<FieldDef>& defs,
     }
     if (PXCode rc = PXRecBufEmpty(rec)) return rc;
     for (size_t i = 0; i < defs.size(); i++) {
-      PXCode rc = PutCell(rec, FieldHandle(i + 1), defs[i], row.cells[i], codePage, err);
+      FieldHandle f = FieldHandle(i + 1);
+      PXCode rc = PutCell(rec, f, defs[i], row.cells[i], codePage, err);
+      if (!rc && err.message.empty() && defs[i].type == "+")
+        rc = Number(rec, f, row.cells[i], counter, err);
       if (rc || !err.message.empty()) return rc;
     }
     if (PXCode rc = PXRecAppend(t, rec)) return rc;
@@ -180,7 +209,9 @@ PXCode Build(const std::string& name, csv::Reader& r, const std::vector<FieldDef
   if (PXCode rc = PXTblCreate(name, defs, codePage)) return rc;
   TableHandle t;
   if (PXCode rc = PXTblOpen(name, t, 0, false)) return rc;
-  PXCode rc = AddRows(r, t, defs, codePage, err);
+  int32_t counter = 0;
+  PXCode rc = AddRows(r, t, defs, codePage, counter, err);
+  if (!rc && err.message.empty()) rc = PXTblSetAutoInc(t, counter);
   PXCode closed = PXTblClose(t);
   return rc ? rc : closed;
 }

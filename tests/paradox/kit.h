@@ -56,7 +56,8 @@ struct Field {
 struct Table {
   int version = 12;  // version byte: 3, 4, 5-9, 10-11, 12
   int blockKb = 2;   // data block size in kilobytes
-  int codePage = 437;
+  int codePage = 437;   // 0: the header names none
+  std::string sortOrder;  // the sort order's name, after the field numbers
   std::vector<Field> fields;
   std::vector<std::string> records;  // each exactly one record long
   // File positions (from 1) of the chain's blocks in chain order; empty

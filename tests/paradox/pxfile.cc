@@ -62,7 +62,7 @@ std::string Header(const Table& t, int recordSize, int blocks, int first, int la
   std::string name = "table";
   h += name + std::string((t.version == 12 ? 261 : 79) - name.size(), '\0');
   for (const Field& f : t.fields) h += f.name + '\0';
-  h += std::string(2 * t.fields.size() + 8, '\0');
+  h += std::string(2 * t.fields.size(), '\0') + t.sortOrder + std::string(8, '\0');
   size_t size = (h.size() / 0x800 + 1) * 0x800;
   Put16(h, 0x02, unsigned(size));
   h.resize(size, '\0');

@@ -1,0 +1,203 @@
+// kvtable dump of values only other programs write, byte by byte: BCD
+// with junk past its digits, graphics with their prefix, a table without
+// a code page whose sort order names one, a blob file that is a FIFO;
+// and the header forms and the SQL form through the real sqlite3.
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/paradox/kit.h"
+
+namespace {
+
+using kit::KvtableBin;
+
+// A graphic value as a table stores it: a marker and the image's length,
+// then the image file.
+std::string Graphic(const std::string& image) {
+  return std::string("\x02\0\0\0", 4) + char(image.size()) + std::string(3, '\0') + image;
+}
+
+// 32 BCD digits: `digits`, then nibbles above 9 ('?' is 15) as a writer
+// that stored only those digits leaves them.
+std::string Junk(const std::string& digits) { return digits + std::string(32 - digits.size(), '?'); }
+
+// Bytes as lowercase hexadecimal digits.
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += std::string{digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+// One fixture: a table (and blob file) written byte by byte, the command
+// run on it in its directory and what it must give.
+struct Case {
+  const char* what;
+  std::function<void(const std::string& dir)> write;  // writes t.db (and t.mb) into dir
+  std::vector<std::string> args;                       // before the table, t.db
+  int status;
+  std::string out;  // the whole standard output
+  std::string err;  // the whole standard error
+};
+
+TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
+  pxfile::Table bcd;
+  bcd.fields = {{"Ratio", 0x17, 32}, {"Price", 0x17, 2}};
+  bcd.records = {pxfile::Bcd(false, 32, Junk("123")) + pxfile::Bcd(false, 2, std::string(28, '0') + "1234"),
+                 pxfile::Bcd(true, 32, Junk("123")) + pxfile::Blank(17),
+                 pxfile::Bcd(false, 32, Junk("9999")) + pxfile::Bcd(true, 2, std::string(29, '0') + "050"),
+                 pxfile::Blank(17) + pxfile::Bcd(false, 2, Junk(""))};
+
+  pxfile::Blobs mb;
+  pxfile::Table pictures;
+  const std::string bmp = "BM\x46\0\0\0" + std::string(64, 'p');
+  pictures.fields = {{"Pic", 0x10, 11}};
+  pictures.records = {pxfile::Blob(mb, Graphic(bmp), 1, false), pxfile::Blank(11)};
+
+  pxfile::Table roman8;  // Paradox 4.x, no code page, an HP Roman-8 sort order
+  roman8.version = 9;
+  roman8.codePage = 0;
+  roman8.sortOrder = "BLROM800";
+  roman8.fields = {{"Stadt", 0x01, 12}};
+  roman8.records = {pxfile::Alpha("M\xCF" "nchen", 12)};  // u umlaut is 0xCF in Roman-8
+
+  pxfile::Table memo;  // a memo whose value lies in the blob file
+  pxfile::Blobs memoBlobs;
+  memo.fields = {{"Notes", 0x0C, 11}};
+  memo.records = {pxfile::Blob(memoBlobs, "a memo longer than the leader", 1, true)};
+
+  auto tableOnly = [](const pxfile::Table& t) {
+    return [t](const std::string& dir) { kit::WriteFile(dir + "t.db", pxfile::Db(t)); };
+  };
+  const Case cases[] = {
+      {"BCD digits end at the first nibble above 9; a blank stays blank", tableOnly(bcd), {"dump"},
+       0, "Ratio:#32,Price:#2\n0.123,12.34\n-0.123,\n0.9999,-0.50\n,0\n", ""},
+      {"a graphic is its image file",
+       [&](const std::string& dir) {
+         kit::WriteFile(dir + "t.db", pxfile::Db(pictures));
+         kit::WriteFile(dir + "t.mb", mb.bytes);
+       },
+       {"dump", "--header=none"}, 0, Hex(bmp) + "\n\"\"\n", ""},
+      {"Roman-8 text by the sort order", tableOnly(roman8), {"dump", "--header=names"}, 0,
+       "Stadt\nM\xC3\xBCnchen\n", ""},
+      {"the code page given wins", tableOnly(roman8), {"dump", "--codepage", "850"}, 0,
+       "Stadt:A12\nM\xC2\xA4" "nchen\n", ""},
+      {"info says where the code page came from", tableOnly(roman8), {"info"}, 0,
+       "Table:         t.db\n"
+       "File version:  9 (Paradox 4.x)\n"
+       "Code page:     1051 (HP Roman-8) (from the sort order; the header names none)\n"
+       "Records:       1\n"
+       "Sort order:    0x62 (BLROM800)\n"
+       "Block size:    2048 bytes\n"
+       "Write-protected: no\n"
+       "Fields:\n"
+       "    1  Stadt                     A12     12\n",
+       ""},
+      {"a blob file that is a FIFO is refused at once",
+       [&](const std::string& dir) {
+         kit::WriteFile(dir + "t.db", pxfile::Db(memo));
+         ASSERT_EQ(mkfifo((dir + "t.mb").c_str(), 0600), 0);
+       },
+       {"dump"}, 1, "", "t.db: record 1, field Notes: Blob file corrupted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    c.write(dir);
+    std::vector<std::string> argv{KvtableBin()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back("t.db");
+    kit::RunResult r = kit::Run(argv, dir, 10);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The header forms: typed (which make reads back), plain names, none.
+TEST(Dump, HeaderForms) {
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "Day:D,\"a, b:A9\"\n2024-01-05,x\n");
+  const struct {
+    const char* option;
+    std::string out;
+  } forms[] = {
+      {"--header=typed", "Day:D,\"a, b:A9\"\n2024-01-05,x\n"},
+      {"--header=names", "Day,\"a, b\"\n2024-01-05,x\n"},
+      {"--header=none", "2024-01-05,x\n"},
+  };
+  for (const auto& f : forms) {
+    kit::RunResult r = kit::Run({KvtableBin(), "dump", f.option, dir + "t.db"});
+    EXPECT_EQ(r.status, 0) << f.option << ": " << r.err;
+    EXPECT_EQ(r.out, f.out) << f.option;
+  }
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"dump", "--header=csv", dir + "t.db"}, {"dump", "--sql", "--header=none", dir + "t.db"},
+           {"make", "--header=none", dir + "u.db", dir + "t.csv"}}) {
+    args.insert(args.begin(), KvtableBin());
+    kit::RunResult r = kit::Run(args);
+    EXPECT_EQ(r.status, 2) << args[1] << " " << args[2];
+    EXPECT_NE(r.err.find("Usage: kvtable"), std::string::npos);
+  }
+}
+
+// Runs `sql` on sqlite3 database `db` with the real sqlite3; its output.
+std::string Sqlite(const std::string& db, const std::string& sql) {
+  kit::RunResult r = kit::Run({"/usr/bin/env", "sqlite3", db, sql});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// dump --sql moves a table into sqlite3 in one line, and sqlite3 gives
+// back every value: names and text that need quoting, blanks as NULL,
+// ISO dates and times, numbers, and binary values as blobs.
+TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "My Table",
+                      "\"No #:+\",\"Say \"\"hi\"\":A40\",Day:D,At:T,Stamp:@,Ok:L,Sum:$,Count:S\n"
+                      "1,\"it's \"\"quoted\"\",\r\nand on two lines\",2024-02-29,07:05:09,"
+                      "2024-02-29 13:45:00.250,true,-1.25,-32767\n"
+                      ",,,,,,,\n"
+                      "7,Gr\xC3\xBC\xC3\x9F\x65,0001-01-01,00:00:00,9999-12-31 23:59:59,false,1e-07,0\n");
+  std::string db = dir + "out.sqlite";
+  kit::RunResult load = kit::Run(
+      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "My Table.db' | sqlite3 '" + db + "'"});
+  ASSERT_EQ(load.status, 0) << load.err;
+  EXPECT_EQ(load.err, "");
+  EXPECT_EQ(Sqlite(db, "SELECT quote(\"No #\"), quote(\"Say \"\"hi\"\"\"), quote(Day), quote(At), "
+                       "quote(Stamp), quote(Ok), quote(Sum), quote(Count) FROM \"My Table\";"),
+            "1|'it''s \"quoted\",\r\nand on two lines'|'2024-02-29'|'07:05:09'|"
+            "'2024-02-29 13:45:00.250'|1|-1.25|-32767\n"
+            "2|NULL|NULL|NULL|NULL|NULL|NULL|NULL\n"
+            "7|'Gr\xC3\xBC\xC3\x9F\x65'|'0001-01-01'|'00:00:00'|'9999-12-31 23:59:59'|0|1.0e-07|0\n");
+  EXPECT_EQ(Sqlite(db, "SELECT date(Day, '+1 day') FROM \"My Table\" LIMIT 1;"), "2024-03-01\n");
+
+  // Bytes and binary values become blobs, a memo text, a BCD a number.
+  pxfile::Blobs mb;
+  pxfile::Table kinds;
+  kinds.fields = {{"Raw", 0x18, 3}, {"Bin", 0x0D, 11}, {"Notes", 0x0C, 11}, {"Price", 0x17, 2}};
+  kinds.records = {std::string("\x01\x00\xff", 3) + pxfile::Blob(mb, std::string("\0\x01'", 3), 1, true) +
+                       pxfile::Blob(mb, "memo 'text'\r\nmore", 1, true) +
+                       pxfile::Bcd(false, 2, std::string(27, '0') + "12345"),
+                   pxfile::Blank(3 + 11 + 11 + 17)};
+  kit::WriteFile(dir + "kinds.db", pxfile::Db(kinds));
+  kit::WriteFile(dir + "kinds.mb", mb.bytes);
+  kit::RunResult kindsLoad = kit::Run(
+      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "kinds.db' | sqlite3 '" + db + "'"});
+  ASSERT_EQ(kindsLoad.status, 0) << kindsLoad.err;
+  EXPECT_EQ(Sqlite(db, "SELECT quote(Raw), quote(Bin), quote(Notes), quote(Price), typeof(Bin) "
+                       "FROM kinds;"),
+            "X'0100FF'|X'000127'|'memo ''text''\r\nmore'|123.45|blob\n"
+            "NULL|NULL|NULL|NULL|null\n");
+}
+
+}  // namespace

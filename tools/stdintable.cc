@@ -1,0 +1,196 @@
+// dump - and info -: the table on standard input, copied to a temporary
+// file for the table layer, which opens tables by name. The copy never
+// outlives the command: it is written unnamed (O_TMPFILE) and given a
+// name in a private directory only to be opened, both removed at once;
+// a signal that ends the command removes them too. Where the file system
+// has no unnamed files, the named copy is made from the start.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tools/kvtable.h"
+
+namespace kvtable {
+
+namespace {
+
+// The most bytes a Paradox table can take: a 64 KB header and 65535
+// blocks of 32 KB.
+constexpr int64_t MaxTableBytes = 0xFFFF + int64_t(0xFFFF) * 32768;
+constexpr int BaseHeader = 0x58;
+
+// The copy and its directory, for the signal handler; empty when none.
+char CopyPath[4096];
+char DirPath[4096];
+const int Signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
+
+void RemoveCopy() {
+  if (CopyPath[0]) unlink(CopyPath);
+  if (DirPath[0]) rmdir(DirPath);
+}
+
+// Removes the copy and ends the process by the same signal.
+void OnSignal(int sig) {
+  RemoveCopy();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Blocks (or unblocks) the handled signals, so that a path is recorded
+// for the handler together with the file it names.
+void BlockSignals(bool block) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : Signals) sigaddset(&set, s);
+  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void Record(char* slot, const std::string& path) {
+  std::snprintf(slot, sizeof CopyPath, "%s", path.c_str());
+}
+
+// Makes the private directory `dir` (a template) and records it.
+bool MakeDir(std::string& dir) {
+  BlockSignals(true);
+  bool ok = mkdtemp(dir.data()) != nullptr;
+  if (ok) Record(DirPath, dir);
+  BlockSignals(false);
+  return ok;
+}
+
+// The number of bytes of the table whose first bytes are `head` (at
+// least the common header): its header and blocks. A header that is no
+// table's gives its own length: the table layer refuses it.
+int64_t DeclaredSize(const unsigned char* head, size_t n) {
+  if (n < size_t(BaseHeader) || head[0x05] < 1 || head[0x05] > 32) return int64_t(n);
+  int64_t headerSize = head[0x02] | head[0x03] << 8;
+  int64_t blocks = head[0x0C] | head[0x0D] << 8;
+  return std::max<int64_t>(BaseHeader, headerSize + blocks * head[0x05] * 1024);
+}
+
+// Reads up to `size` bytes of standard input; the count, -1 on a failure.
+ssize_t ReadIn(char* buf, size_t size) {
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// Copies the table on standard input to `fd`: the bytes its header
+// counts; what follows them is read past (the table layer never reads
+// it) up to the most a table can take. False with a message.
+bool CopyStdin(int fd, std::string& error) {
+  std::vector<char> buf(1 << 20);
+  int64_t total = 0, limit = BaseHeader;
+  bool headerSeen = false;
+  for (;;) {
+    size_t want = buf.size();
+    if (total < limit) want = size_t(std::min<int64_t>(int64_t(want), limit - total));
+    ssize_t n = ReadIn(buf.data(), want);
+    if (n < 0) {
+      error = std::string("cannot read standard input: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    size_t keep = total < limit ? size_t(std::min<int64_t>(n, limit - total)) : 0;
+    if (keep > 0 && !WriteAll(fd, buf.data(), keep)) {
+      error = std::string("cannot copy standard input: ") + std::strerror(errno);
+      return false;
+    }
+    total += n;
+    if (!headerSeen && total >= BaseHeader) {
+      unsigned char head[BaseHeader];
+      if (pread(fd, head, sizeof head, 0) != BaseHeader) {
+        error = std::string("cannot copy standard input: ") + std::strerror(errno);
+        return false;
+      }
+      headerSeen = true;
+      limit = DeclaredSize(head, sizeof head);
+    }
+    if (total > MaxTableBytes) {
+      error = "standard input is longer than any Paradox table can be (" +
+              std::to_string(MaxTableBytes) + " bytes)";
+      return false;
+    }
+  }
+}
+
+// Gives the unnamed file `fd` the name `path`.
+bool Name(int fd, const std::string& path) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  BlockSignals(true);
+  bool ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  if (ok) Record(CopyPath, path);
+  BlockSignals(false);
+  return ok;
+}
+
+// The copy: unnamed in `tmp` when the file system allows, else `path` in
+// the private directory `dir` (a template), `named` then.
+int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool& named) {
+  named = false;
+  int fd = open(tmp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  if (!MakeDir(dir)) return -1;
+  named = true;
+  path = dir + "/stdin.db";
+  BlockSignals(true);
+  fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) Record(CopyPath, path);
+  BlockSignals(false);
+  return fd;
+}
+
+}  // namespace
+
+void RemoveStdinCopy() { RemoveCopy(); }
+
+int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
+  for (int s : Signals) signal(s, OnSignal);
+  const char* env = std::getenv("TMPDIR");
+  std::string tmp = env && *env ? env : "/tmp";
+  std::string dir = tmp + "/kvtable-XXXXXX", path;
+  bool named = false;
+  int fd = CreateCopy(tmp, dir, path, named);
+  std::string error;
+  bool ok = fd >= 0;
+  if (!ok) error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+  ok = ok && CopyStdin(fd, error);
+  if (ok && !named && !(MakeDir(dir) && Name(fd, path = dir + "/stdin.db"))) {
+    error = std::string("cannot name the temporary file: ") + std::strerror(errno);
+    ok = false;
+  }
+  if (fd >= 0) close(fd);
+  int status = 1;
+  if (ok) {
+    options.label = "<stdin>";
+    options.stdinCopy = path;
+    status = command(path, options);
+  } else {
+    std::fprintf(stderr, "kvtable: %s\n", error.c_str());
+  }
+  RemoveCopy();
+  CopyPath[0] = DirPath[0] = '\0';
+  return status;
+}
+
+}  // namespace kvtable
