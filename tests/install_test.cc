@@ -70,7 +70,7 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
   kit::RunResult version = kit::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Version"});
   EXPECT_EQ(version.out, KALVENTO_VERSION "\n");
   kit::RunResult depends = kit::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
-  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6"})
+  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6", "fonts-dejavu-core"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
 
   kit::RunResult contents = kit::Run({"/usr/bin/env", "dpkg-deb", "--contents", debPath});
