@@ -73,6 +73,11 @@ std::string PrintFileIsADirectory(const std::string& d) {
   mkdir((d + PrintFile_a).c_str(), 0755);
   return OrdinaryFile(d);
 }
+std::string PrintFileIsAFifo(const std::string& d) {
+  unlink((d + PrintFile_a).c_str());
+  mkfifo((d + PrintFile_a).c_str(), 0644);
+  return OrdinaryFile(d);
+}
 std::string Fifo(const std::string& d) {
   mkfifo((d + "fifo").c_str(), 0644);
   return d + "fifo";
@@ -102,6 +107,7 @@ const std::string Refused = "201 Range check\r\n";
 const PortCase Cases[] = {
     {"OrdinaryFile", OrdinaryFile, 0, "", "", PrintText},
     {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5},
+    {"PrintFileIsAFifo", PrintFileIsAFifo, 5, "", "", Old, 5},
     {"FifoWithoutReader", Fifo, 0, "160 Printer not ready\r\n", "Printer not ready", ""},
     {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", ""},
     {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", ""},
@@ -112,6 +118,8 @@ const PortCase Cases[] = {
     {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", ""},
     {"ASocket", Socket, 0, "152 Drive not ready\r\n", "Drive not ready", ""},
     {"DevFull", Named("/dev/full", false), 0, "160 Printer not ready\r\n", "Printer not ready", ""},
+    {"MissingDevice", Named("/dev/kalvento-no-printer", false), 0, "152 Drive not ready\r\n",
+     "Drive not ready", ""},
     {"DosNameWithoutDevice", Named("LPT3", false), 0, "152 Drive not ready\r\n", "Drive not ready",
      ""},
 };
