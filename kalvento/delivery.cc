@@ -11,6 +11,7 @@
 #include "kalvento/cups.h"
 #include "kalvento/print.h"
 #include "units/eng_vmt.h"
+#include "units/strings.h"
 
 namespace delivery {
 
@@ -19,11 +20,8 @@ namespace {
 // True when `value` starts with `prefix` (upper case), in any case.
 bool HasPrefix(const std::string& value, std::string_view prefix) {
   if (value.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = value[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (strings::UpCase(value[i]) != prefix[i]) return false;
   return true;
 }
 

@@ -10,15 +10,15 @@
 
 #include "kalvento/delivery.h"
 #include "kalvento/settings.h"
+#include "kalvento/specrecord.h"
 #include "units/browse.h"
 #include "units/eng_vmt.h"
+#include "units/strings.h"
 #include "units/textloc.h"
 
 namespace print {
 
 namespace {
-
-using eng_vmt::PX;
 
 // What a print reads from the first record of the specification table:
 // the "Port" field and, for a PDF or a CUPS queue, the page size.
@@ -28,19 +28,16 @@ struct PortSettings {
 };
 
 PortSettings ReadPort() {
-  paradox::TableHandle table = 0;
-  paradox::RecordHandle record = 0;
-  PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
-  PX(paradox::PXRecFirst(table));
-  PX(paradox::PXRecBufOpen(table, record));
-  PX(paradox::PXRecGet(table, record));
+  specrecord::Spec s;
+  specrecord::Open(s);
+  specrecord::ReadFirst(s);
   PortSettings port;
-  port.target = delivery::Parse(eng_vmt::GetAlpha("Port", table, record));
+  port.target = delivery::Parse(specrecord::Alpha(s, "Port"));
   if (port.target.kind != delivery::Kind::Path) {
-    port.setup.pageLength = eng_vmt::GetShort("PageLength", table, record);
-    port.setup.pageWidth = eng_vmt::GetShort("PageWidth", table, record);
+    port.setup.pageLength = specrecord::Short(s, "PageLength");
+    port.setup.pageWidth = specrecord::Short(s, "PageWidth");
   }
-  PX(paradox::PXTblClose(table));
+  specrecord::Close(s);
   return port;
 }
 
@@ -49,8 +46,7 @@ PortSettings ReadPort() {
 int DosPrinter(const std::string& port) {
   std::string name = port;
   if (!name.empty() && name.back() == ':') name.pop_back();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = strings::UpCase(c);
   if (name == "PRN") return 0;
   if (name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3')
     return name[3] - '1';
