@@ -8,7 +8,8 @@
 # may include its own layer and the kits below it. Tables in tests are made
 # by the table tool, so the kits may include tools/. tests/ itself holds
 # the program's kit and its end-to-end tests, which may include any layer.
-# pxlib is seen only by paradox/, libcups only by kalvento/cups.cc.
+# pxlib is seen only by paradox/, libcups only by kalvento/cups.cc,
+# cairo, fontconfig and libpaper only by the PDF renderer (kalvento/pdf*).
 set(allowed_paradox paradox)
 set(allowed_units paradox units)
 set(allowed_kalvento paradox units kalvento)
@@ -43,6 +44,8 @@ foreach(layer paradox units kalvento tools tests/paradox tests/units tests tests
       elseif(line MATCHES "<paradox\\.h>" AND NOT layer STREQUAL "paradox")
         string(APPEND errors "  ${file}: ${line}\n")
       elseif(line MATCHES "<cups/" AND NOT file MATCHES "/kalvento/cups\\.cc$")
+        string(APPEND errors "  ${file}: ${line}\n")
+      elseif(line MATCHES "<(cairo|fontconfig/|paper\\.h)" AND NOT file MATCHES "/kalvento/pdf[a-z_]*\\.(h|cc)$")
         string(APPEND errors "  ${file}: ${line}\n")
       endif()
     endforeach()

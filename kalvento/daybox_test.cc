@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -26,13 +25,6 @@ const std::string B10(10, ' ');     // a blank line of width 10
 class DayBoxTest : public kit::RunTest {
  protected:
   DayBoxTest() : RunTest({.engine = true, .cell1 = true}) {}
-  // Opens the holiday table as a run does and turns holidays on.
-  void OpenHolidays(const std::string& csv) {
-    const std::string path = dir_ + "hol";
-    kit::MakeTable(path, csv);
-    runfiles::OpenHolidays(path);
-    settings::Holiday_l = true;
-  }
   // Fills box `cell` (width 10, `lines` lines) behind a "|" already in
   // every row line; returns what it appended.
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
@@ -274,10 +266,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     OpenDataTable(static_cast<int16_t>(t), "d" + std::to_string(t + 2), csv);
   }
-  const std::string hol = dir_ + "hol";
-  kit::MakeTable(hol, holCsv);
-  runfiles::OpenHolidays(hol);
-  settings::Holiday_l = true;
+  OpenHolidays(holCsv);
 
   // Each day: the entries expected, and those found in the box.
   std::map<int, std::vector<std::string>> expected, shown;

@@ -9,7 +9,6 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/outfile.h"
-#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
@@ -32,11 +31,11 @@ std::string Times(const std::string& s, int n) {
   return out;
 }
 
-// A page drawn into calendar files in a fresh directory, with English
-// names and recognisable bold codes.
+// A page drawn into calendar files in a fresh directory, with a started
+// engine, English names and recognisable bold codes.
 class MonthlyTest : public kit::RunTest {
  protected:
-  MonthlyTest() : RunTest({.englishNames = true, .outputs = true}) {}
+  MonthlyTest() : RunTest({.engine = true, .englishNames = true, .outputs = true}) {}
   void SetUp() override {
     RunTest::SetUp();
     settings::BoldOn_a = "<B>";
@@ -44,15 +43,6 @@ class MonthlyTest : public kit::RunTest {
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
     settings::DateAlign_a = "Left";
-  }
-  // Opens data table 1 from CSV text as a run does: first record read,
-  // its text column shown.
-  void OpenDataTable(const std::string& csv) {
-    eng_vmt::InitEngine("intl");
-    kit::MakeTable(dir_ + "in3", csv);
-    DateRec first = {1, 1, 1994}, last = {1, 31, 1994};
-    runfiles::OpenDataTable(1, dir_ + "in3", first, last);
-    settings::DataTables_i = 1;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
@@ -66,7 +56,7 @@ class MonthlyTest : public kit::RunTest {
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   settings::SingleBorder_l = true;
   kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
-  OpenDataTable("Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
+  OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
   monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2");
   std::vector<std::string> plain = Plain(), print = Print();

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "kalvento/outfile.h"
-#include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -70,12 +69,6 @@ class WeeklyTest : public kit::RunTest {
     for (int16_t j = 1; j <= days; ++j) {
       runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
-  }
-  // Opens the holiday table as a run does and turns holidays on.
-  void OpenHolidays(const std::string& csv) {
-    kit::MakeTable(dir_ + "hol", csv);
-    runfiles::OpenHolidays(dir_ + "hol");
-    settings::Holiday_l = true;
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {

@@ -31,7 +31,6 @@ PXCode CloseTable(TableHandle h) {
   for (Buffer& b : Buffers)
     if (b.open && b.table == h) b = Buffer{};
   if (t.doc) PX_delete(t.doc);
-  if (t.stream) std::fclose(t.stream);
   if (t.fd >= 0 && close(t.fd) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
   if (t.blobFd >= 0) close(t.blobFd);
   t = Table{};
@@ -48,45 +47,12 @@ int OpenFile(const std::string& path, bool& writable) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-// PX_open_fp with standard error closed to pxlib, which prints some
-// warnings there itself (a chain holding more records than the header
-// counts, as an unfinished append leaves it; an empty block): the layer
-// never prints.
-int OpenQuietly(px_doc* doc, std::FILE* stream) {
-  std::fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  if (null >= 0) close(null);
-  int rc = PX_open_fp(doc, stream);
-  if (saved >= 0) {
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  return rc;
-}
-
-// Hands the checked file to pxlib and checks that it reads the same layout.
-PXCode OpenWithPxlib(Table& t) {
-  int copy = dup(t.fd);
-  if (copy < 0) return PXERR_OUTOFMEM;
-  t.stream = fdopen(copy, "rb");
-  if (!t.stream) {
-    close(copy);
-    return PXERR_OUTOFMEM;
-  }
-  // pxlib reads a few bytes at the head of every block when it opens the
-  // table; a small buffer keeps each of those reads small.
-  std::setvbuf(t.stream, t.streamBuffer, _IOFBF, sizeof t.streamBuffer);
+// The document for the table's field values: pxlib encodes and decodes
+// them; the layer reads the file's structure and records itself, so pxlib
+// never reads the file.
+PXCode OpenDoc(Table& t) {
   t.doc = NewDoc();
-  if (!t.doc) return PXERR_OUTOFMEM;
-  if (OpenQuietly(t.doc, t.stream) < 0) return PXERR_TABLECORRUPT;
-  if (PX_get_num_fields(t.doc) != int(t.layout.fields.size()) ||
-      PX_get_recordsize(t.doc) != t.layout.recordSize ||
-      PX_get_num_records(t.doc) != t.layout.numRecords)
-    return PXERR_TABLECORRUPT;
-  return PXSUCCESS;
+  return t.doc ? PXSUCCESS : PXERR_OUTOFMEM;
 }
 
 }  // namespace
@@ -150,7 +116,7 @@ PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
   t.path = path;
   PXCode rc = ReadLayout(t.fd, t.layout);
   t.toCp437 = Cp437Table(t.layout.codePage);
-  if (rc == PXSUCCESS) rc = OpenWithPxlib(t);
+  if (rc == PXSUCCESS) rc = OpenDoc(t);
   if (rc != PXSUCCESS) {
     CloseTable(h);
     return rc;

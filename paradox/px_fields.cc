@@ -26,8 +26,9 @@ struct Slot {
 
 // Finds field `field` of buffer `record` and checks that its type is one of
 // `types`: 104 for a bad buffer, 75 for a bad field, 30 for another type.
-PXCode Locate(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
-              Slot& slot) {
+// Inlined into every access, where the list of types is a constant.
+[[gnu::always_inline]] inline PXCode Locate(RecordHandle record, FieldHandle field,
+                                            std::initializer_list<int> types, Slot& slot) {
   Buffer* b = FindBuffer(record);
   if (!b) return PXERR_INVALIDRECHANDLE;
   Table* t = FindTable(b->table);
@@ -46,10 +47,11 @@ PXCode Locate(RecordHandle record, FieldHandle field, std::initializer_list<int>
 
 namespace {
 
-// The text of an alpha field as stored, up to its first zero byte.
-std::string StoredText(const Slot& s) {
+// The text of an alpha field as stored, up to its first zero byte, into
+// `value` (whose room is reused).
+void StoredText(const Slot& s, std::string& value) {
   const void* end = std::memchr(s.data, 0, size_t(s.len));
-  return std::string(s.data, end ? size_t(static_cast<const char*>(end) - s.data) : size_t(s.len));
+  value.assign(s.data, end ? size_t(static_cast<const char*>(end) - s.data) : size_t(s.len));
 }
 
 }  // namespace
@@ -57,14 +59,14 @@ std::string StoredText(const Slot& s) {
 PXCode PXGetAlphaRaw(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfAlpha}, s)) return rc;
-  value = StoredText(s);
+  StoredText(s, value);
   return PXSUCCESS;
 }
 
 PXCode PXGetAlpha(RecordHandle record, FieldHandle field, std::string& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfAlpha}, s)) return rc;
-  value = StoredText(s);
+  StoredText(s, value);
   const unsigned char* table = s.table->toCp437;
   if (!table) return PXSUCCESS;
   for (char& c : value) {
@@ -104,8 +106,8 @@ PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value) {
 namespace {
 
 // Reads a 32-bit integer field of one of `types`; blank INT32_MIN.
-PXCode GetLongOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
-                 int32_t& value) {
+[[gnu::always_inline]] inline PXCode GetLongOf(RecordHandle record, FieldHandle field,
+                                               std::initializer_list<int> types, int32_t& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
   long v = 0;
@@ -114,8 +116,8 @@ PXCode GetLongOf(RecordHandle record, FieldHandle field, std::initializer_list<i
 }
 
 // Stores a 32-bit integer field of one of `types`; INT32_MIN stores a blank.
-PXCode PutLongOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
-                 int32_t value) {
+[[gnu::always_inline]] inline PXCode PutLongOf(RecordHandle record, FieldHandle field,
+                                               std::initializer_list<int> types, int32_t value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
   PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
@@ -123,8 +125,8 @@ PXCode PutLongOf(RecordHandle record, FieldHandle field, std::initializer_list<i
 }
 
 // Reads a double field of one of `types`; blank as the blank double.
-PXCode GetDoubleOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
-                   double& value) {
+[[gnu::always_inline]] inline PXCode GetDoubleOf(RecordHandle record, FieldHandle field,
+                                                 std::initializer_list<int> types, double& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
   double v = 0;
@@ -133,8 +135,8 @@ PXCode GetDoubleOf(RecordHandle record, FieldHandle field, std::initializer_list
 }
 
 // Stores a double field of one of `types`; the blank double stores a blank.
-PXCode PutDoubleOf(RecordHandle record, FieldHandle field, std::initializer_list<int> types,
-                   double value) {
+[[gnu::always_inline]] inline PXCode PutDoubleOf(RecordHandle record, FieldHandle field,
+                                                 std::initializer_list<int> types, double value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
   PX_put_data_double(s.doc, s.data, IsBlankDouble(value) ? 0 : s.len, value);

@@ -72,8 +72,6 @@ struct Table {
   int fd = -1;                 // all record reads and writes go through it
   int blobFd = -1;             // the blob file, opened on the first read needing it
   const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
-  std::FILE* stream = nullptr;  // the same file, as pxlib opened it
-  char streamBuffer[64];        // its buffer
   px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;

@@ -1,5 +1,5 @@
-// Checks a table file's header and block chain before pxlib sees it:
-// pxlib trusts the header and walks the chain as it finds it.
+// Reads and checks a table file's header and block chain, the structure
+// that every record read and append of the layer goes by.
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // Specification-table values outside what a page can be made of never crash or
 // hang the program: each run ends normally or with a refusal in the error
 // file; values within their meaning always make a calendar.
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,57 @@ TEST(BadSettings, EachValidSettingMakesACalendar) {
       EXPECT_FALSE(kit::Lines(text).empty());
       EXPECT_EQ(text.substr(text.size() < 2 ? 0 : text.size() - 2), "\r\n");
     }
+  }
+}
+
+// Pages whose lines would pass 255 characters are refused before the first
+// page, for every kind; at exactly 255 every entry is in the calendar file
+// or the overflow table. The longest line is the title's: on a box grid the
+// width less the centring indent (256 gives 255, 258 gives 256).
+TEST(BadSettings, PagesWiderThanALine) {
+  struct Case {
+    const char* kind;
+    const char* width;
+    bool refused;
+  } cases[] = {
+      {"Calendar-Month", "256", false}, {"Calendar-Month", "258", true},
+      {"Calendar-Spec", "256", false},  {"Calendar-Spec", "258", true},
+      {"Calendar-Day", "255", false},   {"Calendar-Day", "256", true},
+      {"Calendar-Week", "255", false},  {"Calendar-Week", "256", true},
+  };
+  // 120 entries: 70 on 3 January (more than a box holds), 2 a day after.
+  std::string data = "Date:D,Text:A20\n";
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 120; ++i) {
+    char text[8], date[16];
+    std::snprintf(text, sizeof text, "E%03d", i);
+    std::snprintf(date, sizeof date, "1994-01-%02d", i <= 70 ? 3 : 4 + (i - 71) / 2);
+    entries.push_back(text);
+    data += std::string(date) + "," + text + "\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.width);
+    kit::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("PageWidth", c.width);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, spec, {data});
+    ASSERT_EQ(kit::Calendar(dir).status, 0);
+    const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
+    const std::string overflow = kit::DumpTable(dir + "xxovflow");
+    if (c.refused) {
+      EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
+      EXPECT_EQ(text, "");
+      EXPECT_EQ(kit::ReadFile(dir + "xxkvent2.sc"), "");
+      EXPECT_EQ(overflow, kit::OverflowCsv());
+      continue;
+    }
+    EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
+    size_t longest = 0;
+    for (const std::string& line : kit::Lines(text)) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, 255u);
+    EXPECT_NE(overflow, kit::OverflowCsv());
+    for (const std::string& e : entries)
+      EXPECT_TRUE(text.find(e) != std::string::npos || overflow.find(e) != std::string::npos) << e;
   }
 }
 

@@ -266,4 +266,10 @@ void RunTest::OpenDataTable(int16_t t, const std::string& name,
   if (settings::DataTables_i < t) settings::DataTables_i = t;
 }
 
+void RunTest::OpenHolidays(const std::string& csv) {
+  MakeTable(dir_ + "hol", csv);
+  runfiles::OpenHolidays(dir_ + "hol");
+  settings::Holiday_l = true;
+}
+
 }  // namespace kit

@@ -134,6 +134,9 @@ class RunTest : public ::testing::Test {
   // Makes data table `t` from CSV text and opens it as a run does, every
   // column after the date shown.
   void OpenDataTable(int16_t t, const std::string& name, const std::string& csv);
+  // Makes the holiday table from CSV text, opens it as a run does and
+  // turns holidays on.
+  void OpenHolidays(const std::string& csv);
 
   std::string dir_;
 

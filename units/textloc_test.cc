@@ -1,5 +1,8 @@
 #include "units/textloc.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,25 @@ TEST_F(TextLocTest, FailedSeekOnlySetsIoResult) {
   EXPECT_NE(f.IoResult, 0);
   EXPECT_EQ(textloc::TFilePos(f), pos);
   EXPECT_EQ(Next(), lines[1]);
+}
+
+// Only a regular file opens, and nothing waits on a FIFO without a writer.
+TEST(TextLoc, OpensOnlyARegularFile) {
+  std::string dir = kit::TempDir();
+  ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+  kit::WriteFile(dir + "file", "a\r\n");
+  struct Case {
+    std::string name;
+    int result;
+  } cases[] = {{dir + "file", 0}, {dir, EISDIR}, {dir + "fifo", ESPIPE}, {"/dev/null", ESPIPE},
+               {dir + "none", ENOENT}};
+  for (const Case& c : cases) {
+    textloc::TextFile f;
+    textloc::Open(f, c.name);
+    EXPECT_EQ(f.IoResult, c.result) << c.name;
+    EXPECT_EQ(f.Fd >= 0, c.result == 0) << c.name;
+    if (f.Fd >= 0) textloc::Close(f);
+  }
 }
 
 TEST(TextLoc, NotOpenForInputGives104) {

@@ -1,7 +1,8 @@
 // The test kit of the table layer and the table tool: temporary
 // directories, files, running a built program, tables made from CSV text by
 // the table tool's own code, and table files written byte by byte. Tests of
-// every layer use it; it includes nothing above paradox/.
+// every layer use it; it sees nothing above paradox/ but the table tool,
+// which stands on paradox/ alone.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,220 @@
+// Printing through the built program: one table of ports, each printed with
+// call type "P" and with Ctrl-P from the browser ("V" in tmux). Nothing
+// waits on a port, no print empties a file it reads, and the browser
+// reports a port that cannot be opened and opens again.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
+
+namespace {
+
+using kit::Exists;
+using kit::ReadFile;
+using kit::WriteFile;
+
+// A print file whose first line, with its set-up string and bold codes,
+// is far over 255 characters.
+const std::string PrintText = [] {
+  std::string setup;
+  for (int i = 0; i < 40; ++i) setup += "\x1B" "E";
+  return setup + "\x1B(s3B" + std::string(250, 'T') + "\x1B(s0B\r\nsecond line\r\n";
+}();
+const std::string CalendarText = "a calendar\r\nof two lines\r\n";
+
+bool IsCharDevice(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// Makes a Unix socket file at `path`.
+void MakeSocket(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+}
+
+// One port: how it is made in the private directory, what "P" ends with
+// and what Ctrl-P shows.
+struct PortCase {
+  const char* name;
+  std::function<std::string(const std::string& dir)> make;  // gives the "Port" text
+  int status;             // "P": exit status
+  std::string errorFile;  // "P": the error file, empty for none
+  std::string message;    // Ctrl-P: the message, empty when it printed
+  std::string port;       // the port file afterwards ("" when not read)
+  int viewStatus = 0;     // "V": exit status
+};
+
+const std::string Old = "old port text\r\n";
+
+// Makers of ports in the private directory `d`.
+std::string OrdinaryFile(const std::string& d) {
+  WriteFile(d + "port.prn", Old);
+  return d + "port.prn";
+}
+std::string PrintFileIsADirectory(const std::string& d) {
+  unlink((d + PrintFile_a).c_str());
+  mkdir((d + PrintFile_a).c_str(), 0755);
+  return OrdinaryFile(d);
+}
+std::string Fifo(const std::string& d) {
+  mkfifo((d + "fifo").c_str(), 0644);
+  return d + "fifo";
+}
+std::string SymbolicLink(const std::string& d) {
+  symlink((d + PrintFile_a).c_str(), (d + "link").c_str());
+  return d + "link";
+}
+std::string HardLink(const std::string& d) {
+  link((d + PrintFile_a).c_str(), (d + "hard").c_str());
+  return d + "hard";
+}
+std::string Directory(const std::string& d) {
+  mkdir((d + "dir").c_str(), 0755);
+  return d + "dir";
+}
+std::string Socket(const std::string& d) {
+  MakeSocket(d + "sock");
+  return d + "sock";
+}
+// A port name that needs nothing made.
+std::function<std::string(const std::string&)> Named(const std::string& name, bool inDir) {
+  return [=](const std::string& d) { return inDir ? d + name : name; };
+}
+
+const std::string Refused = "201 Range check\r\n";
+const PortCase Cases[] = {
+    {"OrdinaryFile", OrdinaryFile, 0, "", "", PrintText},
+    {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5},
+    {"FifoWithoutReader", Fifo, 0, "160 Printer not ready\r\n", "Printer not ready", ""},
+    {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", ""},
+    {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", ""},
+    {"HardLinkToThePrintFile", HardLink, 0, Refused, "Printer error", ""},
+    {"TheCalendarFile", Named(TextFile_a, true), 0, Refused, "Printer error", ""},
+    {"TheSpecificationTable", Named(Spec_t + ".db", true), 0, Refused, "Printer error", ""},
+    {"ADirectory", Directory, 5, "", "Printer error", ""},
+    {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", ""},
+    {"ASocket", Socket, 0, "152 Drive not ready\r\n", "Drive not ready", ""},
+    {"DevFull", Named("/dev/full", false), 0, "160 Printer not ready\r\n", "Printer not ready", ""},
+    {"DosNameWithoutDevice", Named("LPT3", false), 0, "152 Drive not ready\r\n", "Drive not ready",
+     ""},
+};
+
+struct PortTest : ::testing::TestWithParam<PortCase> {
+  std::string dir, port, db;
+  tmux::Session s;
+  void TearDown() override { tmux::Kill(s); }
+  void SetUp() override {
+    const PortCase& c = GetParam();
+    if (std::string(c.name) == "DosNameWithoutDevice" &&
+        (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
+      GTEST_SKIP() << "this machine has a third printer";
+    dir = kit::TempDir();
+    WriteFile(dir + PrintFile_a, PrintText);
+    WriteFile(dir + TextFile_a, CalendarText);
+    port = c.make(dir);
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
+    db = ReadFile(dir + Spec_t + ".db");
+  }
+  // The files the print reads are as they were; the port as the case says.
+  void ExpectFilesKept() {
+    const PortCase& c = GetParam();
+    if (c.viewStatus == 0) {
+      EXPECT_EQ(ReadFile(dir + PrintFile_a), PrintText);
+    }
+    EXPECT_EQ(ReadFile(dir + TextFile_a), CalendarText);
+    EXPECT_EQ(ReadFile(dir + Spec_t + ".db"), db);
+    if (!c.port.empty()) {
+      EXPECT_EQ(ReadFile(port), c.port);
+    }
+  }
+};
+
+TEST_P(PortTest, PrintCall) {
+  const PortCase& c = GetParam();
+  kit::RunResult r =
+      kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 10);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err, c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n");
+  EXPECT_EQ(Exists(dir + ErrorFile_a), !c.errorFile.empty());
+  EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+  ExpectFilesKept();
+}
+
+// Ctrl-P from the browser: the message, or nothing when it printed, and the
+// browser again at the top; a print file that cannot be read ends the run.
+TEST_P(PortTest, CtrlPFromTheBrowser) {
+  const PortCase& c = GetParam();
+  ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
+  std::string cmd = "cd " + tmux::Quote(dir) + " && " + tmux::Quote(kit::KalventoBin()) +
+                    " V " + tmux::Quote(dir) + " Color ascii ''";
+  ASSERT_TRUE(tmux::StartWatched(s, cmd));
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"Down", "C-p"});
+  if (c.viewStatus != 0) {
+    ASSERT_TRUE(tmux::WaitForEnd(s));
+    EXPECT_EQ(tmux::ExitStatus(s), std::to_string(c.viewStatus));
+    EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+  } else {
+    if (!c.message.empty()) {
+      ASSERT_TRUE(tmux::WaitFor(s, "Press any key", 5000)) << tmux::Capture(s);
+      EXPECT_NE(tmux::Row(s, 16).find(c.message), std::string::npos) << tmux::Capture(s);
+      tmux::SendKeys(s, {"Space"});
+    }
+    // F1 and back: every key before it has been handled.
+    tmux::SendKeys(s, {"F1"});
+    ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen")) << tmux::Capture(s);
+    tmux::SendKeys(s, {"Space"});
+    ASSERT_TRUE(tmux::WaitFor(s, "Line # Top")) << tmux::Capture(s);
+    tmux::SendKeys(s, {"Escape"});
+    ASSERT_TRUE(tmux::WaitForEnd(s));
+    EXPECT_EQ(tmux::ExitStatus(s), "0");
+    EXPECT_FALSE(Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+  }
+  ExpectFilesKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "V" with a calendar file that is not a regular file ends at once with
+// access denied (5), the terminal as it was; nothing waits on a FIFO.
+struct ViewCalendarFile : ::testing::TestWithParam<bool> {
+  tmux::Session s;
+  void TearDown() override { tmux::Kill(s); }
+};
+
+TEST_P(ViewCalendarFile, NotARegularFile) {
+  ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
+  std::string dir = kit::TempDir();
+  std::string calendar = dir + TextFile_a;
+  ASSERT_EQ(GetParam() ? mkfifo(calendar.c_str(), 0644) : mkdir(calendar.c_str(), 0755), 0);
+  ASSERT_TRUE(tmux::StartWatched(s, tmux::Quote(kit::KalventoBin()) + " V " +
+                                        tmux::Quote(dir) + " Color ascii ''"));
+  ASSERT_TRUE(tmux::WaitForEnd(s, 5000)) << tmux::Capture(s);
+  EXPECT_EQ(tmux::ExitStatus(s), "5");
+  EXPECT_NE(tmux::Capture(s).find("Runtime error 5"), std::string::npos) << tmux::Capture(s);
+  EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+  EXPECT_FALSE(Exists(dir + ErrorFile_a));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ViewCalendarFile, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Fifo" : "Directory"; });
+
+}  // namespace
