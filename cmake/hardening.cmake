@@ -1,9 +1,13 @@
 # Debian's hardening flags (dpkg-buildflags with every hardening feature:
-# fortify, stack protector, relro, bindnow) for every target, where
+# fortify, stack protector, relro, bindnow) for the program, its tools and
+# their libraries (kv_warnings(target PRODUCTION) applies them), where
 # dpkg-buildflags is found. The build type keeps its own optimisation and
 # debug flags; fortify needs optimisation and stays out of Debug builds.
+# Sets KV_HARDENING_COMPILE and KV_HARDENING_LINK.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 option(KALVENTO_HARDENING "Build with Debian's hardening flags" ON)
+set(KV_HARDENING_COMPILE "")
+set(KV_HARDENING_LINK "")
 if(DPKG_BUILDFLAGS AND KALVENTO_HARDENING)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -13,11 +17,11 @@ if(DPKG_BUILDFLAGS AND KALVENTO_HARDENING)
     list(FILTER flags EXCLUDE REGEX "^(-O.*|-g.*|-ffile-prefix-map=.*)$")
     foreach(flag ${flags})
       if(kind STREQUAL LDFLAGS)
-        add_link_options(${flag})
+        list(APPEND KV_HARDENING_LINK ${flag})
       elseif(flag MATCHES "^-D_FORTIFY_SOURCE")
-        add_compile_options($<$<NOT:$<CONFIG:Debug>>:${flag}>)
+        list(APPEND KV_HARDENING_COMPILE $<$<NOT:$<CONFIG:Debug>>:${flag}>)
       else()
-        add_compile_options(${flag})
+        list(APPEND KV_HARDENING_COMPILE ${flag})
       endif()
     endforeach()
   endforeach()
