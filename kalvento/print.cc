@@ -9,36 +9,22 @@
 #include <cstring>
 
 #include "kalvento/settings.h"
+#include "kalvento/specrecord.h"
 #include "units/browse.h"
 #include "units/eng_vmt.h"
+#include "units/strings.h"
 #include "units/textloc.h"
 
 namespace print {
 
 namespace {
 
-using eng_vmt::PX;
-
-// The "Port" field of the first record of the specification table.
-std::string ReadPort() {
-  paradox::TableHandle table = 0;
-  paradox::RecordHandle record = 0;
-  PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
-  PX(paradox::PXRecFirst(table));
-  PX(paradox::PXRecBufOpen(table, record));
-  PX(paradox::PXRecGet(table, record));
-  std::string port = eng_vmt::GetAlpha("Port", table, record);
-  PX(paradox::PXTblClose(table));
-  return port;
-}
-
 // The printer number of a DOS printer name: PRN and LPT1 to LPT3, any
 // case, an optional colon; -1 for any other name.
 int DosPrinter(const std::string& port) {
   std::string name = port;
   if (!name.empty() && name.back() == ':') name.pop_back();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = strings::UpCase(c);
   if (name == "PRN") return 0;
   if (name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3')
     return name[3] - '1';
@@ -197,7 +183,7 @@ std::string PortMessage(int code) {
 }
 
 std::string PrintFile(bool reportErrors) {
-  int code = PrintTo(ReadPort());
+  int code = PrintTo(specrecord::FirstAlpha("Port"));
   if (code != 0 && !reportErrors) eng_vmt::Fail(code);
   return PortMessage(code);
 }
