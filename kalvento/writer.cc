@@ -45,6 +45,7 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
   const std::string_view p = format::First255(plain), q = format::First255(print);
   outfile::Write(runstate::Calendar_f, p, endLine);
   outfile::Write(runstate::CalendarP_f, q, endLine);
+  if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
   if (Dest_a == "P") outfile::Write(runstate::Calendar2_f, q, endLine);
   else if (Dest_a == "F") outfile::Write(runstate::Calendar2_f, p, endLine);
 }
