@@ -124,7 +124,8 @@ TEST(Kvtable, UsageAndEngineFailures) {
   for (auto args : std::vector<std::vector<std::string>>{
            {}, {"make"}, {"dump"}, {"frob", "x"}, {"make", "a.db"}, {"dump", "a", "b"},
            {"info"}, {"dump", "-x", "a.db"}, {"dump", "a.db", "-o"},
-           {"make", "--codepage", "abc", "a.db", "b.csv"}, {"make", "-o", "a.db", "b", "c"}}) {
+           {"make", "--codepage", "abc", "a.db", "b.csv"}, {"dump", "--codepage", "", "a.db"},
+           {"make", "-o", "a.db", "b", "c"}}) {
     args.insert(args.begin(), KvtableBin());
     auto r = kit::Run(args);
     EXPECT_EQ(r.status, 2);
