@@ -60,8 +60,8 @@ TEST_F(CupsQueues, FindTellsRawQueuesFromQueuesWithADriver) {
 }
 
 // Every byte value, a line longer than 255 characters and a form feed:
-// a raw queue passes them to the device as they are. An empty file makes
-// no job.
+// a raw queue passes them to the device as they are, in one job titled
+// "Kalvento calendar". An empty file makes no job.
 TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
@@ -74,6 +74,9 @@ TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
   EXPECT_EQ(cups::Send(q, server.dir + "empty.sc", false), 0);  // no job
   EXPECT_EQ(cups::Send(q, path, false), 0);
   EXPECT_EQ(cupsd::Next(printer), bytes);
+  // The scheduler's page log names the job.
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_NE(kit::ReadFile(server.dir + "page_log").find(" Kalvento calendar "), std::string::npos);
 }
 
 TEST_F(CupsQueues, RefusedJobsMissingFilesAndAStoppedServer) {

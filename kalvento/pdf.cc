@@ -18,6 +18,7 @@
 #include "kalvento/pdfscan.h"
 #include "kalvento/pdfseam.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 #include "units/wholefile.h"
 
 namespace pdf {
@@ -32,10 +33,10 @@ constexpr const char* Creator = "Kalvento";
 // A shade is drawn as an even grey cell, its glyph on top in the same grey
 // so that the text stays whole.
 double ShadeGrey(uint8_t c) {
-  switch (c) {
-    case 0xB0: return 0.85;
-    case 0xB1: return 0.7;
-    case 0xB2: return 0.5;
+  switch (static_cast<char>(c)) {
+    case pagekit::LightShade: return 0.85;
+    case pagekit::Shade: return 0.7;
+    case pagekit::DarkShade: return 0.5;
     default: return -1;
   }
 }

@@ -22,6 +22,7 @@
 #include "kalvento/pdfpage.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ Vertical LongestVertical(const std::vector<std::string>& page) {
     for (int l = 0; l < static_cast<int>(page.size());) {
       auto vertical = [&](int i) {
         return i < static_cast<int>(page.size()) && c < static_cast<int>(page[i].size()) &&
-               (page[i][c] == '\xB3' || page[i][c] == '\xBA');
+               (page[i][c] == pagekit::Vertical || page[i][c] == pagekit::DoubleVertical);
       };
       int n = 0;
       while (vertical(l + n)) ++n;
