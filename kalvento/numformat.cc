@@ -138,14 +138,14 @@ void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
   Digits d;
   Rounded(a, decimals, d);
   const char group = fmt.USFormat_l ? ',' : '.';
-  if (!fmt.Commas_l) s.Add(std::string_view(d.first, static_cast<std::size_t>(d.whole)));
-  for (int i = 0; fmt.Commas_l && i < d.whole; ++i) {
-    if (i > 0 && (d.whole - i) % 3 == 0) s.Add(group);
+  // Digit by digit: a call to copy a few of them costs more.
+  for (int i = 0; i < d.whole; ++i) {
+    if (fmt.Commas_l && i > 0 && (d.whole - i) % 3 == 0) s.Add(group);
     s.Add(d.first[i]);
   }
   if (decimals == 0) return;
   s.Add(fmt.USFormat_l ? '.' : ',');
-  s.Add(std::string_view(d.first + d.whole, static_cast<std::size_t>(decimals)));
+  for (int i = 0; i < decimals; ++i) s.Add(d.first[d.whole + i]);
 }
 
 // The lead text of `fmt`; lead "0" means none.
