@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "units/eng_vmt.h"
@@ -115,12 +116,14 @@ int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, 
   size_t length = ippLength(request) + static_cast<size_t>(size);
   http_status_t status = cupsSendRequest(http, request, resource.c_str(), length);
   char buf[64 * 1024];
-  while (status == HTTP_STATUS_CONTINUE) {
+  size_t left = static_cast<size_t>(size);  // never more than announced
+  while (status == HTTP_STATUS_CONTINUE && left > 0) {
     if (interrupt::Pending()) return eng_vmt::PrinterNotReady;
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd, buf, std::min(left, sizeof buf));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Read);
-    if (n == 0) break;
+    if (n == 0) return eng_vmt::DiskReadError;  // the file shrank
+    left -= static_cast<size_t>(n);
     status = cupsWriteRequestData(http, buf, static_cast<size_t>(n));
   }
   if (status != HTTP_STATUS_CONTINUE) return CodeOf(status);
@@ -136,6 +139,7 @@ int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, 
 int SendOpen(const Queue& queue, int fd, bool pdf) {
   struct stat st;
   if (fstat(fd, &st) != 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Read);
+  if (st.st_size == 0) return 0;  // nothing to print, as for an empty file to a port
   Connection c;
   if (!c.http) return eng_vmt::PrinterNotReady;
   ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, queue.name);

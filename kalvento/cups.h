@@ -25,9 +25,10 @@ struct Queue {
 Queue Find(const std::string& name);
 // Sends file `path` to `queue` (found by Find) as one job titled
 // "Kalvento calendar": as a PDF when `pdf`, else as raw bytes. Returns once
-// the server has accepted it: 0, or the failure code ("Printer not ready"
-// when the server cannot be reached, JobRefused when it refuses or aborts
-// the job, the read code when the file cannot be read).
+// the server has accepted it (an empty file makes no job): 0, or the
+// failure code ("Printer not ready" when the server cannot be reached,
+// JobRefused when it refuses or aborts the job, the read code when the
+// file cannot be read).
 int Send(const Queue& queue, const std::string& path, bool pdf);
 
 }  // namespace cups

@@ -60,17 +60,23 @@ TEST_F(CupsQueues, FindTellsRawQueuesFromQueuesWithADriver) {
 }
 
 // Every byte value, a line longer than 255 characters and a form feed:
-// a raw queue passes them to the device as they are.
+// a raw queue passes them to the device as they are, in one job titled
+// "Kalvento calendar". An empty file makes no job.
 TEST_F(CupsQueues, RawJobReachesTheDeviceByteForByte) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bytes += std::string(300, 'w') + "\r\n\f\x1B" "E";
   std::string path = server.dir + "print.sc";
   kit::WriteFile(path, bytes);
+  kit::WriteFile(server.dir + "empty.sc", "");
   cups::Queue q = cups::Find("raw");
   ASSERT_EQ(q.code, 0);
+  EXPECT_EQ(cups::Send(q, server.dir + "empty.sc", false), 0);  // no job
   EXPECT_EQ(cups::Send(q, path, false), 0);
   EXPECT_EQ(cupsd::Next(printer), bytes);
+  // The scheduler's page log names the job.
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_NE(kit::ReadFile(server.dir + "page_log").find(" Kalvento calendar "), std::string::npos);
 }
 
 TEST_F(CupsQueues, RefusedJobsMissingFilesAndAStoppedServer) {

@@ -78,6 +78,7 @@ void Calendar(const std::string& runArgument) {
   runfiles::CloseRunFiles();
   if (settings::Dest_a != "S") {
     outfile::Close(runstate::Calendar2_f);
+    runfiles::DeliverDestination();
     return;
   }
   if (runArgument != "4") print::BrowsePrint(false);

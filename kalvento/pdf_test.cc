@@ -22,6 +22,7 @@
 #include "kalvento/pdfpage.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/pagekit.h"
 
 namespace {
 
@@ -44,17 +45,26 @@ std::string Poppler(const std::vector<std::string>& argv) {
   return r.out;
 }
 
-// Page count and size (points) from pdfinfo.
+// Page count, size (points), title and creator from pdfinfo.
 struct Info {
   int pages = 0;
   double width = 0, height = 0;
+  std::string title, creator;
 };
+
+// The value of a "Name:   value" line of pdfinfo.
+std::string InfoValue(const std::string& line) {
+  std::size_t at = line.find_first_not_of(' ', line.find(':') + 1);
+  return at == std::string::npos ? "" : line.substr(at);
+}
 Info PdfInfo(const std::string& pdf) {
   std::istringstream in(Poppler({"/usr/bin/pdfinfo", pdf}));
   Info info;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.c_str() + 6);
     if (line.rfind("Page size:", 0) == 0) std::sscanf(line.c_str() + 10, "%lf x %lf", &info.width, &info.height);
+    if (line.rfind("Title:", 0) == 0) info.title = InfoValue(line);
+    if (line.rfind("Creator:", 0) == 0) info.creator = InfoValue(line);
   }
   return info;
 }
@@ -114,6 +124,19 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
   return pages;
 }
 
+// The width in points of the first word of the first page, from
+// pdftotext's word boxes.
+double FirstWordWidth(const std::string& pdf) {
+  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  double xMin = 0, xMax = 0;
+  std::size_t at = boxes.find("<word ");
+  if (at == std::string::npos ||
+      std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &xMin, &xMax) != 2) {
+    ADD_FAILURE() << "no word on the first page";
+  }
+  return xMax - xMin;
+}
+
 // A grey image from pdftoppm.
 struct Image {
   int width = 0, height = 0;
@@ -143,7 +166,7 @@ Vertical LongestVertical(const std::vector<std::string>& page) {
     for (int l = 0; l < static_cast<int>(page.size());) {
       auto vertical = [&](int i) {
         return i < static_cast<int>(page.size()) && c < static_cast<int>(page[i].size()) &&
-               (page[i][c] == '\xB3' || page[i][c] == '\xBA');
+               (page[i][c] == pagekit::Vertical || page[i][c] == pagekit::DoubleVertical);
       };
       int n = 0;
       while (vertical(l + n)) ++n;
@@ -170,15 +193,17 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
     std::string begin, end;
     int width;
     std::string printer, font, setup, paper;
+    double titleCell;  // width of a title character, in body cells
   } cases[] = {
-      {"Calendar-Month", "1994-01-01", "1994-02-28", 80, "HPLaserjet", "Normal", "\\027E", "a4"},
-      {"Calendar-Month", "1994-01-01", "1994-01-31", 132, "HPLaserjet", "Compressed", "\\027E\\027(s16.66H", "a4"},
-      {"Calendar-Week", "1994-01-03", "1994-01-16", 80, "Epson", "", "\\027@", "letter"},
-      {"Calendar-Week", "1994-01-03", "1994-01-16", 132, "", "", "", "a4"},
-      {"Calendar-Spec", "1994-01-01", "1994-01-31", 80, "HPLaserjet", "Compressed", "", "a4"},
-      {"Calendar-Spec", "1994-01-01", "1994-01-31", 132, "Epson", "", "\\027M", "a4"},
-      {"Calendar-Day", "1994-01-03", "1994-01-05", 80, "", "", "", "a4"},
-      {"Calendar-Day", "1994-01-03", "1994-01-05", 132, "HPLaserjet", "Normal", "", "letter"},
+      {"Calendar-Month", "1994-01-01", "1994-02-28", 80, "HPLaserjet", "Normal", "\\027E", "a4", 1},
+      {"Calendar-Month", "1994-01-01", "1994-01-31", 132, "HPLaserjet", "Compressed", "\\027E\\027(s16.66H", "a4",
+       16.66 / 10},
+      {"Calendar-Week", "1994-01-03", "1994-01-16", 80, "Epson", "", "\\027@", "letter", 2},
+      {"Calendar-Week", "1994-01-03", "1994-01-16", 132, "", "", "", "a4", 1},
+      {"Calendar-Spec", "1994-01-01", "1994-01-31", 80, "HPLaserjet", "Compressed", "", "a4", 16.66 / 10},
+      {"Calendar-Spec", "1994-01-01", "1994-01-31", 132, "Epson", "", "\\027M", "a4", 2},
+      {"Calendar-Day", "1994-01-03", "1994-01-05", 80, "", "", "", "a4", 1},
+      {"Calendar-Day", "1994-01-03", "1994-01-05", 132, "HPLaserjet", "Normal", "", "letter", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind + " " + std::to_string(c.width) + " " + c.printer + " " + c.font + " " + c.paper);
@@ -202,6 +227,8 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
     EXPECT_NEAR(info.width, layout.width, 0.5);
     EXPECT_NEAR(info.height, layout.height, 0.5);
     EXPECT_EQ(info.width > info.height, c.width == 132);
+    EXPECT_EQ(info.title, "Kalvento calendar");
+    EXPECT_EQ(info.creator, "Kalvento");
 
     std::map<std::string, bool> fonts = PdfFonts(dir + "cal.pdf");
     bool bold = print.find("\x1B(s3B") != std::string::npos || print.find("\x1BG") != std::string::npos;
@@ -239,6 +266,10 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
       }
     }
 
+    // The title's characters (its first word) are as wide as the print asks.
+    double cell = Advance * layout.fontSize;
+    EXPECT_NEAR(FirstWordWidth(dir + "cal.pdf"), c.titleCell * cell, 0.01);
+
     // A vertical frame line is dark over its whole height.
     const int dpi = 150;
     const double px = dpi / 72.0, pitch = (Ascent + Descent) * layout.fontSize;
@@ -256,6 +287,28 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
     }
     EXPECT_EQ(firstLight, -1) << "column " << v.column << ", lines " << v.line << " to " << v.line + v.lines
                               << ": light at pixel row " << firstLight << " of " << top << " to " << bottom;
+  }
+}
+
+TEST(Pdf, PagesByLineCountAndFormFeed) {
+  struct Case {
+    std::string what, text;
+    int pageLength, pages;
+  } cases[] = {
+      {"empty file", "", 3, 1},
+      {"one full page", "a\r\nb\r\nc\r\n", 3, 1},
+      {"a line more", "a\r\nb\r\nc\r\nd\r\n", 3, 2},
+      {"last line without its end", "a\r\nb\r\nc\r\nd", 3, 2},
+      {"form feed within a page", "a\r\n\fb\r\n", 3, 2},
+      {"form feed after a full page", "a\r\nb\r\nc\r\n\fd\r\n", 3, 2},
+      {"form feed first", "\fa\r\n", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    kit::WriteFile(dir + "text", c.text);
+    ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {c.pageLength, 80}).code, 0);
+    EXPECT_EQ(PdfInfo(dir + "cal.pdf").pages, c.pages);
   }
 }
 

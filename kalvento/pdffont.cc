@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "units/glyphs.h"
+#include "units/pagekit.h"
 
 namespace pdffont {
 
@@ -101,10 +102,10 @@ void Measure(Face& f) {
     }
     cairo_glyph_free(glyphs);
   }
-  MeasureLine(sf, f.utf8[0xB3], f.vSingle, true);
-  MeasureLine(sf, f.utf8[0xBA], f.vDouble, true);
-  MeasureLine(sf, f.utf8[0xC4], f.hSingle, false);
-  MeasureLine(sf, f.utf8[0xCD], f.hDouble, false);
+  MeasureLine(sf, f.utf8[static_cast<uint8_t>(pagekit::Vertical)], f.vSingle, true);
+  MeasureLine(sf, f.utf8[static_cast<uint8_t>(pagekit::DoubleVertical)], f.vDouble, true);
+  MeasureLine(sf, f.utf8[static_cast<uint8_t>(pagekit::Horizontal)], f.hSingle, false);
+  MeasureLine(sf, f.utf8[static_cast<uint8_t>(pagekit::DoubleHorizontal)], f.hDouble, false);
   for (double* edges : {f.vSingle, f.vDouble, f.hSingle, f.hDouble}) {
     edges[0] /= Em;
     edges[1] /= Em;

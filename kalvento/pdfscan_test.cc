@@ -6,6 +6,7 @@
 
 #include "kalvento/printer.h"
 #include "kalvento/settings.h"
+#include "tests/kit.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ Scanned Scan(std::string_view text) {
   return s;
 }
 
-TEST(PdfScan, SequencesEndByTheirSyntax) {
+// Every case starts from reset settings.
+class PdfScan : public kit::RunTest {};
+
+TEST_F(PdfScan, SequencesEndByTheirSyntax) {
   struct Case {
     std::string text, rest;
   } cases[] = {
@@ -55,14 +59,14 @@ TEST(PdfScan, SequencesEndByTheirSyntax) {
   }
 }
 
-TEST(PdfScan, ThePrinterStringsSetBoldAndWidth) {
+TEST_F(PdfScan, ThePrinterStringsSetBoldAndWidth) {
   struct Case {
     std::string printer, font;
     double titleWidth;  // cells of the body text
   } cases[] = {{"HPLaserjet", "Normal", 1}, {"HPLaserjet", "Compressed", 16.66 / 10}, {"Epson", "", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printer + " " + c.font);
-    settings::Reset();
+    Restart();
     printer::SelectPrinter(c.printer, [&] { return c.font; });
     using namespace settings;
     Scanned title = Scan(ExpandOn_a + BoldOn_a + "T");

@@ -8,27 +8,36 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kalvento/delivery.h"
 #include "kalvento/settings.h"
+#include "kalvento/specrecord.h"
 #include "units/browse.h"
 #include "units/eng_vmt.h"
+#include "units/strings.h"
 #include "units/textloc.h"
 
 namespace print {
 
 namespace {
 
-using eng_vmt::PX;
+// What a print reads from the first record of the specification table:
+// the "Port" field and, for a PDF or a CUPS queue, the page size.
+struct PortSettings {
+  delivery::Target target;
+  pdf::PageSetup setup;
+};
 
-// The "Port" field of the first record of the specification table.
-std::string ReadPort() {
-  paradox::TableHandle table = 0;
-  paradox::RecordHandle record = 0;
-  PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, table, 0, false));
-  PX(paradox::PXRecFirst(table));
-  PX(paradox::PXRecBufOpen(table, record));
-  PX(paradox::PXRecGet(table, record));
-  std::string port = eng_vmt::GetAlpha("Port", table, record);
-  PX(paradox::PXTblClose(table));
+PortSettings ReadPort() {
+  specrecord::Spec s;
+  specrecord::Open(s);
+  specrecord::ReadFirst(s);
+  PortSettings port;
+  port.target = delivery::Parse(specrecord::Alpha(s, "Port"));
+  if (port.target.kind != delivery::Kind::Path) {
+    port.setup.pageLength = specrecord::Short(s, "PageLength");
+    port.setup.pageWidth = specrecord::Short(s, "PageWidth");
+  }
+  specrecord::Close(s);
   return port;
 }
 
@@ -37,8 +46,7 @@ std::string ReadPort() {
 int DosPrinter(const std::string& port) {
   std::string name = port;
   if (!name.empty() && name.back() == ':') name.pop_back();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : name) c = strings::UpCase(c);
   if (name == "PRN") return 0;
   if (name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '3')
     return name[3] - '1';
@@ -98,11 +106,17 @@ int Put(OutFile& port, std::string_view text) {
   return WriteFailure(port, outfile::TryWrite(port, text, false));
 }
 
+// Opens the print file for reading; a failure ends the run.
+int OpenPrintFile() {
+  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
+  if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  return in;
+}
+
 // Copies the print file to the port. A port that cannot be opened or
 // written gives its failure code; the print file's own failures end the run.
 int PrintTo(const std::string& portName) {
-  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
-  if (in < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+  int in = OpenPrintFile();
   OutFile port;
   int code = OpenPort(PortPath(portName), PrintRunFiles(), port);
   if (code == 0) code = CopyLines(in, port);
@@ -112,6 +126,15 @@ int PrintTo(const std::string& portName) {
   if (code == 0) outfile::Close(port);
   else outfile::Abandon(port);
   return code;
+}
+
+// The print to the port `port` names: code 0, or the failure code and the
+// renderer's message when it has one.
+pdf::Result Print(const PortSettings& port) {
+  if (port.target.kind == delivery::Kind::Path) return {PrintTo(port.target.name), ""};
+  ::close(OpenPrintFile());
+  return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, PrintRunFiles(),
+                           port.setup);
 }
 
 }  // namespace
@@ -124,6 +147,11 @@ std::string PortPath(const std::string& port, const std::string& dev) {
     if (IsCharDevice(path)) return path;
   }
   return "";
+}
+
+bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && IsOneOf(st, runFiles);
 }
 
 std::vector<std::string> PrintRunFiles() {
@@ -197,9 +225,9 @@ std::string PortMessage(int code) {
 }
 
 std::string PrintFile(bool reportErrors) {
-  int code = PrintTo(ReadPort());
-  if (code != 0 && !reportErrors) eng_vmt::Fail(code);
-  return PortMessage(code);
+  pdf::Result r = Print(ReadPort());
+  if (r.code != 0 && !reportErrors) delivery::FailWith(r);
+  return PortMessage(r.code);
 }
 
 void BrowsePrint(bool engineNotStarted) {

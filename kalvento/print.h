@@ -14,11 +14,12 @@ namespace print {
 // engine before the first print when `engineNotStarted`, never stops it.
 void BrowsePrint(bool engineNotStarted);
 // Copies the print file whole, line by line, to the port named in the
-// specification table, read anew on each call. With `reportErrors` a port
-// that cannot be opened or written ends the copy and returns its message;
-// otherwise every failure ends the run. Empty on success. A print file that
-// cannot be opened as a regular file ends the run before the port is
-// touched.
+// specification table, read anew on each call; a "PDF:" or "CUPS:" port
+// gets a PDF of it or a job on the queue instead, paged by the table's page
+// length and width. With `reportErrors` a port that cannot be opened or
+// written ends the copy and returns its message; otherwise every failure
+// ends the run. Empty on success. A print file that cannot be opened as a
+// regular file ends the run before the port is touched.
 std::string PrintFile(bool reportErrors);
 
 // The file or device that a port name stands for: the DOS printer names
@@ -29,6 +30,9 @@ std::string PortPath(const std::string& port, const std::string& dev = "/dev/");
 // The files of the run that a port must never be: the calendar file, the
 // print file, the error file and the specification table.
 std::vector<std::string> PrintRunFiles();
+// True when `path` is one of `runFiles` (same device and inode, also
+// through a link).
+bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles);
 // Opens the port `path` (from PortPath) for writing into `port` without
 // ever waiting: an existing file, device or FIFO is opened as it is, a
 // missing one is created as a regular file, except under /dev, where only

@@ -49,6 +49,6 @@ using FormatAry = FormatRec[MaxTables + 1][MaxFields + 1];
 struct OutFile {
   std::string Name;
   int Fd = -1;
-  bool Device = false;  // a character device such as a printer port
+  bool Device = false;  // a printer device, FIFO or socket: written line by line
   std::string Buf;      // bytes not yet written
 };

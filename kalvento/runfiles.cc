@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kalvento/delivery.h"
 #include "kalvento/language.h"
 #include "kalvento/outfile.h"
 #include "kalvento/print.h"
@@ -47,22 +48,32 @@ std::vector<std::string> RunFiles() {
   return files;
 }
 
+// What the direct destination names: the output file for "F", the port
+// for "P"; nothing (an empty path) for the screen.
+delivery::Target DestinationTarget() {
+  if (settings::Dest_a == "F") return delivery::Parse(settings::OutputFile_a);
+  if (settings::Dest_a == "P") return delivery::Parse(settings::Port_a);
+  return {};
+}
+
 void CreateOutputs() {
   runstate::Calendar_f.Name = settings::PrivDir_a + TextFile_a;
   runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
-  if (settings::Dest_a == "F") {
+  // A PDF or a CUPS queue gets the finished file at the end of the run.
+  bool direct = DestinationTarget().kind == delivery::Kind::Path;
+  if (direct && settings::Dest_a == "F") {
     runstate::Calendar2_f.Name = settings::OutputFile_a;
     outfile::Create(runstate::Calendar2_f);
-  } else if (settings::Dest_a == "P") {
+  } else if (direct && settings::Dest_a == "P") {
     std::string port = print::PortPath(settings::Port_a);
     int code = print::OpenPort(port, RunFiles(), runstate::Calendar2_f);
     if (code != 0) eng_vmt::Fail(code);
   }
   std::string setup = printer::SetupString(settings::Setup_a);
   outfile::Write(runstate::CalendarP_f, setup, false);
-  if (settings::Dest_a == "P" && !setup.empty())
+  if (settings::Dest_a == "P" && direct && !setup.empty())
     outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
@@ -144,6 +155,15 @@ void FlushRunFiles() {
   outfile::FlushBuffered(runstate::Calendar_f);
   outfile::FlushBuffered(runstate::CalendarP_f);
   outfile::FlushBuffered(runstate::Calendar2_f);
+}
+
+void DeliverDestination() {
+  delivery::Target target = DestinationTarget();
+  if (target.kind == delivery::Kind::Path) return;
+  std::string source = settings::PrivDir_a + (settings::Dest_a == "F" ? TextFile_a : PrintFile_a);
+  pdf::Result r = delivery::Deliver(target, source, RunFiles(),
+                                    {settings::PageLines_i, settings::PageChars_i});
+  if (r.code != 0) delivery::FailWith(r);
 }
 
 void CloseRunFiles() {

@@ -14,6 +14,10 @@ namespace runfiles {
 void OpenRunFiles(DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday tables and the calendar files.
 void CloseRunFiles();
+// For a direct destination that names a PDF or a CUPS queue, makes the
+// PDF or the job from the closed calendar file ("F") or print file ("P");
+// a failure ends the run.
+void DeliverDestination();
 // Writes out the buffered lines of the open calendar files and direct
 // destination as far as the disk allows (the failure path).
 void FlushRunFiles();

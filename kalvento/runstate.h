@@ -1,8 +1,8 @@
 // The run state: what changes while the calendar is made, beside the fixed
 // run settings of settings.h: the open tables and their cursors, the
 // overflow number, the grid of the page in work and the output files.
-// Every value is set back to its start value by Reset() (settings::Reset
-// calls it for a new run).
+// Reset() sets every value back to its start value; settings::Reset calls
+// it before a run. The comment beside each value says who writes it.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +27,18 @@ extern int16_t OverflowNo_i;               // zeroed by spectable, counted up by
 // Holiday table and the holiday cursor.
 extern paradox::TableHandle HolidayTbl;   // opened by runfiles::OpenHolidays
 extern paradox::RecordHandle HolidayRec;  // opened by OpenHolidays, read by language
-extern HolidayR NextHoliday;              // the next holiday to show: language's scan
+extern HolidayR NextHoliday;              // read by OpenHolidays, moved by GetNextHoliday
 
-// The grid of the page in work, filled by grid::MonthVars and WeekVars.
+// The grid of the page in work, filled anew for every page by
+// grid::MonthVars and WeekVars.
 extern CellAry CellStatus;
 
 // Calendar text file, print file, direct destination: created by runfiles,
 // written by writer, closed by runfiles (Calendar2_f by the driver).
 extern OutFile Calendar_f, CalendarP_f, Calendar2_f;
 
-// Sets every value above back to its start value (zero, empty, closed).
+// Sets every value above back to its start value (zero, empty, no file);
+// closes nothing.
 void Reset();
 
 }  // namespace runstate

@@ -73,6 +73,11 @@ std::string PrintFileIsADirectory(const std::string& d) {
   mkdir((d + PrintFile_a).c_str(), 0755);
   return OrdinaryFile(d);
 }
+std::string PrintFileIsAFifo(const std::string& d) {
+  unlink((d + PrintFile_a).c_str());
+  mkfifo((d + PrintFile_a).c_str(), 0644);
+  return OrdinaryFile(d);
+}
 std::string Fifo(const std::string& d) {
   mkfifo((d + "fifo").c_str(), 0644);
   return d + "fifo";
@@ -102,6 +107,7 @@ const std::string Refused = "201 Range check\r\n";
 const PortCase Cases[] = {
     {"OrdinaryFile", OrdinaryFile, 0, "", "", PrintText},
     {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5},
+    {"PrintFileIsAFifo", PrintFileIsAFifo, 5, "", "", Old, 5},
     {"FifoWithoutReader", Fifo, 0, "160 Printer not ready\r\n", "Printer not ready", ""},
     {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", ""},
     {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", ""},
@@ -112,6 +118,8 @@ const PortCase Cases[] = {
     {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", ""},
     {"ASocket", Socket, 0, "152 Drive not ready\r\n", "Drive not ready", ""},
     {"DevFull", Named("/dev/full", false), 0, "160 Printer not ready\r\n", "Printer not ready", ""},
+    {"MissingDevice", Named("/dev/kalvento-no-printer", false), 0, "152 Drive not ready\r\n",
+     "Drive not ready", ""},
     {"DosNameWithoutDevice", Named("LPT3", false), 0, "152 Drive not ready\r\n", "Drive not ready",
      ""},
 };
@@ -192,6 +200,47 @@ TEST_P(PortTest, CtrlPFromTheBrowser) {
 
 INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A calendar run straight to the port (destination "P") opens it the same
+// way: the port gets the print file; a FIFO without a reader, a file or
+// table of the run and a DOS name without a device are refused before the
+// first page, the refused file as it was.
+TEST(DirectPort, CalendarRunOpensThePortLikeAPrint) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& dir)> make;
+    std::string errorFile;
+  } cases[] = {
+      {"OrdinaryFile", OrdinaryFile, ""},
+      {"FifoWithoutReader", Fifo, "160 Printer not ready\r\n"},
+      {"TheCalendarFile", Named(TextFile_a, true), Refused},
+      {"TheDataTable", Named("in3.db", true), Refused},
+      {"TheOverflowTable", Named("xxovflow.db", true), Refused},
+      {"DosNameWithoutDevice", Named("LPT3", false), "152 Drive not ready\r\n"},
+  };
+  const std::string data = "Date:D,Text:A20\n1994-01-05,Meeting\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "DosNameWithoutDevice" &&
+        (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
+      continue;  // this machine has a third printer
+    std::string dir = kit::TempDir();
+    std::string port = c.make(dir);
+    kit::MakeRun(dir, kit::SpecTable().Set("Dest", "P").Set("Port", port), {data});
+    std::string table = ReadFile(dir + "in3.db"), overflow = ReadFile(dir + "xxovflow.db");
+    kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 10);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+    EXPECT_EQ(ReadFile(dir + "in3.db"), table);
+    EXPECT_EQ(ReadFile(dir + "xxovflow.db"), overflow);
+    if (c.errorFile.empty()) {
+      EXPECT_NE(ReadFile(dir + PrintFile_a).find("Meeting"), std::string::npos);
+      EXPECT_EQ(ReadFile(port), ReadFile(dir + PrintFile_a));
+    } else {
+      EXPECT_EQ(ReadFile(dir + TextFile_a), "");
+    }
+  }
+}
 
 // "V" with a calendar file that is not a regular file ends at once with
 // access denied (5), the terminal as it was; nothing waits on a FIFO.

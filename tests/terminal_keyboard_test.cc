@@ -15,7 +15,7 @@
 
 namespace {
 
-// A watched tmux session running a child of this test binary.
+// A watched tmux session running the terminal tests' child.
 struct TmuxTest : ::testing::Test {
   tmux::Session s;
   std::string dir, out;

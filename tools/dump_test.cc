@@ -1,7 +1,8 @@
-// kvtable dump of values only other programs write, byte by byte: BCD
-// with junk past its digits, graphics with their prefix, a table without
-// a code page whose sort order names one, a blob file that is a FIFO;
-// and the header forms and the SQL form through the real sqlite3.
+// kvtable dump and info of tables only other programs write, byte by byte:
+// BCD with junk past its digits, graphics with their prefix, a table
+// without a code page whose sort order names one, an autoincrement
+// counter, a blob file that is a FIFO; and the header forms and the SQL
+// form through the real sqlite3.
 #include <sys/stat.h>
 
 #include <functional>
@@ -71,6 +72,11 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
   memo.fields = {{"Notes", 0x0C, 11}};
   memo.records = {pxfile::Blob(memoBlobs, "a memo longer than the leader", 1, true)};
 
+  pxfile::Table numbered;  // as Paradox leaves it: the counter at the largest value
+  numbered.fields = {{"Id", 0x16, 4}};
+  numbered.records = {pxfile::Long(1), pxfile::Long(3), pxfile::Long(2)};
+  numbered.autoIncrement = 3;
+
   auto tableOnly = [](const pxfile::Table& t) {
     return [t](const std::string& dir) { kit::WriteFile(dir + "t.db", pxfile::Db(t)); };
   };
@@ -97,6 +103,18 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
        "Write-protected: no\n"
        "Fields:\n"
        "    1  Stadt                     A12     12\n",
+       ""},
+      {"the autoincrement counter", tableOnly(numbered), {"info"}, 0,
+       "Table:         t.db\n"
+       "File version:  12 (Paradox 7)\n"
+       "Code page:     437\n"
+       "Records:       3\n"
+       "Sort order:    0x62\n"
+       "Block size:    2048 bytes\n"
+       "Write-protected: no\n"
+       "Autoincrement: 3 (the last value given)\n"
+       "Fields:\n"
+       "    1  Id                        +        4\n",
        ""},
       {"a blob file that is a FIFO is refused at once",
        [&](const std::string& dir) {

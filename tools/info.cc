@@ -37,6 +37,7 @@ struct Facts {
   codepage::Source source = codepage::Source::Default;
 };
 
+// Reads the facts of open table `t`, its code page chosen by `options`.
 PXCode ReadFacts(TableHandle t, const Options& options, Facts& facts) {
   if (PXCode rc = PXTblInfo(t, facts.info)) return rc;
   if (PXCode rc = PXTblNRecs(t, facts.records)) return rc;

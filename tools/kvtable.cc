@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/codepage.h"
 #include "tools/version.h"
 
 namespace kvtable {
@@ -186,6 +187,10 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "kvtable: %s\n", error.c_str());
     std::fputs(Usage, stderr);
     return 2;
+  }
+  if (!codepage::Known(options.codePage)) {
+    std::fprintf(stderr, "kvtable: iconv does not know code page %d\n", options.codePage);
+    return 1;
   }
   // Which options each command takes.
   bool forMake = !options.sql && !options.headerGiven;

@@ -142,6 +142,11 @@ TEST(Kvtable, UsageAndEngineFailures) {
   auto noCsv = kit::Run({KvtableBin(), "make", dir + "x.db", dir + "none.csv"});
   EXPECT_EQ(noCsv.status, 1);
   EXPECT_NE(noCsv.err.find(dir + "none.csv: cannot read"), std::string::npos);
+  for (const char* cmd : {"make", "dump", "info"}) {
+    auto unknown = kit::Run({KvtableBin(), cmd, "--codepage", "9999", dir + "junk.db", dir + "x.csv"});
+    EXPECT_EQ(unknown.status, 1) << cmd;
+    EXPECT_EQ(unknown.err, "kvtable: iconv does not know code page 9999\n") << cmd;
+  }
 }
 
 // Every type make writes, as CSV in and CSV out: one single-field table

@@ -247,10 +247,6 @@ int Make(const std::string& dbArg, const std::string& csvPath, const Options& op
     std::fprintf(stderr, "%s: exists; give --force to replace it\n", dbPath.c_str());
     return 1;
   }
-  if (!codepage::Known(options.codePage)) {
-    std::fprintf(stderr, "kvtable: iconv does not know code page %d\n", options.codePage);
-    return 1;
-  }
   std::string text;
   if (!ReadWhole(csvPath, text)) {
     std::fprintf(stderr, "%s: cannot read: %s\n", csvPath.c_str(), std::strerror(errno));

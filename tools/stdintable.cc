@@ -32,6 +32,7 @@ char CopyPath[4096];
 char DirPath[4096];
 const int Signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
 
+// Removes the copy and its directory (safe in a signal handler).
 void RemoveCopy() {
   if (CopyPath[0]) unlink(CopyPath);
   if (DirPath[0]) rmdir(DirPath);
@@ -53,6 +54,7 @@ void BlockSignals(bool block) {
   sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
+// Keeps `path` in `slot` for the signal handler.
 void Record(char* slot, const std::string& path) {
   std::snprintf(slot, sizeof CopyPath, "%s", path.c_str());
 }
@@ -84,6 +86,7 @@ ssize_t ReadIn(char* buf, size_t size) {
   }
 }
 
+// Writes all `n` bytes at `p` to `fd`; false on a failure.
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);

@@ -82,4 +82,10 @@ TEST(Format, FitsTextToWidth) {
   for (const FitCase& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
+TEST(Strings, UpCaseFoldsOnlyAToZ) {
+  const std::pair<char, char> cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'`', '`'},
+                                         {'{', '{'}, {'1', '1'}, {'\x84', '\x84'}};
+  for (const auto& [in, want] : cases) EXPECT_EQ(strings::UpCase(in), want) << int(in);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "units/strings.h"
+
 namespace linesearch {
 
 namespace {
@@ -30,8 +32,7 @@ struct Pattern {
 Pattern Prepare(const std::string& text) {
   Pattern p{text, std::string(text.size(), '\xFF')};
   for (size_t k = 0; k < text.size(); ++k) {
-    char c = text[k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    char c = strings::UpCase(text[k]);
     if (c >= 'A' && c <= 'Z') p.mask[k] = '\xDF';
     p.want[k] = c;
   }

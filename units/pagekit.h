@@ -36,8 +36,10 @@ constexpr char VerticalSingleHorizontalDouble = '\xD8';  // ╪
 constexpr char VerticalDoubleRightSingle = '\xC7';       // ╟
 constexpr char VerticalDoubleLeftSingle = '\xB6';        // ╢
 
-// The ground of shaded boxes and labels.
-constexpr char Shade = '\xB1';  // ▒
+// The shades: the ground of shaded boxes and labels is the medium one.
+constexpr char LightShade = '\xB0';  // ░
+constexpr char Shade = '\xB1';       // ▒
+constexpr char DarkShade = '\xB2';   // ▓
 
 // A rule line: `left`, then `count` runs of `width` times `run`, each run
 // closed by `between` and the last by `right`. Precondition: count >= 1,

@@ -11,4 +11,6 @@ std::string Pad(const std::string& s, char c, int len) {
   return r;
 }
 
+char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 }  // namespace strings

@@ -59,6 +59,7 @@ struct Table {
   int blockKb = 2;   // data block size in kilobytes
   int codePage = 437;   // 0: the header names none
   std::string sortOrder;  // the sort order's name, after the field numbers
+  int32_t autoIncrement = 0;  // the last autoincrement value handed out
   std::vector<Field> fields;
   std::vector<std::string> records;  // each exactly one record long
   // File positions (from 1) of the chain's blocks in chain order; empty

@@ -52,6 +52,7 @@ std::string Header(const Table& t, int recordSize, int blocks, int first, int la
   Put16(h, 0x21, unsigned(t.fields.size()));
   h[0x29] = 0x62;
   h[0x39] = char(t.version);
+  Put32(h, 0x49, uint32_t(t.autoIncrement));
   Put16(h, 0x3A, blocks);
   if (dataHeader) {
     Put32(h, 0x25, 0xFF00FF00u);

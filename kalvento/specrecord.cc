@@ -1,0 +1,42 @@
+#include "kalvento/specrecord.h"
+
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+
+namespace specrecord {
+
+using eng_vmt::PX;
+
+void Open(Spec& s) { PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, s.table, 0, false)); }
+
+void ReadFirst(Spec& s) {
+  PX(paradox::PXRecFirst(s.table));
+  PX(paradox::PXRecBufOpen(s.table, s.record));
+  PX(paradox::PXRecGet(s.table, s.record));
+}
+
+void ReadNext(Spec& s) {
+  PX(paradox::PXRecNext(s.table));
+  PX(paradox::PXRecGet(s.table, s.record));
+}
+
+void Close(Spec& s) { PX(paradox::PXTblClose(s.table)); }
+
+std::string Alpha(const Spec& s, const std::string& field) {
+  return eng_vmt::GetAlpha(field, s.table, s.record);
+}
+
+int16_t Short(const Spec& s, const std::string& field) {
+  return eng_vmt::GetShort(field, s.table, s.record);
+}
+
+std::string FirstAlpha(const std::string& field) {
+  Spec s;
+  Open(s);
+  ReadFirst(s);
+  std::string value = Alpha(s, field);
+  Close(s);
+  return value;
+}
+
+}  // namespace specrecord

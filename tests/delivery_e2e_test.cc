@@ -1,0 +1,250 @@
+// The "PDF:" and "CUPS:" forms of the port and the output file, through the
+// built program against a private CUPS scheduler: call type "P", printing
+// from the browser in a real terminal, and the direct destinations of a
+// calendar run.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+#include "tests/cupsd.h"
+#include "tests/kit.h"
+#include "tests/units/tmux.h"
+
+namespace {
+
+using kit::Exists;
+using kit::ReadFile;
+using kit::WriteFile;
+
+// A print file of two 66-line pages: the set-up string, a title in bold,
+// a line longer than 255 characters and frame characters.
+std::string TwoPages() {
+  std::string text = "\x1B" "E" "\x1B(s3BTitle\x1B(s0B\r\n" + std::string(300, 'w') + "\r\n";
+  for (int n = 3; n <= 132; ++n) text += "\xB3 line " + std::to_string(n) + " \xB3\r\n";
+  return text;
+}
+
+// The page count pdfinfo reads from `path`; -1 when it reads no PDF there.
+int Pages(const std::string& path) {
+  std::string cmd = "pdfinfo " + tmux::Quote(path) + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char line[512];
+  int pages = -1;
+  while (fgets(line, sizeof line, p))
+    if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+  pclose(p);
+  return pages;
+}
+
+// A private directory and a private scheduler with a raw queue "raw",
+// whose device is a listener, and a queue "pdf" with a driver that takes
+// PDF and writes it to the file `pdfOut`.
+struct Delivery : ::testing::Test {
+  cupsd::Server server;
+  cupsd::Listener printer;
+  std::string dir, pdfOut;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(cupsd::Start(server));
+    ASSERT_NO_FATAL_FAILURE(cupsd::Listen(printer));
+    cupsd::AddRawQueue(server, "raw", printer.port);
+    pdfOut = server.dir + "out.pdf";
+    cupsd::AddPdfQueue(server, "pdf", pdfOut);
+    dir = kit::TempDir();
+  }
+  void TearDown() override {
+    cupsd::Stop(server);
+    cupsd::Close(printer);
+  }
+  void SetPort(const std::string& port) {
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
+  }
+  // Call type "P" with `port`; its exit status.
+  int Print(const std::string& port, const std::string& cwd = "") {
+    SetPort(port);
+    kit::RunResult r = cupsd::Kalvento(server, "P", dir, cwd);
+    return r.status;
+  }
+  std::string ErrorFile() { return Exists(dir + ErrorFile_a) ? ReadFile(dir + ErrorFile_a) : ""; }
+  // The PDF queue's job has been printed; its page count.
+  int PrintedPages() {
+    EXPECT_TRUE(cupsd::WaitForJobs(server));
+    return Pages(pdfOut);
+  }
+};
+
+TEST_F(Delivery, CallTypePSendsToCupsQueuesAndWritesPdfs) {
+  std::string print = TwoPages();
+  WriteFile(dir + PrintFile_a, print);
+  // A raw queue gets the bytes as they are, in any case of the prefix.
+  for (const char* port : {"CUPS:raw", "cups:raw", "Cups:RAW"}) {
+    EXPECT_EQ(Print(port), 0) << port;
+    EXPECT_EQ(ErrorFile(), "") << port;
+    EXPECT_EQ(cupsd::Next(printer), print) << port;
+  }
+  // A queue with a driver gets a PDF of 132 lines at 66 a page.
+  EXPECT_EQ(Print("CUPS:pdf"), 0);
+  EXPECT_EQ(PrintedPages(), 2);
+  // The default destination.
+  cupsd::Client(server, {"/usr/sbin/lpadmin", "-d", "raw"});
+  EXPECT_EQ(Print("CUPS:"), 0);
+  EXPECT_EQ(cupsd::Next(printer), print);
+  // A PDF file, also in place of an old one.
+  for (const char* form : {"PDF:", "pdf:"}) {
+    WriteFile(dir + "cal.pdf", "old");
+    EXPECT_EQ(Print(form + dir + "cal.pdf"), 0) << form;
+    EXPECT_EQ(Pages(dir + "cal.pdf"), 2) << form;
+  }
+  // A file named like the new forms, reached through a path.
+  EXPECT_EQ(Print("./CUPS:x", dir), 0);
+  EXPECT_EQ(ReadFile(dir + "CUPS:x"), print);
+  EXPECT_EQ(ErrorFile(), "");
+}
+
+// Failures of "P" take the fatal path: codes with a message of their own
+// in the error file, the others as the exit status; no PDF is left behind
+// and nothing of the run is touched.
+TEST_F(Delivery, CallTypePFailures) {
+  std::string print = TwoPages();
+  WriteFile(dir + PrintFile_a, print);
+  struct Case {
+    std::string what, port;
+    int status;
+    std::string errorFile;
+  } cases[] = {
+      {"no such queue", "CUPS:nosuch", 0, "160 Printer not ready\r\n"},
+      {"no default destination", "CUPS:", 0, "160 Printer not ready\r\n"},
+      {"a name CUPS cannot hold", "CUPS:../raw", 0, "160 Printer not ready\r\n"},
+      {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, ""},
+      {"no path", "PDF:", 3, ""},
+      {"a directory", "PDF:" + dir, 5, ""},
+      {"a device", "PDF:/dev/null", 5, ""},
+      {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((dir + ErrorFile_a).c_str());
+    EXPECT_EQ(Print(c.port), c.status);
+    EXPECT_EQ(ErrorFile(), c.errorFile);
+  }
+  EXPECT_FALSE(Exists(dir + "missing"));
+  struct stat st;
+  EXPECT_TRUE(stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
+  EXPECT_EQ(ReadFile(dir + PrintFile_a), print);
+  // Without the font the renderer says so, and no PDF is made.
+  std::string fonts = dir + "fonts.conf";
+  WriteFile(fonts, "<?xml version=\"1.0\"?><fontconfig><cachedir>" + dir +
+                       "fontcache</cachedir></fontconfig>\n");
+  SetPort("PDF:" + dir + "cal.pdf");
+  std::remove((dir + ErrorFile_a).c_str());
+  kit::RunResult r = kit::Run({"/usr/bin/env", "FONTCONFIG_FILE=" + fonts, kit::KalventoBin(), "P",
+                               dir, "Color", "ascii", ""});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+  EXPECT_NE(r.err.find("Font DejaVu Sans Mono"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists(dir + "cal.pdf"));
+  // A queue that refuses jobs: "Printer error" in the browser, code 5 here.
+  cupsd::Client(server, {"/usr/sbin/cupsreject", "raw"});
+  std::remove((dir + ErrorFile_a).c_str());
+  EXPECT_EQ(Print("CUPS:raw"), 5);
+  EXPECT_EQ(ErrorFile(), "");
+  cupsd::Stop(server);
+  EXPECT_EQ(Print("CUPS:pdf"), 0);
+  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+}
+
+// A calendar run with a direct destination: the queue or the PDF gets the
+// finished print file ("P") or calendar file ("F").
+TEST_F(Delivery, RunDestinationsGetTheFinishedFile) {
+  const std::string data = "Date:D,Text:A20\n1994-01-05,a\n1994-02-07,b\n";
+  struct Case {
+    std::string dest, field, value;
+    std::string file;  // the file of the run it gets
+  } cases[] = {
+      {"P", "Port", "CUPS:raw", PrintFile_a},
+      {"F", "OutputFile", "cups:raw", TextFile_a},
+      {"P", "Port", "PDF:", PrintFile_a},
+      {"F", "OutputFile", "Pdf:", TextFile_a},
+      {"P", "Port", "CUPS:pdf", PrintFile_a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest + " " + c.value);
+    std::string run = kit::TempDir();
+    std::string value = c.value.back() == ':' ? c.value + run + "cal.pdf" : c.value;
+    kit::MakeRun(run,
+                      kit::SpecTable()
+                          .Set("Dest", c.dest)
+                          .Set(c.field, value)
+                          .Set("SetupString", "\\027E")
+                          .Set("Printer", "HPLaserjet")
+                          .Set("EndDate", "1994-02-28"),
+                      {data});
+    kit::RunResult r = cupsd::Kalvento(server, "C", run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Exists(run + ErrorFile_a)) << ReadFile(run + ErrorFile_a);
+    if (c.value == "CUPS:pdf") EXPECT_EQ(PrintedPages(), 2);
+    else if (c.value.back() == ':') EXPECT_EQ(Pages(run + "cal.pdf"), 2);
+    else EXPECT_EQ(cupsd::Next(printer), ReadFile(run + c.file));
+  }
+  std::string run = kit::TempDir();
+  kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", "CUPS:nosuch"), {data});
+  EXPECT_EQ(cupsd::Kalvento(server, "C", run).status, 0);
+  EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
+}
+
+// Printing from the browser ("V", Ctrl-P): a failure shows its message and
+// the browser opens again; the port is read anew for each print.
+TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
+  std::string print = TwoPages();
+  WriteFile(dir + PrintFile_a, print);
+  std::string calendar;
+  for (int n = 1; n <= 30; ++n) calendar += "L" + std::to_string(n) + "\r\n";
+  WriteFile(dir + TextFile_a, calendar);
+  SetPort("CUPS:nosuch");
+  tmux::Session s;
+  std::string env;
+  for (const std::string& e : cupsd::Env(server)) env += tmux::Quote(e) + " ";
+  ASSERT_TRUE(tmux::StartWatched(s, "cd " + tmux::Quote(dir) + " && env -u LPDEST -u PRINTER " +
+                                        env + tmux::Quote(kit::KalventoBin()) + " V " +
+                                        tmux::Quote(dir) + " Color ascii ''"));
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  struct Step {
+    std::string port, key, message;
+  } steps[] = {
+      {"CUPS:nosuch", "C-p", "Printer not ready"},
+      {"PDF:" + dir + "missing/cal.pdf", "M-p", "Printer error"},
+      {"CUPS:raw", "M-F7", ""},
+      {"PDF:" + dir + "cal.pdf", "C-p", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.port);
+    SetPort(step.port);
+    tmux::SendKeys(s, {"Down", step.key});
+    if (!step.message.empty()) {
+      ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+      EXPECT_NE(tmux::Row(s, 16).find(step.message), std::string::npos) << tmux::Capture(s);
+      tmux::SendKeys(s, {"Space"});
+    }
+    ASSERT_TRUE(tmux::WaitFor(s, "Line # Top")) << tmux::Capture(s);
+  }
+  EXPECT_EQ(cupsd::Next(printer), print);
+  EXPECT_EQ(Pages(dir + "cal.pdf"), 2);
+  cupsd::Stop(server);
+  SetPort("CUPS:raw");
+  tmux::SendKeys(s, {"C-p"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+  EXPECT_NE(tmux::Row(s, 16).find("Printer not ready"), std::string::npos) << tmux::Capture(s);
+  tmux::SendKeys(s, {"Space", "Escape"});
+  ASSERT_TRUE(tmux::WaitForEnd(s));
+  EXPECT_EQ(tmux::ExitStatus(s), "0");
+  EXPECT_FALSE(Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);
+  tmux::Kill(s);
+}
+
+}  // namespace
