@@ -26,11 +26,11 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
   } else if (type == 'S') {
     int16_t value = 0;
     PX(paradox::PXGetShort(record, field, value));
-    text += numformat::FormatNumber(value, paradox::IsBlankShort(value), fmt);
+    numformat::AppendNumber(text, value, paradox::IsBlankShort(value), fmt);
   } else if (type == 'N' || type == '$') {
     double value = 0;
     PX(paradox::PXGetDoub(record, field, value));
-    text += numformat::FormatNumber(value, paradox::IsBlankDouble(value), fmt);
+    numformat::AppendNumber(text, value, paradox::IsBlankDouble(value), fmt);
   }
 }
 
