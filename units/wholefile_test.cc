@@ -23,13 +23,14 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   kit::WriteFile(dir + "out", "old");
   mode_t mask = umask(027);
   wholefile::File f;
-  ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
+  int created = wholefile::Create(dir + "out", f);
+  umask(mask);
+  ASSERT_EQ(created, 0);
   EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
   wholefile::Append(f, "new ");
   wholefile::Append(f, std::string(1 << 17, 'x'));
   eng_vmt::Io call;
   EXPECT_EQ(wholefile::Commit(f, call), 0);
-  umask(mask);
   EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
   struct stat st;
