@@ -321,6 +321,13 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
   auto version = kit::Run({KvtableBin(), "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("kvtable (kalvento) ", 0), 0u) << version.out;
+
+  // Output that cannot be written is a failure, whatever the command.
+  for (const std::string args : {"--help", "--version", "dump t.db", "info t.db"}) {
+    auto full = kit::Run({"/bin/sh", "-c", KvtableBin() + " " + args + " > /dev/full"}, dir);
+    EXPECT_EQ(full.status, 1) << args;
+    EXPECT_NE(full.err.find("standard output: cannot write"), std::string::npos) << args << full.err;
+  }
 }
 
 TEST(Kvtable, EncryptedTableIsNamedAsSuch) {
