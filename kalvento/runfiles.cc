@@ -36,8 +36,8 @@ std::string HolidayTable() {
   return settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t;
 }
 
-// The files a direct port must never be: those of a print, and every
-// table the run reads or appends to.
+// The files a direct port or output file must never be: those of a print,
+// and every table the run reads or appends to.
 std::vector<std::string> RunFiles() {
   std::vector<std::string> files = print::PrintRunFiles();
   std::vector<std::string> tables = {LanguageTable(), settings::PrivDir_a + settings::Overflow_a};
@@ -62,13 +62,13 @@ void CreateOutputs() {
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
   // A PDF or a CUPS queue gets the finished file at the end of the run.
+  // The output file is opened like a port: never waiting on a FIFO, never
+  // a file or table of the run.
   bool direct = DestinationTarget().kind == delivery::Kind::Path;
-  if (direct && settings::Dest_a == "F") {
-    runstate::Calendar2_f.Name = settings::OutputFile_a;
-    outfile::Create(runstate::Calendar2_f);
-  } else if (direct && settings::Dest_a == "P") {
-    std::string port = print::PortPath(settings::Port_a);
-    int code = print::OpenPort(port, RunFiles(), runstate::Calendar2_f);
+  if (direct && settings::Dest_a != "S") {
+    std::string path =
+        settings::Dest_a == "F" ? settings::OutputFile_a : print::PortPath(settings::Port_a);
+    int code = print::OpenPort(path, RunFiles(), runstate::Calendar2_f);
     if (code != 0) eng_vmt::Fail(code);
   }
   std::string setup = printer::SetupString(settings::Setup_a);
