@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -68,20 +69,21 @@ bool ExactDigits(double v, int decimals, Digits& d) {
   const double scaled = v * Pow10[decimals];
   if (!(scaled < Limit)) return false;
   const auto m = static_cast<uint64_t>(scaled + 0.5);  // rounds to nearest below 2^50
-  if (static_cast<double>(m) / Pow10[decimals] != v) return false;
-  char text[24];
-  const auto res = std::to_chars(text, text + sizeof text, m);
-  const int len = static_cast<int>(res.ptr - text);
-  char* out = d.first;
-  if (len <= decimals) {  // below 1: "0" and leading zeros of the fraction
-    *out++ = '0';
-    out = std::fill_n(out, decimals - len, '0');
+  // A whole value scaled stays exact, and so does the way back: only a
+  // fraction needs the check.
+  const bool whole = static_cast<double>(static_cast<uint64_t>(v)) == v;
+  if (!whole && static_cast<double>(m) / Pow10[decimals] != v) return false;
+  const auto res = std::to_chars(d.first, d.first + 24, m);
+  const int len = static_cast<int>(res.ptr - d.first);
+  d.count = len;
+  d.whole = len - decimals;
+  if (len <= decimals) {  // below 1: "0" and leading zeros of the fraction go first
+    const int zeros = decimals - len + 1;
+    std::memmove(d.first + zeros, d.first, static_cast<std::size_t>(len));
+    std::fill_n(d.first, zeros, '0');
+    d.count = len + zeros;
     d.whole = 1;
-  } else {
-    d.whole = len - decimals;
   }
-  out = std::copy(text, text + len, out);
-  d.count = static_cast<int>(out - d.first);
   return true;
 }
 
@@ -136,13 +138,14 @@ void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
   Digits d;
   Rounded(a, decimals, d);
   const char group = fmt.USFormat_l ? ',' : '.';
+  // Digit by digit: a call to copy a few of them costs more.
   for (int i = 0; i < d.whole; ++i) {
     if (fmt.Commas_l && i > 0 && (d.whole - i) % 3 == 0) s.Add(group);
     s.Add(d.first[i]);
   }
   if (decimals == 0) return;
   s.Add(fmt.USFormat_l ? '.' : ',');
-  s.Add(std::string_view(d.first + d.whole, static_cast<std::size_t>(decimals)));
+  for (int i = 0; i < decimals; ++i) s.Add(d.first[d.whole + i]);
 }
 
 // The lead text of `fmt`; lead "0" means none.
@@ -196,12 +199,16 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
   fmt.width_i = FormatWidth(fmt);
 }
 
-std::string FormatNumber(double value, bool blank, const FormatRec& fmt) {
+void AppendNumber(std::string& out, double value, bool blank, const FormatRec& fmt) {
   Text s;
   if (!blank) AddNumber(s, value, fmt);
-  if (fmt.Align_a == "Left") return std::string(s.View());
+  if (fmt.Align_a == "Left") out.append(s.View());
+  else format::AppendAligned(out, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+}
+
+std::string FormatNumber(double value, bool blank, const FormatRec& fmt) {
   std::string r;
-  format::AppendAligned(r, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+  AppendNumber(r, value, blank, fmt);
   return r;
 }
 

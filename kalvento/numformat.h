@@ -20,5 +20,7 @@ int16_t FormatWidth(const FormatRec& fmt);
 bool HasLead(const FormatRec& fmt);
 // Display text of `value` by `fmt`; `blank` gives an empty value.
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt);
+// Appends what FormatNumber gives to `out`.
+void AppendNumber(std::string& out, double value, bool blank, const FormatRec& fmt);
 
 }  // namespace numformat

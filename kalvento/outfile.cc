@@ -61,8 +61,11 @@ int TryFlush(OutFile& f) {
 // A device gets every line at once so that a printer failure shows at the
 // line it happened.
 int TryWrite(OutFile& f, std::string_view text, bool endLine) {
-  f.Buf += text;
-  if (endLine) f.Buf += "\r\n";
+  f.Buf.append(text);
+  if (endLine) {
+    f.Buf.push_back('\r');
+    f.Buf.push_back('\n');
+  }
   if (f.Device || f.Buf.size() >= FlushAt) return TryFlush(f);
   return 0;
 }

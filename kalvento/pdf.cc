@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "kalvento/pdfbox.h"
-#include "kalvento/pdffile.h"
 #include "kalvento/pdffont.h"
 #include "kalvento/pdfpage.h"
 #include "kalvento/pdfscan.h"
 #include "kalvento/pdfseam.h"
 #include "units/eng_vmt.h"
 #include "units/pagekit.h"
+#include "units/wholefile.h"
 
 namespace pdf {
 
@@ -106,8 +106,8 @@ struct Source {
 
 // cairo's output callback: the PDF's bytes into the temporary file.
 cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto& out = *static_cast<pdffile::Output*>(closure);
-  pdffile::Append(out, reinterpret_cast<const char*>(data), length);
+  auto& out = *static_cast<wholefile::File*>(closure);
+  wholefile::Append(out, std::string_view(reinterpret_cast<const char*>(data), length));
   return out.err == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -306,14 +306,14 @@ bool PrintFile(Renderer& r, Source& s) {
 }  // namespace
 
 Result Render(const std::string& source, const std::string& target, const PageSetup& setup) {
-  pdffile::Output out;  // outlives the surface, which writes into it to the end
+  wholefile::File out;  // outlives the surface, which writes into it to the end
   Renderer r;
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
   if (s.in == nullptr) return {eng_vmt::IoCode(errno, eng_vmt::Io::Open), ""};
   pdfpage::Layout page;
   if (std::string message = Prepare(r, setup, page); !message.empty()) return {eng_vmt::PrinterNotReady, message};
-  if (int err = pdffile::Create(target, out)) return {eng_vmt::IoCode(err, eng_vmt::Io::Create), ""};
+  if (int err = wholefile::Create(target, out)) return {eng_vmt::IoCode(err, eng_vmt::Io::Create), ""};
 
   r.surface = cairo_pdf_surface_create_for_stream(WriteChunk, &out, page.width, page.height);
   cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_TITLE, Title);
@@ -330,7 +330,7 @@ Result Render(const std::string& source, const std::string& target, const PageSe
     return {eng_vmt::PrinterNotReady, std::string("PDF not made: ") + cairo_status_to_string(status)};
   }
   eng_vmt::Io call;
-  if (int err = pdffile::Commit(out, target, call)) return {eng_vmt::IoCode(err, call), ""};
+  if (int err = wholefile::Commit(out, call)) return {eng_vmt::IoCode(err, call), ""};
   return {};
 }
 

@@ -18,19 +18,24 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
   const paradox::FieldHandle field = static_cast<paradox::FieldHandle>(f + 1);
   const char type = fmt.FieldType_a.empty() ? '\0' : fmt.FieldType_a[0];
   if (type == 'A') {
-    static std::string value;  // one buffer for every field read
-    PX(paradox::PXGetAlpha(record, field, value));
-    if (numformat::HasLead(fmt)) text += fmt.Lead_a;
-    text += value;
+    const bool lead = numformat::HasLead(fmt) && !fmt.Lead_a.empty();
+    if (text.empty() && !lead) {
+      PX(paradox::PXGetAlpha(record, field, text));  // a first piece is read in place
+    } else {
+      static std::string value;  // one buffer for every other field read
+      PX(paradox::PXGetAlpha(record, field, value));
+      if (lead) text += fmt.Lead_a;
+      text += value;
+    }
     text += fmt.Trail_a;
   } else if (type == 'S') {
     int16_t value = 0;
     PX(paradox::PXGetShort(record, field, value));
-    text += numformat::FormatNumber(value, paradox::IsBlankShort(value), fmt);
+    numformat::AppendNumber(text, value, paradox::IsBlankShort(value), fmt);
   } else if (type == 'N' || type == '$') {
     double value = 0;
     PX(paradox::PXGetDoub(record, field, value));
-    text += numformat::FormatNumber(value, paradox::IsBlankDouble(value), fmt);
+    numformat::AppendNumber(text, value, paradox::IsBlankDouble(value), fmt);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kalvento/runfiles.h"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ std::string HolidayTable() {
   return settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t;
 }
 
-// The files a direct port or output file must never be: those of a print,
-// and every table the run reads or appends to.
+// The files a direct port must never be: those of a print, and every
+// table the run reads or appends to.
 std::vector<std::string> RunFiles() {
   std::vector<std::string> files = print::PrintRunFiles();
   std::vector<std::string> tables = {LanguageTable(), settings::PrivDir_a + settings::Overflow_a};
@@ -56,21 +57,26 @@ delivery::Target DestinationTarget() {
   return {};
 }
 
+// Opens the direct destination that names a file or device: the output
+// file for "F", the port for "P", both as a print opens its port (never
+// waiting, a file of the run refused before anything is emptied). A DOS
+// printer name is a port only.
+void OpenDirect() {
+  bool file = settings::Dest_a == "F";
+  std::string path = file ? settings::OutputFile_a : print::PortPath(settings::Port_a);
+  // An empty port path is a printer without a device; an empty file name names no file.
+  if (file && path.empty()) eng_vmt::FailIo(ENOENT, eng_vmt::Io::Create);
+  if (int code = print::OpenPort(path, RunFiles(), runstate::Calendar2_f)) eng_vmt::Fail(code);
+}
+
 void CreateOutputs() {
   runstate::Calendar_f.Name = settings::PrivDir_a + TextFile_a;
   runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
   // A PDF or a CUPS queue gets the finished file at the end of the run.
-  // The output file is opened like a port: never waiting on a FIFO, never
-  // a file or table of the run.
-  bool direct = DestinationTarget().kind == delivery::Kind::Path;
-  if (direct && settings::Dest_a != "S") {
-    std::string path =
-        settings::Dest_a == "F" ? settings::OutputFile_a : print::PortPath(settings::Port_a);
-    int code = print::OpenPort(path, RunFiles(), runstate::Calendar2_f);
-    if (code != 0) eng_vmt::Fail(code);
-  }
+  bool direct = settings::Dest_a != "S" && DestinationTarget().kind == delivery::Kind::Path;
+  if (direct) OpenDirect();
   std::string setup = printer::SetupString(settings::Setup_a);
   outfile::Write(runstate::CalendarP_f, setup, false);
   if (settings::Dest_a == "P" && direct && !setup.empty())

@@ -106,8 +106,8 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
   line = settings::BlankLine_l ? l + 1 : l;
 }
 
-void Remember(std::string& previous, const std::string& text) {
-  if (!text.empty()) previous = text;
+void Remember(std::string& previous, std::string& text) {
+  if (!text.empty()) previous.swap(text);
 }
 
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,

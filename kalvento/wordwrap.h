@@ -33,8 +33,9 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
               const std::string& previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent);
 // The previous text once `text` has been placed: an empty entry is not
-// shown and moves nothing, so the previous text stays as it was.
-void Remember(std::string& previous, const std::string& text);
+// shown and moves nothing, so the previous text stays as it was. The text
+// is taken over, not copied: `text` is left with the old previous text.
+void Remember(std::string& previous, std::string& text);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,

@@ -42,7 +42,9 @@ std::string WriteCentred(const std::string& margin, const std::string& text, boo
 
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
   using namespace settings;
-  const std::string_view p = format::First255(plain), q = format::First255(print);
+  // The print form is never cut: a cut line would lose the printer string
+  // that ends its bold or expanded print.
+  const std::string_view p = format::First255(plain), q = print;
   outfile::Write(runstate::Calendar_f, p, endLine);
   outfile::Write(runstate::CalendarP_f, q, endLine);
   if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end

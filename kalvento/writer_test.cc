@@ -127,12 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RouteTest,
                                   std::to_string(info.index);
                          });
 
-TEST_F(WriterTest, LinesAreCutAt255Characters) {
-  settings::Dest_a = "F";
-  writer::WriteOutput(std::string(300, 'a'), std::string(256, 'b'), true);
-  EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
-  EXPECT_EQ(kit::ReadFile(dir_ + "print"), std::string(255, 'b') + "\r\n");
-  EXPECT_EQ(kit::ReadFile(dir_ + "dest"), std::string(255, 'a') + "\r\n");
+// Print lines stay whole: their printer strings come on top of up to 255 characters of text.
+TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
+  const std::string print = "<B>" + std::string(255, 'b') + "</B>";
+  for (const char* dest : {"F", "P"}) {
+    SCOPED_TRACE(dest);
+    Restart();
+    settings::Dest_a = dest;
+    writer::WriteOutput(std::string(300, 'a'), print, true);
+    EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
+    EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");
+    EXPECT_EQ(kit::ReadFile(dir_ + "dest"), *dest == 'F' ? std::string(255, 'a') + "\r\n" : print + "\r\n");
+  }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool HoldLastBlock(Table& t) {
     return true;
   t.tailBlock = 0;
   t.tail.assign(t.layout.blockSize, 0);
-  if (!ReadBlock(t.fd, t.layout, last.number, t.tail.data())) return false;
+  if (!ReadBlocks(t.fd, t.layout, last.number, 1, t.tail.data())) return false;
   t.tailBlock = last.number;
   uint16_t used = uint16_t((last.records - 1) * t.layout.recordSize);
   if (GetLE16(&t.tail[0]) != 0 || GetLE16(&t.tail[4]) != used) {
@@ -139,7 +139,7 @@ void KeepLastAsTail(Table& t) {
   }
   t.tailDirty = false;
   t.headerDirty = false;
-  t.loadedBlock = 0;
+  DropLoaded(t);
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ PXCode PXRecAppend(TableHandle table, RecordHandle record) {
   bool room = !l.chain.empty() && l.chain.back().records < BlockCapacity(l);
   if (!room && l.fileBlocks == 0xFFFF) return PXERR_TABLEFULL;
   RegisterExitSave();
-  t->loadedBlock = 0;
+  DropLoaded(*t);
   if (!(room ? AddToLastBlock(*t, b->data) : AddNewBlock(*t, b->data))) return PXERR_OUTOFDISK;
   l.numRecords++;
   t->headerDirty = true;

@@ -1,6 +1,6 @@
 // Moving through a table's records and copying them into buffers. The
-// block of the current record is held in memory, so a forward walk reads
-// each block once.
+// block of the current record is held in memory with the blocks after it,
+// so a forward walk reads each block once, many at a time.
 #include <cstring>
 
 #include "paradox/px_internal.h"
@@ -56,7 +56,7 @@ PXCode PXRecGet(TableHandle table, RecordHandle record) {
   if (t->current < 0) return PXERR_TABLEEMPTY;
   if (PXCode rc = LoadCurrentBlock(*t)) return rc;
   std::memcpy(b->data.data(),
-              t->blockData.data() + BlockHeadSize + t->inBlock * t->layout.recordSize,
+              t->blockData.data() + t->loadedAt + BlockHeadSize + t->inBlock * t->layout.recordSize,
               t->layout.recordSize);
   return PXSUCCESS;
 }

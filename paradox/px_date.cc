@@ -17,21 +17,39 @@ constexpr chr::sys_days LastDay = chr::year{9999} / chr::December / 31;
 
 }  // namespace
 
+// A date both as day number and as month, day and year. Tables in date
+// order ask for the same day many times in a row, so each conversion keeps
+// its last valid answer.
+struct Known {
+  TDate date = 0;
+  int16_t month = 0, day = 0, year = 0;
+};
+
 PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date) {
+  static Known last;
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
     return PXERR_INVALIDDATE;
-  const chr::year_month_day ymd{chr::year{year}, chr::month(unsigned(month)), chr::day(unsigned(day))};
-  if (!ymd.ok()) return PXERR_INVALIDDATE;
-  date = TDate((chr::sys_days{ymd} - DayOne).count() + 1);
+  if (month != last.month || day != last.day || year != last.year) {
+    const chr::year_month_day ymd{chr::year{year}, chr::month(unsigned(month)),
+                                  chr::day(unsigned(day))};
+    if (!ymd.ok()) return PXERR_INVALIDDATE;
+    last = {TDate((chr::sys_days{ymd} - DayOne).count() + 1), month, day, year};
+  }
+  date = last.date;
   return PXSUCCESS;
 }
 
 PXCode PXDateDecode(TDate date, int16_t& month, int16_t& day, int16_t& year) {
+  static Known last;
   if (date < 1 || date > (LastDay - DayOne).count() + 1) return PXERR_INVALIDDATE;
-  const chr::year_month_day ymd{DayOne + chr::days{date - 1}};
-  month = int16_t(unsigned(ymd.month()));
-  day = int16_t(unsigned(ymd.day()));
-  year = int16_t(int(ymd.year()));
+  if (date != last.date) {
+    const chr::year_month_day ymd{DayOne + chr::days{date - 1}};
+    last = {date, int16_t(unsigned(ymd.month())), int16_t(unsigned(ymd.day())),
+            int16_t(int(ymd.year()))};
+  }
+  month = last.month;
+  day = last.day;
+  year = last.year;
   return PXSUCCESS;
 }
 

@@ -59,9 +59,13 @@ struct Layout {
 PXCode ReadLayout(int fd, Layout& layout);
 // Position in the file of data block `number` (from 1).
 int64_t BlockOffset(const Layout& layout, uint16_t number);
-// Reads data block `number` into `data` (one block long); a last block the
-// file cuts short reads as zeros past the end. False on a read failure.
-bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data);
+// Reads `count` data blocks from block `number` on into `data` (`count`
+// blocks long) in one read; a last block the file cuts short reads as
+// zeros past the end. False on a read failure.
+bool ReadBlocks(int fd, const Layout& layout, uint16_t number, int count, void* data);
+// Blocks read at a time where they follow each other in the file: 64 KB,
+// at least one block.
+int WindowBlocks(const Layout& layout);
 // Records per data block.
 int BlockCapacity(const Layout& layout);
 
@@ -78,8 +82,14 @@ struct Table {
   int32_t current = -1;      // record number from 0; -1 when there is none
   size_t chainIndex = 0;     // block of the current record
   int inBlock = 0;           // its position in the block
-  uint16_t loadedBlock = 0;  // block held in `blockData`, 0 for none
+  // The blocks read last: blocks windowFirst on, windowBlocks of them, in
+  // `blockData`; the current record's block, loadedBlock (0 for none),
+  // starts at byte loadedAt of it.
   std::vector<char> blockData;
+  uint16_t windowFirst = 0;
+  int windowBlocks = 0;
+  uint16_t loadedBlock = 0;
+  size_t loadedAt = 0;
   // Appends collect in memory: in `tail`, the chain's last block as the
   // file has it, and in `fresh`, new blocks after the file's last block.
   // They reach the file in batches, before a read, and when the table
@@ -130,8 +140,14 @@ PXCode FlushAppends(Table& t);
 // Flushes the appends and forces the file to the disk when records were
 // appended since the table opened.
 PXCode SaveAppends(Table& t);
-// Loads the block of the table's current record into `blockData`.
+// Loads the block of the table's current record into `blockData`, with
+// the blocks after it in the chain that follow it in the file.
 PXCode LoadCurrentBlock(Table& t);
+// Forgets the blocks read, which the file no longer holds as read.
+inline void DropLoaded(Table& t) {
+  t.loadedBlock = 0;
+  t.windowBlocks = 0;
+}
 // Makes record `index` of the chain block `chainIndex` the current record.
 void SetCurrent(Table& t, size_t chainIndex, int inBlock);
 

@@ -91,6 +91,33 @@ void CutToCount(Layout& layout) {
   }
 }
 
+// Reads the heads of data blocks. Small blocks mostly follow each other in
+// the file, so one read of a window of them serves many heads; the heads
+// of larger ones are read one at a time.
+struct HeadReader {
+  int fd;
+  const Layout& layout;
+  std::vector<unsigned char> held;  // blocks first.. of the file, count of them
+  unsigned first = 0, count = 0;
+  unsigned char one[BlockHeadSize];
+
+  // The head of block `n` (at most the file's block count); null on a
+  // read failure.
+  const unsigned char* Read(uint16_t n) {
+    if (layout.blockSize > 8192)
+      return ReadAt(fd, one, sizeof one, BlockOffset(layout, n)) ? one : nullptr;
+    if (n < first || n >= first + count) {
+      const int blocks = std::min(WindowBlocks(layout), layout.fileBlocks - n + 1);
+      held.resize(size_t(blocks) * size_t(layout.blockSize));
+      count = 0;
+      if (!ReadBlocks(fd, layout, n, blocks, held.data())) return nullptr;
+      first = n;
+      count = unsigned(blocks);
+    }
+    return &held[size_t(n - first) * size_t(layout.blockSize)];
+  }
+};
+
 // Walks the block chain from the first block, refusing numbers outside the
 // file, blocks met twice, record counts that do not fit and records that
 // lie past the end of the file. The blocks may stand in any order, and
@@ -99,13 +126,12 @@ PXCode ReadChain(int fd, Layout& layout) {
   std::vector<bool> seen(layout.fileBlocks + 1u, false);
   int capacity = BlockCapacity(layout);
   int64_t total = 0;
+  HeadReader heads{fd, layout, {}, 0, 0, {}};
   for (unsigned n = layout.firstBlock; n != 0;) {
     if (n > layout.fileBlocks || seen[n]) return PXERR_TABLECORRUPT;
     seen[n] = true;
-    unsigned char head[BlockHeadSize];
-    if (!ReadAt(fd, head, sizeof head, BlockOffset(layout, static_cast<uint16_t>(n)))) {
-      return PXERR_TABLECORRUPT;
-    }
+    const unsigned char* head = heads.Read(static_cast<uint16_t>(n));
+    if (!head) return PXERR_TABLECORRUPT;
     int used = static_cast<int16_t>(GetLE16(head + 4)) + layout.recordSize;
     if (used < 0 || used % layout.recordSize != 0) return PXERR_TABLECORRUPT;
     int records = used / layout.recordSize;
@@ -135,14 +161,17 @@ int64_t BlockOffset(const Layout& layout, uint16_t number) {
   return layout.headerSize + int64_t(number - 1) * layout.blockSize;
 }
 
-bool ReadBlock(int fd, const Layout& layout, uint16_t number, void* data) {
-  int64_t at = BlockOffset(layout, number);
-  int64_t size = std::min<int64_t>(layout.blockSize, layout.fileSize - at);
-  if (size < BlockHeadSize) return false;
+bool ReadBlocks(int fd, const Layout& layout, uint16_t number, int count, void* data) {
+  const int64_t at = BlockOffset(layout, number);
+  const int64_t whole = int64_t(count) * layout.blockSize;
+  const int64_t size = std::min<int64_t>(whole, layout.fileSize - at);
+  if (size < whole - layout.blockSize + BlockHeadSize) return false;
   // Only a short last block has room past the file's end to clear.
-  std::memset(static_cast<char*>(data) + size, 0, size_t(layout.blockSize - size));
+  std::memset(static_cast<char*>(data) + size, 0, size_t(whole - size));
   return ReadAt(fd, data, size_t(size), at);
 }
+
+int WindowBlocks(const Layout& layout) { return std::max(1, 65536 / layout.blockSize); }
 
 int BlockCapacity(const Layout& layout) {
   return (layout.blockSize - BlockHeadSize) / layout.recordSize;

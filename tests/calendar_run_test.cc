@@ -1,6 +1,7 @@
 // Whole calendar runs through the built program: where the lines go for
 // each destination, and which pages the run driver makes at the edges of
 // its date range.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -105,6 +106,88 @@ TEST(CalendarRun, OutputFileIsTheCalendarFileAndPortIsThePrintFile) {
   EXPECT_EQ(print.substr(0, 2), "\x1B" "E");
   EXPECT_NE(print.find("\x1B(s3B"), std::string::npos);
   EXPECT_EQ(ReadFile(dir + "xxkvent1.sc").find('\x1B'), std::string::npos);
+}
+
+// A printer string and the string that ends it, such as bold on and off.
+struct CodePair {
+  std::string on, off;
+};
+
+// `line` without the strings of `pairs`; `paired` is cleared when a string
+// opens what is open already, ends what is not open, or is left open.
+std::string WithoutCodes(const std::string& line, const std::vector<CodePair>& pairs, bool& paired) {
+  std::string text;
+  std::vector<bool> open(pairs.size(), false);
+  for (size_t i = 0; i < line.size();) {
+    size_t matched = 0;
+    for (size_t k = 0; k < pairs.size() && matched == 0; ++k) {
+      bool on = line.compare(i, pairs[k].on.size(), pairs[k].on) == 0;
+      if (!on && line.compare(i, pairs[k].off.size(), pairs[k].off) != 0) continue;
+      if (open[k] == on) paired = false;
+      open[k] = on;
+      matched = (on ? pairs[k].on : pairs[k].off).size();
+    }
+    if (matched == 0) text += line[i++];
+    else i += matched;
+  }
+  for (bool o : open) paired = paired && !o;
+  return text;
+}
+
+std::string Trim(const std::string& s) {
+  size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The printer strings of a print line come on top of its text: on pages of
+// 255-character lines (bold weekday headers, bold day labels, bold or
+// expanded titles) every string that turns bold or expanded print on is
+// ended on its line, the port gets the print file, and without the strings
+// the print file has the text of the calendar file.
+TEST(CalendarRun, WidePrintLinesKeepEveryPrinterString) {
+  const std::string check = "\xE2\x88\x9A";
+  const std::vector<CodePair> hp = {{"\x1B(s3B", "\x1B(s0B"}};
+  const std::vector<CodePair> epson = {{"\x1BG", "\x1BH"}, {"\x1BW1", "\x1BW0"}};
+  struct Case {
+    const char* kind;
+    const char* width;
+    const char* printer;
+    const char* titleWidth;  // 2: the title is bold in normal width
+    const std::vector<CodePair>& codes;
+  } cases[] = {
+      {"Calendar-Month", "256", "HPLaserjet", "2", hp},
+      {"Calendar-Week", "255", "HPLaserjet", "2", hp},
+      {"Calendar-Day", "255", "HPLaserjet", "2", hp},
+      {"Calendar-Month", "256", "Epson", "255", epson},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.printer);
+    std::string dir = kit::TempDir();
+    kit::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set(c.kind, check).Set("PageWidth", c.width);
+    spec.Set("Printer", c.printer).Set("TitleWidth", c.titleWidth).Set("SetupString", "\\027E");
+    spec.Set("EndDate", "1994-01-14").Set("Dest", "P").Set("Port", dir + "port");
+    kit::MakeRun(dir, spec, {Data + "1994-01-05,Dentist\n1994-01-12,Holiday\n"});
+    auto r = kit::Calendar(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+    std::string print = ReadFile(dir + "xxkvent2.sc");
+    EXPECT_EQ(ReadFile(dir + "port"), print);
+    ASSERT_EQ(print.substr(0, 2), "\x1B" "E");
+    std::vector<std::string> plain = kit::Lines(ReadFile(dir + "xxkvent1.sc"));
+    std::vector<std::string> printed = kit::Lines(print.substr(2));
+    ASSERT_EQ(printed.size(), plain.size());
+    size_t longest = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      longest = std::max(longest, printed[i].size());
+      bool paired = true;
+      std::string text = WithoutCodes(printed[i], c.codes, paired);
+      if (paired && Trim(text) == Trim(plain[i])) continue;
+      ADD_FAILURE() << "line " << i + 1 << (paired ? " lost text" : " lost a closing string");
+      break;
+    }
+    EXPECT_GT(longest, 255u);
+  }
 }
 
 TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {

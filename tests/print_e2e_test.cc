@@ -218,48 +218,55 @@ TEST_P(PortTest, CtrlPFromTheBrowser) {
 INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A calendar run straight to the port (destination "P") or to an output
-// file ("F") opens it the same way: the port gets the print file; a FIFO
-// without a reader, a file or table of the run and a DOS name without a
-// device are refused before the first page, the refused file as it was.
-TEST(DirectPort, CalendarRunOpensThePortLikeAPrint) {
+// A calendar run straight to the port (destination "P") or to the output
+// file ("F") opens it the same way: the port gets the print file, the
+// output file the calendar file; a FIFO without a reader and a file or
+// table of the run (also through a link) are refused before the first page,
+// the refused file as it was. A DOS printer name is a port only.
+TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
+  struct Dest {
+    const char* letter;
+    const char* field;
+    const std::string& copyOf;
+  } dests[] = {{"P", "Port", PrintFile_a}, {"F", "OutputFile", TextFile_a}};
   struct Case {
     const char* name;
     std::function<std::string(const std::string& dir)> make;
     std::string errorFile;
-    std::string dest = "P";
+    bool portOnly = false;
   } cases[] = {
       {"OrdinaryFile", OrdinaryFile, ""},
       {"FifoWithoutReader", Fifo, "160 Printer not ready\r\n"},
       {"TheCalendarFile", Named(TextFile_a, true), Refused},
+      {"LinkToThePrintFile", SymbolicLink, Refused},
       {"TheDataTable", Named("in3.db", true), Refused},
       {"TheOverflowTable", Named("xxovflow.db", true), Refused},
-      {"DosNameWithoutDevice", Named("LPT3", false), "152 Drive not ready\r\n"},
-      {"OutputFileIsAFifo", Fifo, "160 Printer not ready\r\n", "F"},
-      {"OutputFileIsTheDataTable", Named("in3.db", true), Refused, "F"},
+      {"DosNameWithoutDevice", Named("LPT3", false), "152 Drive not ready\r\n", true},
   };
-  const std::string data = "Date:D,Text:A20\n1994-01-05,Meeting\n";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "DosNameWithoutDevice" &&
-        (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
-      continue;  // this machine has a third printer
-    std::string dir = kit::TempDir();
-    std::string port = c.make(dir);
-    kit::MakeRun(dir,
-                 kit::SpecTable().Set("Dest", c.dest).Set(c.dest == "F" ? "OutputFile" : "Port", port),
-                 {data});
-    std::string table = ReadFile(dir + "in3.db"), overflow = ReadFile(dir + "xxovflow.db");
-    kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 10);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
-    EXPECT_EQ(ReadFile(dir + "in3.db"), table);
-    EXPECT_EQ(ReadFile(dir + "xxovflow.db"), overflow);
-    if (c.errorFile.empty()) {
-      EXPECT_NE(ReadFile(dir + PrintFile_a).find("Meeting"), std::string::npos);
-      EXPECT_EQ(ReadFile(port), ReadFile(dir + PrintFile_a));
-    } else {
-      EXPECT_EQ(ReadFile(dir + TextFile_a), "");
+  for (const Dest& d : dests) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(d.letter) + " " + c.name);
+      if (c.portOnly && *d.letter != 'P') continue;
+      if (std::string(c.name) == "DosNameWithoutDevice" &&
+          (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
+        continue;  // this machine has a third printer
+      std::string dir = kit::TempDir();
+      std::string target = c.make(dir);
+      kit::MakeRun(dir, kit::SpecTable().Set("Dest", d.letter).Set(d.field, target),
+                   {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+      std::string table = ReadFile(dir + "in3.db"), overflow = ReadFile(dir + "xxovflow.db");
+      kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 10);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+      EXPECT_EQ(ReadFile(dir + "in3.db"), table);
+      EXPECT_EQ(ReadFile(dir + "xxovflow.db"), overflow);
+      if (c.errorFile.empty()) {
+        EXPECT_NE(ReadFile(dir + d.copyOf).find("Meeting"), std::string::npos);
+        EXPECT_EQ(ReadFile(target), ReadFile(dir + d.copyOf));
+      } else {
+        EXPECT_EQ(ReadFile(dir + TextFile_a), "");
+        EXPECT_EQ(ReadFile(dir + PrintFile_a), "");
+      }
     }
   }
 }

@@ -73,7 +73,7 @@ bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
   } catch (...) {
     end = 0;
   }
-  if (end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
+  if (!v.empty() && end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
     options.codePageGiven = true;
     return true;
   }

@@ -1,6 +1,5 @@
 #include "units/eng_vmt.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "units/interrupt.h"
 #include "units/limits.h"
 #include "units/terminal.h"
+#include "units/wholefile.h"
 
 namespace eng_vmt {
 
@@ -217,43 +217,19 @@ namespace {
 
 void (*FlushOutput)() = nullptr;
 
-// Writes all of `text` to `fd`; 0, or the errno of the write that failed.
-int WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// Writes the one-line error file whole or not at all: under a temporary
-// name in the same directory, forced to the disk, then renamed into place.
-// Returns 0, or the failure code of the call that failed; then no error
-// file remains (an earlier one would be taken for this run's report).
+// Writes the one-line error file whole or not at all. Returns 0, or the
+// failure code of the call that failed; then no error file remains (an
+// earlier one would be taken for this run's report).
 int WriteErrorFile(const std::string& line) {
   std::string path = ErrorDir_a + ErrorFile_a;
-  std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int code = IoCode(errno, Io::Create);
-    ::unlink(path.c_str());
-    return code;
-  }
-  int err = WriteAll(fd, line + "\r\n");
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  Io call = Io::Write;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    call = Io::Create;
+  wholefile::File f;
+  Io call = Io::Create;
+  int err = wholefile::Create(path, f);
+  if (err == 0) {
+    wholefile::Append(f, line + "\r\n");
+    err = wholefile::Commit(f, call);
   }
   if (err == 0) return 0;
-  ::unlink(temp.c_str());
   ::unlink(path.c_str());
   return IoCode(err, call);
 }

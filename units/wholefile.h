@@ -1,0 +1,35 @@
+// A file written whole or not at all: under a temporary name beside its
+// target, forced to the disk, then renamed to the target, so that a reader
+// sees the old file or the whole new one, never a part.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "units/eng_vmt.h"
+
+namespace wholefile {
+
+// A file being written. Whatever ends its life before Commit (a failure,
+// a failure that a signal raised) closes and removes the temporary file.
+struct File {
+  std::string target;  // the name it gets once whole
+  std::string temp;    // the temporary file; empty once renamed
+  int fd = -1;
+  std::string buf;     // bytes not yet written
+  int err = 0;         // errno of the first failed write
+  ~File();
+};
+
+// Creates the temporary file for `target` in target's directory, with the
+// mode a new file gets; 0 or errno. `f` must be fresh.
+int Create(const std::string& target, File& f);
+// Appends bytes; after a failed write they are dropped (f.err tells).
+void Append(File& f, std::string_view bytes);
+// Writes the rest, forces it to the disk, closes the file and renames it to
+// its target; 0, or errno with the kind of call that failed in `call`. The
+// temporary file goes on failure.
+int Commit(File& f, eng_vmt::Io& call);
+
+}  // namespace wholefile

@@ -1,0 +1,68 @@
+#include "units/wholefile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "tests/units/kit.h"
+
+namespace {
+
+// The names in `dir`, hidden ones too.
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
+  return names;
+}
+
+TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "out", "old");
+  mode_t mask = umask(027);
+  wholefile::File f;
+  int created = wholefile::Create(dir + "out", f);
+  umask(mask);
+  ASSERT_EQ(created, 0);
+  EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
+  wholefile::Append(f, "new ");
+  wholefile::Append(f, std::string(1 << 17, 'x'));
+  eng_vmt::Io call;
+  EXPECT_EQ(wholefile::Commit(f, call), 0);
+  EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  struct stat st;
+  ASSERT_EQ(stat((dir + "out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(WholeFile, AFileNotCommittedLeavesTheOldOne) {
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "out", "old");
+  {
+    wholefile::File f;
+    ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
+    wholefile::Append(f, "half");
+  }
+  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  EXPECT_EQ(kit::ReadFile(dir + "out"), "old");
+}
+
+TEST(WholeFile, FailuresLeaveNoTemporaryFile) {
+  std::string dir = kit::TempDir();
+  wholefile::File missing;
+  EXPECT_EQ(wholefile::Create(dir + "nosuch/out", missing), ENOENT);
+  // A directory in the target's place takes no rename.
+  std::filesystem::create_directories(dir + "out/inside");
+  wholefile::File f;
+  ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
+  wholefile::Append(f, "text");
+  eng_vmt::Io call = eng_vmt::Io::Write;
+  EXPECT_NE(wholefile::Commit(f, call), 0);
+  EXPECT_EQ(call, eng_vmt::Io::Create);
+  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+}
+
+}  // namespace
