@@ -1,10 +1,12 @@
 #include "kalvento/outfile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "units/eng_vmt.h"
 #include "units/interrupt.h"
@@ -14,6 +16,17 @@ namespace outfile {
 namespace {
 
 constexpr size_t FlushAt = 64 * 1024;
+// A port that takes no byte for this long is not ready (its write fails
+// with EAGAIN), like a printer that times out.
+constexpr auto PortTimeout = std::chrono::seconds(20);
+
+// Waits a little for room on the non-blocking port `fd`. The short sleep
+// first keeps a driver whose poll always says ready from a busy loop.
+void AwaitRoom(int fd) {
+  ::poll(nullptr, 0, 10);
+  pollfd p{fd, POLLOUT, 0};
+  ::poll(&p, 1, 250);
+}
 
 // Ends the run when a write failed, or when a signal interrupted it.
 void Check(const OutFile& f, int err) {
@@ -25,14 +38,21 @@ void Check(const OutFile& f, int err) {
 
 int TryFlush(OutFile& f) {
   size_t done = 0;
+  auto progress = std::chrono::steady_clock::now();  // when the port last took a byte
   while (done < f.Buf.size()) {
     ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
     if (n < 0 && errno == EINTR && !interrupt::Pending()) continue;
+    if (n < 0 && errno == EAGAIN && !interrupt::Pending() &&
+        std::chrono::steady_clock::now() - progress < PortTimeout) {
+      AwaitRoom(f.Fd);
+      continue;
+    }
     if (n <= 0) {
       f.Buf.erase(0, done);
       return n < 0 ? errno : ENOSPC;
     }
     done += static_cast<size_t>(n);
+    progress = std::chrono::steady_clock::now();
   }
   f.Buf.clear();
   return 0;

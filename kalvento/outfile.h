@@ -16,7 +16,8 @@ void Write(OutFile& f, std::string_view text, bool endLine);
 // Write that gives the errno of a failed write (0 on success) instead of
 // ending the run; after a failure the rest of the buffer stays unwritten.
 int TryWrite(OutFile& f, std::string_view text, bool endLine);
-// Writes what is buffered; the errno of a failure, 0 on success.
+// Writes what is buffered; the errno of a failure, 0 on success. A port
+// opened non-blocking that takes nothing for 20 seconds fails with EAGAIN.
 int TryFlush(OutFile& f);
 // Closes the file and drops what is buffered, ignoring any failure.
 void Abandon(OutFile& f);

@@ -42,9 +42,10 @@ PortSettings ReadPort() {
 }
 
 // The printer number of a DOS printer name: PRN and LPT1 to LPT3, any
-// case, an optional colon; -1 for any other name.
+// case, an optional colon, trailing blanks (which DOS drops from a name);
+// -1 for any other name.
 int DosPrinter(const std::string& port) {
-  std::string name = port;
+  std::string name = port.substr(0, port.find_last_not_of(' ') + 1);
   if (!name.empty() && name.back() == ':') name.pop_back();
   for (char& c : name) c = strings::UpCase(c);
   if (name == "PRN") return 0;
@@ -164,7 +165,8 @@ std::vector<std::string> PrintRunFiles() {
 int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, OutFile& port) {
   if (path.empty()) return eng_vmt::DriveNotReady;
   // Not blocking: a FIFO without a reader or a device that is not ready
-  // fails at once instead of holding the run.
+  // fails at once instead of holding the run; a write that finds no room
+  // waits only for a while (outfile::TryFlush).
   int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (UnderDev(path) ? 0 : O_CREAT);
   int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return OpenFailure(errno, path);
@@ -173,9 +175,6 @@ int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, 
   if (::fstat(fd, &st) != 0) code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
   else if (IsOneOf(st, runFiles)) code = eng_vmt::RangeCheck;
   else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)
-    code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
-  // Once open, writes wait for the device as a printer's writes do.
-  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     code = eng_vmt::IoCode(errno, eng_vmt::Io::Create);
   if (code != 0) {
     ::close(fd);

@@ -23,9 +23,9 @@ void BrowsePrint(bool engineNotStarted);
 std::string PrintFile(bool reportErrors);
 
 // The file or device that a port name stands for: the DOS printer names
-// PRN and LPT1 to LPT3 (any case, an optional colon) are the first of
-// `dev`lp0..lp2 and `dev`usb/lp0..lp2 that is a character device, empty
-// when neither is; any other name is a path as it stands.
+// PRN and LPT1 to LPT3 (any case, an optional colon, trailing blanks) are
+// the first of `dev`lp0..lp2 and `dev`usb/lp0..lp2 that is a character
+// device, empty when neither is; any other name is a path as it stands.
 std::string PortPath(const std::string& port, const std::string& dev = "/dev/");
 // The files of the run that a port must never be: the calendar file, the
 // print file, the error file and the specification table.
@@ -38,8 +38,9 @@ bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles
 // missing one is created as a regular file, except under /dev, where only
 // what exists is opened. A port that is one of `runFiles` (same device and
 // inode, also through a link) is refused before it is emptied; a regular
-// file is emptied only then. Returns 0 or the failure code: 152 for no
-// device, 160 for a device or FIFO that cannot take data now, 162 for an
+// file is emptied only then. The port stays non-blocking, so that a write
+// it does not take in time fails. Returns 0 or the failure code: 152 for
+// no device, 160 for a device or FIFO that cannot take data now, 162 for an
 // I/O error, 201 for a file of the run, else the code of a failed create.
 int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, OutFile& port);
 // Copies the text file open for reading on `in` to `port`: every line whole

@@ -33,10 +33,11 @@ TEST(PortPath, DosPrinterNamesAreTheFirstPrinterDevice) {
   } cases[] = {{"prn:", dev + "usb/lp0"}, {"LPT1", dev + "usb/lp0"}, {"lpt2:", dev + "lp1"},
                {"Lpt3", dev + "usb/lp2"}, {"LPT4", "LPT4"},          {"LPT0", "LPT0"},
                {"PRN::", "PRN::"},        {"./PRN", "./PRN"},        {"LPT1.txt", "LPT1.txt"},
-               {"", ""},                  {"/tmp/out.prn", "/tmp/out.prn"}};
+               {"", ""},                  {"/tmp/out.prn", "/tmp/out.prn"},
+               {"LPT1  ", dev + "usb/lp0"}, {"prn: ", dev + "usb/lp0"}, {" LPT1", " LPT1"}};
   for (const Case& c : cases) EXPECT_EQ(print::PortPath(c.port, dev), c.path) << c.port;
   std::string none = kit::TempDir();
-  for (const char* port : {"PRN", "LPT1", "lpt2", "LPT3:"})
+  for (const char* port : {"PRN", "LPT1", "lpt2", "LPT3:", "LPT3 "})
     EXPECT_EQ(print::PortPath(port, none), "") << port;
 }
 

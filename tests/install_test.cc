@@ -107,6 +107,34 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
   EXPECT_EQ(lintian.out, "");
 }
 
+// The package's maintainer from the environment and git's configuration
+// alone (no home, no system configuration, a source tree without git).
+TEST(Install, MaintainerFromTheEnvironmentElseGit) {
+  const struct {
+    std::vector<std::string> env;
+    std::string maintainer;
+  } cases[] = {
+      {{"GIT_CONFIG_COUNT=2", "GIT_CONFIG_KEY_0=user.name", "GIT_CONFIG_VALUE_0=Git Name",
+        "GIT_CONFIG_KEY_1=user.email", "GIT_CONFIG_VALUE_1=git@kalvento.invalid"},
+       "Git Name <git@kalvento.invalid>"},
+      {{"EMAIL=Mail Name <mail@kalvento.invalid>", "GIT_CONFIG_COUNT=1",
+        "GIT_CONFIG_KEY_0=user.email", "GIT_CONFIG_VALUE_0=git@kalvento.invalid"},
+       "Mail Name <mail@kalvento.invalid>"},
+      {{}, ""},
+  };
+  const std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "probe.cmake", "include(" + kit::SourceDir() +
+                                          "/cmake/maintainer.cmake)\nmessage(\"[${KV_MAINTAINER}]\")\n");
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "GIT_CONFIG_NOSYSTEM=1"};
+    argv.insert(argv.end(), c.env.begin(), c.env.end());
+    argv.insert(argv.end(), {CMAKE_BIN, "-DKV_SOURCE_DIR=" + dir, "-P", dir + "probe.cmake"});
+    kit::RunResult r = kit::Run(argv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "[" + c.maintainer + "]\n") << c.maintainer;
+  }
+}
+
 // Runs cmake/version.cmake on source tree `src` into `bin`; the version
 // it wrote into tools/version.h.
 std::string VersionOf(const std::string& src, const std::string& bin) {

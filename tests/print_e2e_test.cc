@@ -2,6 +2,7 @@
 // call type "P" and with Ctrl-P from the browser ("V" in tmux). Nothing
 // waits on a port, no print empties a file it reads, and the browser
 // reports a port that cannot be opened and opens again.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,11 +25,12 @@ using kit::ReadFile;
 using kit::WriteFile;
 
 // A print file whose first line, with its set-up string and bold codes,
-// is far over 255 characters.
+// is far over 255 characters, and more than a pipe holds.
 const std::string PrintText = [] {
-  std::string setup;
+  std::string setup, rest;
   for (int i = 0; i < 40; ++i) setup += "\x1B" "E";
-  return setup + "\x1B(s3B" + std::string(250, 'T') + "\x1B(s0B\r\nsecond line\r\n";
+  for (int i = 0; i < 1000; ++i) rest += std::string(78, 'r') + "\r\n";
+  return setup + "\x1B(s3B" + std::string(250, 'T') + "\x1B(s0B\r\nsecond line\r\n" + rest;
 }();
 const std::string CalendarText = "a calendar\r\nof two lines\r\n";
 
@@ -59,6 +61,7 @@ struct PortCase {
   std::string message;    // Ctrl-P: the message, empty when it printed
   std::string port;       // the port file afterwards ("" when not read)
   int viewStatus = 0;     // "V": exit status
+  int seconds = 5;        // how long the print may take
 };
 
 const std::string Old = "old port text\r\n";
@@ -81,6 +84,14 @@ std::string PrintFileIsAFifo(const std::string& d) {
 std::string Fifo(const std::string& d) {
   mkfifo((d + "fifo").c_str(), 0644);
   return d + "fifo";
+}
+// A FIFO that the test holds open for reading and never reads: the print
+// fills it and then finds no room.
+int HeldReader = -1;
+std::string FifoThatTakesNothing(const std::string& d) {
+  std::string fifo = Fifo(d);
+  HeldReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  return fifo;
 }
 std::string SymbolicLink(const std::string& d) {
   symlink((d + PrintFile_a).c_str(), (d + "link").c_str());
@@ -109,6 +120,8 @@ const PortCase Cases[] = {
     {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5},
     {"PrintFileIsAFifo", PrintFileIsAFifo, 5, "", "", Old, 5},
     {"FifoWithoutReader", Fifo, 0, "160 Printer not ready\r\n", "Printer not ready", ""},
+    {"FifoThatTakesNothing", FifoThatTakesNothing, 0, "160 Printer not ready\r\n",
+     "Printer not ready", "", 0, 30},
     {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", ""},
     {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", ""},
     {"HardLinkToThePrintFile", HardLink, 0, Refused, "Printer error", ""},
@@ -127,7 +140,11 @@ const PortCase Cases[] = {
 struct PortTest : ::testing::TestWithParam<PortCase> {
   std::string dir, port, db;
   tmux::Session s;
-  void TearDown() override { tmux::Kill(s); }
+  void TearDown() override {
+    tmux::Kill(s);
+    if (HeldReader >= 0) close(HeldReader);
+    HeldReader = -1;
+  }
   void SetUp() override {
     const PortCase& c = GetParam();
     if (std::string(c.name) == "DosNameWithoutDevice" &&
@@ -157,7 +174,7 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
 TEST_P(PortTest, PrintCall) {
   const PortCase& c = GetParam();
   kit::RunResult r =
-      kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 10);
+      kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 2 * c.seconds);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_EQ(r.err, c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n");
   EXPECT_EQ(Exists(dir + ErrorFile_a), !c.errorFile.empty());
@@ -181,7 +198,7 @@ TEST_P(PortTest, CtrlPFromTheBrowser) {
     EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
   } else {
     if (!c.message.empty()) {
-      ASSERT_TRUE(tmux::WaitFor(s, "Press any key", 5000)) << tmux::Capture(s);
+      ASSERT_TRUE(tmux::WaitFor(s, "Press any key", 1000 * c.seconds)) << tmux::Capture(s);
       EXPECT_NE(tmux::Row(s, 16).find(c.message), std::string::npos) << tmux::Capture(s);
       tmux::SendKeys(s, {"Space"});
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -58,6 +59,47 @@ const std::array<std::string, 128>& UpperHalf(int codePage) {
   return table;
 }
 
+// True when code page `codePage` has characters of more than one byte: a
+// byte above 127 alone is then the start of a character, not all of one.
+bool MultiByte(int codePage) {
+  static std::map<int, bool> known;
+  auto found = known.find(codePage);
+  if (found != known.end()) return found->second;
+  bool multi = false;
+  iconv_t cd = Converter("UTF-8", paradox::IconvName(codePage));
+  for (int c = 128; c < 256 && cd != iconv_t(-1) && !multi; c++) {
+    char in = char(c), out[8];
+    char *ip = &in, *op = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    multi = iconv(cd, &ip, &inLeft, &op, &outLeft) == size_t(-1) && errno == EINVAL;
+  }
+  return known[codePage] = multi;
+}
+
+// `in`, text of multi-byte code page `codePage`, in UTF-8; U+FFFD for each
+// byte that starts no character.
+std::string WholeToUtf8(const std::string& in, int codePage) {
+  iconv_t cd = Converter("UTF-8", paradox::IconvName(codePage));
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* ip = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  std::string out;
+  char buf[1024];
+  while (inLeft > 0) {
+    char* op = buf;
+    size_t outLeft = sizeof buf;
+    bool failed = iconv(cd, &ip, &inLeft, &op, &outLeft) == size_t(-1) && errno != E2BIG;
+    out.append(buf, op);
+    if (!failed) continue;
+    out += "\xEF\xBF\xBD";
+    ip++;
+    inLeft--;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool Known(int codePage) { return Converter("UTF-8", paradox::IconvName(codePage)) != iconv_t(-1); }
@@ -91,7 +133,9 @@ bool FromUtf8(const std::string& in, std::string& out, std::string& error, int c
 }
 
 std::string ToUtf8(const std::string& in, int codePage) {
-  const std::array<std::string, 128>& upper = UpperHalf(codePage == 0 ? 437 : codePage);
+  if (codePage == 0) codePage = 437;
+  if (MultiByte(codePage)) return WholeToUtf8(in, codePage);
+  const std::array<std::string, 128>& upper = UpperHalf(codePage);
   std::string out;
   out.reserve(in.size());
   for (unsigned char c : in) {

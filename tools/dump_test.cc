@@ -77,12 +77,18 @@ TEST(Dump, ValuesOtherProgramsWriteReadAsOtherReadersReadThem) {
   numbered.records = {pxfile::Long(1), pxfile::Long(3), pxfile::Long(2)};
   numbered.autoIncrement = 3;
 
+  pxfile::Table days;  // day numbers before 1 January 1 and after 31 December 9999
+  days.fields = {{"Day", 0x02, 4}};
+  days.records = {pxfile::Long(0), pxfile::Long(3652060), pxfile::Long(-5), pxfile::Long(3652059)};
+
   auto tableOnly = [](const pxfile::Table& t) {
     return [t](const std::string& dir) { kit::WriteFile(dir + "t.db", pxfile::Db(t)); };
   };
   const Case cases[] = {
       {"BCD digits end at the first nibble above 9; a blank stays blank", tableOnly(bcd), {"dump"},
        0, "Ratio:#32,Price:#2\n0.123,12.34\n-0.123,\n0.9999,-0.50\n,0\n", ""},
+      {"a day number that is no date stays the number", tableOnly(days), {"dump"}, 0,
+       "Day:D\n0\n3652060\n-5\n9999-12-31\n", ""},
       {"a graphic is its image file",
        [&](const std::string& dir) {
          kit::WriteFile(dir + "t.db", pxfile::Db(pictures));

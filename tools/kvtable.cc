@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,14 @@ const char Usage[] =
     "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
 
+// Ends a command that only writes to standard output: 0, or 1 with a
+// message when the text could not be written.
+int Flushed() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "kvtable: standard output: cannot write: %s\n", std::strerror(errno));
+  return 1;
+}
+
 bool EndsWithDb(const std::string& s) {
   return s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".db") == 0;
 }
@@ -73,7 +83,7 @@ bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
   } catch (...) {
     end = 0;
   }
-  if (end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
+  if (!v.empty() && end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
     options.codePageGiven = true;
     return true;
   }
@@ -173,11 +183,11 @@ int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
     std::fputs(Usage, stdout);
-    return 0;
+    return Flushed();
   }
   if (argc == 2 && cmd == "--version") {
     std::printf("kvtable (kalvento) %s\n", KALVENTO_VERSION);
-    return 0;
+    return Flushed();
   }
   Options options;
   std::vector<std::string> operands;

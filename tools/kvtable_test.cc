@@ -124,7 +124,8 @@ TEST(Kvtable, UsageAndEngineFailures) {
   for (auto args : std::vector<std::vector<std::string>>{
            {}, {"make"}, {"dump"}, {"frob", "x"}, {"make", "a.db"}, {"dump", "a", "b"},
            {"info"}, {"dump", "-x", "a.db"}, {"dump", "a.db", "-o"},
-           {"make", "--codepage", "abc", "a.db", "b.csv"}, {"make", "-o", "a.db", "b", "c"}}) {
+           {"make", "--codepage", "abc", "a.db", "b.csv"}, {"dump", "--codepage", "", "a.db"},
+           {"make", "-o", "a.db", "b", "c"}}) {
     args.insert(args.begin(), KvtableBin());
     auto r = kit::Run(args);
     EXPECT_EQ(r.status, 2);
@@ -254,6 +255,14 @@ TEST(Kvtable, CodePageOfTheTableHeader) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("U+20AC '\xE2\x82\xAC' has no code page 850 form"), std::string::npos)
       << refused.err;
+  // A code page of two-byte characters reads back whole.
+  std::string japanese =
+      "\xE5\x90\x8D\xE5\x89\x8D:A10\n\xE6\x97\xA5\xE6\x9C\xAC \xEF\xBD\xB6\xEF\xBE\x85\n";
+  kit::WriteFile(dir + "ja.csv", japanese);
+  auto ja = kit::Run({KvtableBin(), "make", "--codepage", "932", dir + "ja.db", dir + "ja.csv"});
+  ASSERT_EQ(ja.status, 0) << ja.err;
+  EXPECT_NE(kit::ReadFile(dir + "ja.db").find("\x93\xFA\x96\x7B \xB6\xC5"), std::string::npos);
+  EXPECT_EQ(kit::DumpTable(dir + "ja"), japanese);
 }
 
 TEST(Kvtable, RefusesToOverwriteWithoutForce) {
@@ -312,6 +321,13 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
   auto version = kit::Run({KvtableBin(), "--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("kvtable (kalvento) ", 0), 0u) << version.out;
+
+  // Output that cannot be written is a failure, whatever the command.
+  for (const std::string args : {"--help", "--version", "dump t.db", "info t.db"}) {
+    auto full = kit::Run({"/bin/sh", "-c", KvtableBin() + " " + args + " > /dev/full"}, dir);
+    EXPECT_EQ(full.status, 1) << args;
+    EXPECT_NE(full.err.find("standard output: cannot write"), std::string::npos) << args << full.err;
+  }
 }
 
 TEST(Kvtable, EncryptedTableIsNamedAsSuch) {

@@ -104,7 +104,7 @@ bool ParseNumber(const std::string& text, double& value) {
 
 std::string FormatDate(paradox::TDate date) {
   int16_t m = 0, d = 0, y = 0;
-  paradox::PXDateDecode(date, m, d, y);
+  if (paradox::PXDateDecode(date, m, d, y) != paradox::PXSUCCESS) return std::to_string(date);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;

@@ -23,7 +23,7 @@ bool ParseTime(const std::string& text, int32_t& ms);
 // "YYYY-MM-DD HH:MM:SS[.mmm]" as milliseconds since the start of day 0.
 bool ParseTimestamp(const std::string& text, double& ms);
 
-// "YYYY-MM-DD"; precondition: a day number that decodes.
+// "YYYY-MM-DD"; the day number itself when it does not decode.
 std::string FormatDate(paradox::TDate date);
 std::string FormatShort(int16_t value);
 // The shortest text that reads back as the same double.
