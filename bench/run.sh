@@ -12,7 +12,8 @@
 #      the run does
 #   C  one sequential read of every record and field of the data tables
 #      through the table layer (build/readtables)
-# and prints the medians, the median of the A/B ratios and the peak RSS.
+# and prints the medians, the median of the A/B ratios and the peak RSS,
+# then a summary and, last, the worst ratio with its case.
 #
 # Usage: bench/run.sh [-s SIZES] [-k KINDS] [-p PROFILES] [-n PAIRS]
 #   SIZES     entries in all, comma-separated: 10k,100k,1m (default all)
@@ -232,3 +233,5 @@ awk '{ key = $1 " " $3; if (!(key in seen)) { seen[key] = 1; order[++nk] = key }
          print ""
        }
      }' "$results"
+awk '$6 > worst || NR == 1 { worst = $6; which = $1 " " $2 " " $3 }
+     END { if (NR) printf "Worst ratio: %.2f (%s)\n", worst, which }' "$results"

@@ -101,7 +101,9 @@ void Close(OutFile& f) {
 }
 
 void FlushBuffered(OutFile& f) {
-  if (f.Fd >= 0) TryFlush(f);
+  // A device gets every line at once: what it holds is the rest of a
+  // write that failed, and trying it again would only wait once more.
+  if (f.Fd >= 0 && !f.Device) TryFlush(f);
 }
 
 bool IsOpen(const OutFile& f) { return f.Fd >= 0; }

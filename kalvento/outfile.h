@@ -24,7 +24,8 @@ void Abandon(OutFile& f);
 // Writes what is buffered and closes the file; a closed file is left alone.
 void Close(OutFile& f);
 // Writes what is buffered of an open file, as far as the disk allows, and
-// leaves it open; never ends the run (the failure path uses it).
+// leaves it open; never ends the run (the failure path uses it). A device
+// is left as it is.
 void FlushBuffered(OutFile& f);
 // True while the file is open.
 bool IsOpen(const OutFile& f);

@@ -103,8 +103,13 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
   }
   if (t.fresh.empty()) t.freshFirst = n;
   t.tail.reserve(l.blockSize);  // a flush takes the last new block over without allocating
-  t.fresh.resize(t.fresh.size() + l.blockSize, 0);
+  t.fresh.resize(t.fresh.size() + l.blockSize);
   unsigned char* block = HeldBlock(t, n);
+  // The head and the room past the last slot are cleared now, the slots
+  // that no record fills when the block is written (ClearFreeSlots).
+  const size_t slots = size_t(BlockCapacity(l)) * size_t(l.recordSize);
+  std::memset(block, 0, BlockHeadSize);
+  std::memset(block + BlockHeadSize + slots, 0, size_t(l.blockSize) - BlockHeadSize - slots);
   PutLE16(block + 2, prev);
   std::memcpy(block + BlockHeadSize, record.data(), record.size());
   if (l.nextBlock == l.fileBlocks) l.nextBlock = n;
@@ -113,6 +118,16 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
   if (l.chain.empty()) l.firstBlock = n;
   l.chain.push_back({n, 1});
   return true;
+}
+
+// Clears the record slots of the last new block that no record fills
+// (the blocks before it are full).
+void ClearFreeSlots(Table& t) {
+  const Layout& l = t.layout;
+  const Block& last = l.chain.back();
+  const size_t used = size_t(last.records) * size_t(l.recordSize);
+  const size_t slots = size_t(BlockCapacity(l)) * size_t(l.recordSize);
+  std::memset(HeldBlock(t, last.number) + BlockHeadSize + used, 0, slots - used);
 }
 
 // Sets the header words that count blocks of the file.
@@ -152,6 +167,7 @@ PXCode FlushAppends(Table& t) {
   unsigned char head[HeaderWords];
   if (!ReadAt(t.fd, head, sizeof head, 0)) return PXERR_OUTOFDISK;
   if (!t.fresh.empty()) {
+    ClearFreeSlots(t);
     int64_t at = BlockOffset(l, t.freshFirst);
     if (!WriteAt(t.fd, t.fresh.data(), t.fresh.size(), at)) return PXERR_OUTOFDISK;
     // Starts writing the batch to the disk now, so that the one fsync at

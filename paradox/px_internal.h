@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "paradox/px.h"
@@ -69,6 +71,27 @@ int WindowBlocks(const Layout& layout);
 // Records per data block.
 int BlockCapacity(const Layout& layout);
 
+// An allocator whose elements start uninitialised, for buffers that are
+// filled before they are read.
+template <typename T>
+struct Uninitialised : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = Uninitialised<U>;
+  };
+  Uninitialised() = default;
+  template <typename U>
+  Uninitialised(const Uninitialised<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // An open table: its file, pxlib document, layout and current record.
 struct Table {
   bool open = false;
@@ -98,7 +121,9 @@ struct Table {
   std::vector<unsigned char> tail;
   bool tailDirty = false;
   uint16_t freshFirst = 0;  // number of the first block in `fresh`
-  std::vector<unsigned char> fresh;
+  // Record slots of a new block are set when a record fills them, or
+  // cleared when the block is written.
+  std::vector<unsigned char, Uninitialised<unsigned char>> fresh;
   bool headerDirty = false;  // the header on disk does not count every append
   bool appended = false;     // records were appended since the table opened
 };

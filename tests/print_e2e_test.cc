@@ -271,6 +271,23 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
   }
 }
 
+// A run straight to a port that stops taking data ends once the port has
+// taken nothing for its time-out: "Printer not ready", and the end of the
+// run does not wait on the port again.
+TEST(DirectDestination, PortThatStopsTakingDataEndsTheRunOnce) {
+  std::string dir = kit::TempDir();
+  std::string port = FifoThatTakesNothing(dir);
+  // Fifteen monthly pages: more than the FIFO holds.
+  kit::MakeRun(dir,
+               kit::SpecTable().Set("Dest", "P").Set("Port", port).Set("EndDate", "1995-03-31"),
+               {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+  kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 35);
+  close(HeldReader);
+  HeldReader = -1;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir + ErrorFile_a), "160 Printer not ready\r\n");
+}
+
 // "V" with a calendar file that is not a regular file ends at once with
 // access denied (5), the terminal as it was; nothing waits on a FIFO.
 struct ViewCalendarFile : ::testing::TestWithParam<bool> {

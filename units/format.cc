@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace format {
 
@@ -61,6 +62,25 @@ void AddText(Sink& sink, std::string_view text, bool spaced) {
   else sink.Add(text);
 }
 
+// How many times the fill goes before and after a text of `len`
+// characters aligned by `mode` in `width` (none for a count <= 0).
+struct Plan {
+  long before = 0, after = 0;
+};
+
+Plan PlanFor(std::string_view mode, long len, int width, std::size_t fillSize) {
+  const long n = width - len;
+  if (mode == "Center") {
+    // An odd surplus goes to the right: the fill once more when the padded
+    // text (each pad cut to 255) is still short of the width.
+    const long half = n / 2;
+    const long pad = half > 0 ? std::min<long>(half * static_cast<long>(fillSize), MaxText) : 0;
+    return {half, half + (2 * pad + len < width ? 1 : 0)};
+  }
+  if (mode == "Right") return {n, 0};
+  return {0, n};
+}
+
 // The aligned text of AlignString, built in `sink`.
 Sink& Align(Sink& sink, std::string_view mode, std::string_view text, int width,
             std::string_view fill, bool spaced) {
@@ -68,24 +88,17 @@ Sink& Align(Sink& sink, std::string_view mode, std::string_view text, int width,
   spaced = spaced && !t.empty() && static_cast<int>(SpacedLength(t)) <= width;
   const long len = static_cast<long>(spaced ? SpacedLength(t) : t.size());
   const std::string_view f = fill.empty() ? std::string_view(" ") : First255(fill);
-  const long n = width - len;
-  if (mode == "Center") {
-    // An odd surplus goes to the right: the fill once more when the padded
-    // text (each pad cut to 255) is still short of the width.
-    const long half = n / 2;
-    const long pad = half > 0 ? std::min<long>(half * static_cast<long>(f.size()), MaxText) : 0;
-    sink.Repeat(f, half);
-    AddText(sink, t, spaced);
-    sink.Repeat(f, half);
-    if (2 * pad + len < width) sink.Add(f);
-  } else if (mode == "Right") {
-    sink.Repeat(f, n);
-    AddText(sink, t, spaced);
-  } else {
-    AddText(sink, t, spaced);
-    sink.Repeat(f, n);
-  }
+  const Plan plan = PlanFor(mode, len, width, f.size());
+  sink.Repeat(f, plan.before);
+  AddText(sink, t, spaced);
+  sink.Repeat(f, plan.after);
   return sink;
+}
+
+// Whether `s` lies in the storage of `out`.
+bool Within(const std::string& out, std::string_view s) {
+  const std::less_equal<const char*> le;
+  return !s.empty() && le(out.data(), s.data()) && le(s.data(), out.data() + out.capacity());
 }
 
 }  // namespace
@@ -103,14 +116,30 @@ std::string Chop(const std::string& text, int length) {
 
 void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
                    std::string_view fill, bool spaced) {
-  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
+  const std::string_view t = First255(text);
+  const std::size_t limit = static_cast<std::size_t>(std::clamp(width, 0, 255));
+  if (!spaced && fill.size() <= 1 && !Within(out, t)) {
+    // One fill character and the text as it is: the fill and the text go
+    // straight into `out`, cut at the limit.
+    const Plan plan = PlanFor(mode, static_cast<long>(t.size()), width, 1);
+    const std::size_t before = std::min(static_cast<std::size_t>(std::max(plan.before, 0L)), limit);
+    const std::size_t shown = std::min(t.size(), limit - before);
+    const std::size_t after =
+        std::min(static_cast<std::size_t>(std::max(plan.after, 0L)), limit - before - shown);
+    const std::size_t at = out.size();
+    out.append(before + shown + after, fill.empty() ? ' ' : fill[0]);
+    std::copy(t.data(), t.data() + shown, out.begin() + static_cast<std::ptrdiff_t>(at + before));
+    return;
+  }
+  Sink sink(limit);
   out.append(Align(sink, mode, text, width, fill, spaced).View());
 }
 
 std::string AlignString(const std::string& mode, const std::string& text, int width,
                         const std::string& fill, bool spaced) {
-  Sink sink(static_cast<std::size_t>(std::clamp(width, 0, 255)));
-  return std::string(Align(sink, mode, text, width, fill, spaced).View());
+  std::string out;
+  AppendAligned(out, mode, text, width, fill, spaced);
+  return out;
 }
 
 std::string PadString(const std::string& text, int width, int margin,

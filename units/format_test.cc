@@ -78,6 +78,20 @@ TEST(Format, FitsTextToWidth) {
       {"chop to 0", Chop("abc", 0), ""},
       {"chop negative", Chop("abc", -2), ""},
       {"cut 255", format::Cut255(std::string(300, 'z')), std::string(255, 'z')},
+      {"appended: the width counts the appended part",
+       [] {
+         std::string s = "ab";
+         format::AppendAligned(s, "Right", "c", 3, "", false);
+         return s;
+       }(),
+       "ab  c"},
+      {"appended from the text itself, which moves as it grows",
+       [] {
+         std::string s(16, 'x');
+         format::AppendAligned(s, "Right", s, 20, "", false);
+         return s;
+       }(),
+       std::string(16, 'x') + "    " + std::string(16, 'x')},
   };
   for (const FitCase& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
