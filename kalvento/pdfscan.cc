@@ -45,7 +45,9 @@ std::size_t PclLength(std::string_view s) {
   PclParam p;
   while (NextPclParam(s, i, p)) {
     if (!p.final) continue;
-    if (p.param == 'w' && p.value > 0) i += static_cast<std::size_t>(p.value);  // binary data
+    // Binary data follow; a count beyond the line takes the rest of it.
+    if (p.param == 'w' && p.value > 0)
+      i += p.value < static_cast<double>(s.size() - i) ? static_cast<std::size_t>(p.value) : s.size() - i;
     return std::min(i, s.size());
   }
   return 0;

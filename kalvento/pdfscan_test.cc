@@ -43,6 +43,7 @@ TEST_F(PdfScan, SequencesEndByTheirSyntax) {
       {"\x1B&l1o2a8C" "a", "a"},                    // combined PCL to its capital
       {"\x1B%-12345X" "a", "a"},                    // universal exit
       {"\x1B*b3W" "xyz" "a", "a"},                  // PCL with three data bytes
+      {"\x1B*b" + std::string(400, '9') + "W" "xyz", ""},  // a count beyond the line
       {"\x1B" "W1" "a", "a"},                       // Epson double width
       {"\x1B" "G" "a", "a"},                        // Epson double strike
       {"\x1B" "@" "\x1B" "M" "a", "a"},             // Epson initialise, elite

@@ -101,7 +101,10 @@ bool AddNewBlock(Table& t, const std::vector<char>& record) {
     PutLE16(HeldBlock(t, prev), n);
     Touch(t, prev);
   }
-  if (t.fresh.empty()) t.freshFirst = n;
+  if (t.fresh.empty()) {
+    t.freshFirst = n;
+    t.fresh.reserve(FreshLimit + size_t(l.blockSize));  // room for a whole batch, never moved
+  }
   t.tail.reserve(l.blockSize);  // a flush takes the last new block over without allocating
   t.fresh.resize(t.fresh.size() + l.blockSize);
   unsigned char* block = HeldBlock(t, n);
