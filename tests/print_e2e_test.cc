@@ -91,6 +91,7 @@ int HeldReader = -1;
 std::string FifoThatTakesNothing(const std::string& d) {
   std::string fifo = Fifo(d);
   HeldReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  fcntl(HeldReader, F_SETPIPE_SZ, 4096);  // the least it holds: one page
   return fifo;
 }
 std::string SymbolicLink(const std::string& d) {
