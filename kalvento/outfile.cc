@@ -78,11 +78,18 @@ void Abandon(OutFile& f) {
 }
 
 void Create(OutFile& f) {
-  int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) eng_vmt::FailIo(errno, eng_vmt::Io::Create);
+  // Not blocking, so that a FIFO of that name never holds the run (no
+  // reader: ENXIO); only a regular file is kept.
+  int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) eng_vmt::FailIo(errno == ENXIO ? ESPIPE : errno, eng_vmt::Io::Create);
   struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ESPIPE;
+  if (err != 0) {
+    ::close(fd);
+    eng_vmt::FailIo(err, eng_vmt::Io::Create);
+  }
   f.Fd = fd;
-  f.Device = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  f.Device = false;
   f.Buf.clear();
   f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
 }

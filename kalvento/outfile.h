@@ -9,7 +9,8 @@
 
 namespace outfile {
 
-// Creates (truncates) the file or opens the device `f.Name` for writing.
+// Creates (truncates) the regular file `f.Name` for writing; a name that
+// is a directory, FIFO or device ends the run (access denied).
 void Create(OutFile& f);
 // Appends `text`, and CR LF when `endLine`.
 void Write(OutFile& f, std::string_view text, bool endLine);

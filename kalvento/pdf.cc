@@ -18,6 +18,7 @@
 #include "kalvento/pdfscan.h"
 #include "kalvento/pdfseam.h"
 #include "units/eng_vmt.h"
+#include "units/glyphs.h"
 #include "units/pagekit.h"
 #include "units/wholefile.h"
 
@@ -111,9 +112,10 @@ cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int
   return out.err == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Loads the fonts and fits the page of `setup` on the system's paper;
-// a message when a font is missing.
-std::string Prepare(Renderer& r, const PageSetup& setup, pdfpage::Layout& page) {
+// Loads the fonts and fits the page of `setup`, widened to `widest` body
+// cells when a line is wider, on the system's paper; a message when a font
+// is missing.
+std::string Prepare(Renderer& r, const PageSetup& setup, double widest, pdfpage::Layout& page) {
   for (int bold = 0; bold < 2; ++bold) {
     std::string message = pdffont::Load(bold != 0, r.faces[bold]);
     if (!message.empty()) return message;
@@ -121,8 +123,8 @@ std::string Prepare(Renderer& r, const PageSetup& setup, pdfpage::Layout& page) 
   const pdffont::Face& book = r.faces[0];
   double pitchEm = book.ascent + book.descent;  // lines touch: frames join
   r.pageLength = std::max(setup.pageLength, 1);
-  page = pdfpage::Fit(pdfpage::SystemPaper(), std::max(setup.pageWidth, 1), r.pageLength, book.advance,
-                      pitchEm);
+  int columns = std::max({setup.pageWidth, 1, static_cast<int>(std::ceil(widest - 1e-9))});
+  page = pdfpage::Fit(pdfpage::SystemPaper(), columns, r.pageLength, book.advance, pitchEm);
   r.size = page.fontSize;
   r.cell = book.advance * r.size;
   r.pitch = pitchEm * r.size;
@@ -252,6 +254,16 @@ void EndLine(Renderer& r) {
   if (++r.line >= r.pageLength) ShowPage(r);
 }
 
+// Applies the escape sequence at text[i] (ESC) of a line to `mode`; the
+// bytes it takes, never the line feed that ends the line.
+std::size_t Escape(std::string_view text, std::size_t i, pdfscan::Mode& mode) {
+  std::string_view rest = text.substr(i);
+  if (rest.back() == '\n') rest.remove_suffix(1);
+  std::size_t n = pdfscan::SequenceLength(rest);
+  pdfscan::Apply(rest.substr(0, n), mode);
+  return n;
+}
+
 // Prints one line of the file (its line feed included, if it has one):
 // escape sequences change the print mode, a carriage return goes back to
 // the start of the line, a form feed ends a begun page.
@@ -259,11 +271,7 @@ void PrintLine(Renderer& r, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto c = static_cast<uint8_t>(text[i]);
     if (c == pdfscan::Esc) {
-      std::string_view rest = text.substr(i);
-      if (rest.back() == '\n') rest.remove_suffix(1);
-      std::size_t n = pdfscan::SequenceLength(rest);
-      pdfscan::Apply(rest.substr(0, n), r.mode);
-      i += n;
+      i += Escape(text, i, r.mode);
       continue;
     }
     ++i;
@@ -288,16 +296,42 @@ double BodyPitch(std::string_view firstLine) {
   return mode.pitch > 0 ? mode.pitch : CompressedPitch;
 }
 
-// Prints every line of `s` into the PDF; false on a read error.
-bool PrintFile(Renderer& r, Source& s) {
-  ssize_t n;
+// Reads `s` once before it is printed: the body pitch of `r` from its first
+// line, and in `widest` the width of its widest line in body cells, to the
+// end of its last glyph that is not blank (a title in wide print can be
+// wider than the page width). Then goes back to its start; false on a read
+// error.
+bool Measure(Renderer& r, Source& s, double& widest) {
+  pdfscan::Mode mode;
+  double x = 0;
   bool first = true;
+  ssize_t n;
   while ((n = ::getline(&s.line, &s.cap, s.in)) > 0) {
     std::string_view text(s.line, static_cast<std::size_t>(n));
     if (first) r.bodyPitch = BodyPitch(text);
     first = false;
-    PrintLine(r, text);
+    for (std::size_t i = 0; i < text.size();) {
+      auto c = static_cast<uint8_t>(text[i]);
+      if (c == pdfscan::Esc) {
+        i += Escape(text, i, mode);
+        continue;
+      }
+      ++i;
+      if (c == '\n' || c == '\r') {
+        x = 0;
+      } else if (c != '\f') {
+        x += pdfscan::CellWidth(mode, r.bodyPitch);
+        if (glyphs::Unicode(c) != U' ') widest = std::max(widest, x);
+      }
+    }
   }
+  return !std::ferror(s.in) && std::fseek(s.in, 0, SEEK_SET) == 0;
+}
+
+// Prints every line of `s` into the PDF; false on a read error.
+bool PrintFile(Renderer& r, Source& s) {
+  ssize_t n;
+  while ((n = ::getline(&s.line, &s.cap, s.in)) > 0) PrintLine(r, std::string_view(s.line, static_cast<std::size_t>(n)));
   if (std::ferror(s.in)) return false;
   if (r.open || r.pages == 0) ShowPage(r);  // a PDF has at least one page
   return true;
@@ -311,8 +345,12 @@ Result Render(const std::string& source, const std::string& target, const PageSe
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
   if (s.in == nullptr) return {eng_vmt::IoCode(errno, eng_vmt::Io::Open), ""};
+  double widest = 0;
+  if (!Measure(r, s, widest)) return {eng_vmt::DiskReadError, ""};
   pdfpage::Layout page;
-  if (std::string message = Prepare(r, setup, page); !message.empty()) return {eng_vmt::PrinterNotReady, message};
+  if (std::string message = Prepare(r, setup, widest, page); !message.empty()) {
+    return {eng_vmt::PrinterNotReady, message};
+  }
   if (int err = wholefile::Create(target, out)) return {eng_vmt::IoCode(err, eng_vmt::Io::Create), ""};
 
   r.surface = cairo_pdf_surface_create_for_stream(WriteChunk, &out, page.width, page.height);

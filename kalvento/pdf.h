@@ -26,7 +26,8 @@ struct Result {
 // control strings, or a plain calendar file) as a PDF written whole to
 // `target`: under a temporary name in the same directory, then renamed, so
 // a failed or interrupted render leaves no file or the old one. A page
-// every setup.pageLength lines and at a form feed. A signal that asks the
+// every setup.pageLength lines and at a form feed, setup.pageWidth columns
+// wide or as wide as the widest line (such as a title in wide print). A signal that asks the
 // run to end ends it at the next page (eng_vmt::FailOnSignal throws), the
 // temporary file removed.
 Result Render(const std::string& source, const std::string& target, const PageSetup& setup);

@@ -124,17 +124,30 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
   return pages;
 }
 
-// The width in points of the first word of the first page, from
+// The left and right edges in points of the words of the first page, from
 // pdftotext's word boxes.
-double FirstWordWidth(const std::string& pdf) {
-  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"});
+struct Span {
   double xMin = 0, xMax = 0;
-  std::size_t at = boxes.find("<word ");
-  if (at == std::string::npos ||
-      std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &xMin, &xMax) != 2) {
-    ADD_FAILURE() << "no word on the first page";
+};
+std::vector<Span> WordSpans(const std::string& pdf) {
+  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  std::vector<Span> spans;
+  Span w;
+  for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) == 2)
+      spans.push_back(w);
   }
-  return xMax - xMin;
+  return spans;
+}
+
+// The width in points of the first word of the first page.
+double FirstWordWidth(const std::string& pdf) {
+  std::vector<Span> spans = WordSpans(pdf);
+  if (spans.empty()) {
+    ADD_FAILURE() << "no word on the first page";
+    return 0;
+  }
+  return spans[0].xMax - spans[0].xMin;
 }
 
 // A grey image from pdftoppm.
@@ -310,6 +323,22 @@ TEST(Pdf, PagesByLineCountAndFormFeed) {
     ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {c.pageLength, 80}).code, 0);
     EXPECT_EQ(PdfInfo(dir + "cal.pdf").pages, c.pages);
   }
+}
+
+TEST(Pdf, ALineInWidePrintWiderThanThePageWidthStaysOnThePage) {
+  // 60 title characters at 10 pitch over a body at 16.66 are 99.96 body
+  // cells on a page 80 wide; the blanks after them do not count.
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "text", "\x1B(s16.66H\r\n\x1B(s10H" + std::string(60, 'T') + "   \x1B(s16.66H   \r\n" +
+                                   std::string(80, 'x') + "\r\n");
+  setenv("PAPERSIZE", "a4", 1);
+  ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {PageLength, 80}).code, 0);
+  unsetenv("PAPERSIZE");
+  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Ascent + Descent);
+  std::vector<Span> spans = WordSpans(dir + "cal.pdf");
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_LE(spans[0].xMax, PdfInfo(dir + "cal.pdf").width - pdfpage::MarginPt + 0.01);
+  EXPECT_NEAR(spans[1].xMax - spans[1].xMin, 80 * Advance * layout.fontSize, 0.5);
 }
 
 // A print file of two monthly pages, made once by a real run.

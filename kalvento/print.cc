@@ -167,8 +167,14 @@ int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, 
   // Not blocking: a FIFO without a reader or a device that is not ready
   // fails at once instead of holding the run; a write that finds no room
   // waits only for a while (outfile::TryFlush).
-  int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (UnderDev(path) ? 0 : O_CREAT);
-  int fd = ::open(path.c_str(), flags, 0644);
+  int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  // A missing port is made as a new regular file, never under /dev and
+  // never through a link that leads nowhere (it may lead into /dev).
+  if (fd < 0 && errno == ENOENT && !UnderDev(path)) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) return eng_vmt::DriveNotReady;
+  }
   if (fd < 0) return OpenFailure(errno, path);
   struct stat st;
   int code = 0;

@@ -36,12 +36,13 @@ bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles
 // Opens the port `path` (from PortPath) for writing into `port` without
 // ever waiting: an existing file, device or FIFO is opened as it is, a
 // missing one is created as a regular file, except under /dev, where only
-// what exists is opened. A port that is one of `runFiles` (same device and
-// inode, also through a link) is refused before it is emptied; a regular
-// file is emptied only then. The port stays non-blocking, so that a write
-// it does not take in time fails. Returns 0 or the failure code: 152 for
-// no device, 160 for a device or FIFO that cannot take data now, 162 for an
-// I/O error, 201 for a file of the run, else the code of a failed create.
+// what exists is opened, and a link that leads nowhere is no device (152).
+// A port that is one of `runFiles` (same device and inode, also through a
+// link) is refused before it is emptied; a regular file is emptied only
+// then. The port stays non-blocking, so that a write it does not take in
+// time fails. Returns 0 or the failure code: 152 for no device, 160 for a
+// device or FIFO that cannot take data now, 162 for an I/O error, 201 for a
+// file of the run, else the code of a failed create.
 int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, OutFile& port);
 // Copies the text file open for reading on `in` to `port`: every line whole
 // and ended by CR LF (a last line without a line end gets one). Returns 0

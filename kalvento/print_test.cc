@@ -104,7 +104,8 @@ TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
 }
 
 // A missing print file ends the run in both modes (file not found); a
-// missing port directory is path not found, a message when reported.
+// missing port directory is path not found, a message when reported; a
+// port that is a link to nothing is no device, and nothing is made.
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "port.prn");
   for (bool report : {true, false})
@@ -113,6 +114,10 @@ TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "no/such/dir/port.prn");
   EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PathNotFound);
   EXPECT_EQ(print::PrintFile(true), "Printer error");
+  ASSERT_EQ(symlink((dir_ + "nothing").c_str(), (dir_ + "link").c_str()), 0);
+  SetPort(dir_ + "link");
+  EXPECT_EQ(print::PrintFile(true), "Drive not ready");
+  EXPECT_FALSE(kit::Exists(dir_ + "nothing"));
 }
 
 // Call type "P" through the built program: the port gets the print file;

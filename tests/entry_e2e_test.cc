@@ -1,5 +1,6 @@
 // The program as the calling application sees it: parameters, files left
 // in the private directory, exit status.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +196,36 @@ TEST(Entry, OutputFilesThatCannotBeCreatedEndWithTheirCode) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find("Runtime error " + std::to_string(c.status)), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  }
+}
+
+// A calendar or print file name that is a FIFO (with or without a reader)
+// or a device is refused at once with access denied (5); nothing waits on
+// it and nothing is written through it.
+TEST(Entry, CalendarFilesThatAreNotRegularFilesAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;
+    char kind;  // 'f' FIFO, 'r' FIFO that the test holds open for reading, 'd' /dev/null
+  } cases[] = {
+      {"calendar file a FIFO", "xxkvent1.sc", 'f'},
+      {"print file a FIFO with a reader", "xxkvent2.sc", 'r'},
+      {"print file a device", "xxkvent2.sc", 'd'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    kit::MakeRun(dir, kit::SpecTable(), {"Date:D,Text:A20\n1994-01-05,a\n"});
+    std::string path = dir + c.file;
+    ASSERT_EQ(c.kind == 'd' ? symlink("/dev/null", path.c_str()) : mkfifo(path.c_str(), 0644), 0);
+    int reader = c.kind == 'r' ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    auto r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, "", 10);
+    char byte;
+    EXPECT_FALSE(reader >= 0 && read(reader, &byte, 1) > 0);
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("Runtime error 5"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
   }
 }
 

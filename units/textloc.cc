@@ -41,6 +41,8 @@ bool OpenForInput(TextFile& f) {
 
 int OpenRegular(const std::string& name) {
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A socket, or a device node without its device, is no regular file.
+  if (fd < 0 && errno == ENXIO) errno = ESPIPE;
   if (fd < 0) return -1;
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ESPIPE;

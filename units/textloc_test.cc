@@ -1,8 +1,12 @@
 #include "units/textloc.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,12 +95,18 @@ TEST_F(TextLocTest, FailedSeekOnlySetsIoResult) {
 TEST(TextLoc, OpensOnlyARegularFile) {
   std::string dir = kit::TempDir();
   ASSERT_EQ(mkfifo((dir + "fifo").c_str(), 0644), 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%ssock", dir.c_str());
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(sock);
   kit::WriteFile(dir + "file", "a\r\n");
   struct Case {
     std::string name;
     int result;
   } cases[] = {{dir + "file", 0}, {dir, EISDIR}, {dir + "fifo", ESPIPE}, {"/dev/null", ESPIPE},
-               {dir + "none", ENOENT}};
+               {dir + "sock", ESPIPE}, {dir + "none", ENOENT}};
   for (const Case& c : cases) {
     textloc::TextFile f;
     textloc::Open(f, c.name);
