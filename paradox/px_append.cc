@@ -173,6 +173,8 @@ PXCode FlushAppends(Table& t) {
     ClearFreeSlots(t);
     int64_t at = BlockOffset(l, t.freshFirst);
     if (!WriteAt(t.fd, t.fresh.data(), t.fresh.size(), at)) return PXERR_OUTOFDISK;
+    // The file now reaches past them; reads of those blocks go by its new size.
+    t.layout.fileSize = std::max(t.layout.fileSize, at + int64_t(t.fresh.size()));
     // Starts writing the batch to the disk now, so that the one fsync at
     // the end has little left to wait for.
     sync_file_range(t.fd, at, int64_t(t.fresh.size()), SYNC_FILE_RANGE_WRITE);

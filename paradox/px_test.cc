@@ -497,6 +497,35 @@ TEST_F(PxTest, ReadsAndAppendsToALargeTableWithItsLastBlockCut) {
   ExpectRecords(dir + "big", 43186);
 }
 
+// Reads and appends through one handle take turns: each read sees the
+// record appended just before, although its block was read before the
+// append went into it, and the whole table reads back in order after.
+TEST_F(PxTest, ReadsWhatTheSameHandleAppended) {
+  kit::MakeTable(dir + "mix", Numbered(200));  // four 2 KB blocks, the last with room
+  TableHandle t = Open("mix");
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  std::string text;
+  for (int i = 200; i < 300; i++) {
+    ASSERT_EQ(PXRecLast(t), PXSUCCESS);
+    ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+    ASSERT_EQ(PXGetAlpha(r, 1, text), PXSUCCESS);
+    ASSERT_EQ(text, "r" + std::to_string(i - 1));
+    ASSERT_EQ(PXPutAlpha(r, 1, "r" + std::to_string(i)), PXSUCCESS);
+    ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  }
+  ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+  for (int i = 0; i < 300; i++) {
+    if (i > 0) {
+      ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+    }
+    ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+    ASSERT_EQ(PXGetAlpha(r, 1, text), PXSUCCESS);
+    ASSERT_EQ(text, "r" + std::to_string(i));
+  }
+  EXPECT_EQ(PXRecNext(t), PXERR_ENDOFTABLE);
+}
+
 // Text reaches the program in code page 437 whatever the table's own.
 TEST_F(PxTest, TextIsConvertedFromTheTableCodePage) {
   struct Case {
