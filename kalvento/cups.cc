@@ -1,6 +1,7 @@
 #include "kalvento/cups.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,45 @@
 namespace cups {
 
 namespace {
+
+// The libcups functions this module calls.
+#define KV_CUPS_FUNCTIONS(X)                                                                 \
+  X(cupsDoRequest) X(cupsEncryption) X(cupsGetDefault2) X(cupsGetResponse) X(cupsLastError)  \
+  X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2) X(cupsSetServer) X(cupsUser)        \
+  X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(httpSetTimeout) \
+  X(ippAddString) X(ippDelete) X(ippFindAttribute) X(ippGetInteger) X(ippGetString)          \
+  X(ippLength) X(ippNewRequest) X(ippPort)
+
+// libcups, loaded on first use so that a run that prints through no queue
+// never loads it and the libraries it pulls in. Each entry has the type of
+// the function it points to.
+struct Api {
+#define KV_CUPS_ENTRY(name) decltype(&::name) name = nullptr;
+  KV_CUPS_FUNCTIONS(KV_CUPS_ENTRY)
+#undef KV_CUPS_ENTRY
+};
+
+Api lib;  // filled by Load
+constexpr const char* Library = "libcups.so.2";
+
+// Loads libcups once; empty when `lib` is ready, else the reason it is not
+// (the library or one of its functions cannot be found).
+const std::string& Load() {
+  static const std::string failure = [] {
+    void* handle = ::dlopen(Library, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      return std::string("cannot load ") + (why ? why : Library);
+    }
+#define KV_CUPS_LOAD(name)                                                 \
+  lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name)); \
+  if (!lib.name) return std::string("cannot load ") + Library + ": no " #name;
+    KV_CUPS_FUNCTIONS(KV_CUPS_LOAD)
+#undef KV_CUPS_LOAD
+    return std::string();
+  }();
+  return failure;
+}
 
 constexpr int ConnectMs = 5000;       // reaching the server
 constexpr double ReplySeconds = 10;   // each wait for the server to take or send data
@@ -35,14 +75,14 @@ struct Connection {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &oldPipe);
-    cupsSetServer(nullptr);  // the server as the environment names it now
-    cupsSetPasswordCB2(NoPassword, nullptr);
-    http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        ConnectMs, nullptr);
-    if (http) httpSetTimeout(http, ReplySeconds, nullptr, nullptr);
+    lib.cupsSetServer(nullptr);  // the server as the environment names it now
+    lib.cupsSetPasswordCB2(NoPassword, nullptr);
+    http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC,
+                            lib.cupsEncryption(), 1, ConnectMs, nullptr);
+    if (http) lib.httpSetTimeout(http, ReplySeconds, nullptr, nullptr);
   }
   ~Connection() {
-    if (http) httpClose(http);
+    if (http) lib.httpClose(http);
     sigaction(SIGPIPE, &oldPipe, nullptr);
   }
   Connection(const Connection&) = delete;
@@ -52,7 +92,7 @@ struct Connection {
 // An IPP response, deleted when it goes.
 struct Response {
   ipp_t* ipp;
-  ~Response() { ippDelete(ipp); }
+  ~Response() { lib.ippDelete(ipp); }
 };
 
 // A name CUPS can hold as a queue: printable ASCII without blank, slash,
@@ -71,12 +111,12 @@ std::string Resource(const std::string& name) { return "/printers/" + name; }
 // A request of operation `op` on queue `name` from this user.
 ipp_t* NewRequest(ipp_op_t op, const std::string& name) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", name.c_str());
-  ipp_t* request = ippNewRequest(op);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
+  lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                       lib.ippPort(), "/printers/%s", name.c_str());
+  ipp_t* request = lib.ippNewRequest(op);
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                   lib.cupsUser());
   return request;
 }
 
@@ -95,7 +135,7 @@ int CodeOf(ipp_status_t status, bool answered) {
 
 // The default destination's name; empty when there is none.
 std::string DefaultName(http_t* http) {
-  const char* name = cupsGetDefault2(http);
+  const char* name = lib.cupsGetDefault2(http);
   return name ? name : "";
 }
 
@@ -113,8 +153,8 @@ int CodeOf(http_status_t status) {
 // transfer (the server then drops the request).
 int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, off_t size) {
   // The length announced is that of the whole request, the document included.
-  size_t length = ippLength(request) + static_cast<size_t>(size);
-  http_status_t status = cupsSendRequest(http, request, resource.c_str(), length);
+  size_t length = lib.ippLength(request) + static_cast<size_t>(size);
+  http_status_t status = lib.cupsSendRequest(http, request, resource.c_str(), length);
   char buf[64 * 1024];
   size_t left = static_cast<size_t>(size);  // never more than announced
   while (status == HTTP_STATUS_CONTINUE && left > 0) {
@@ -124,14 +164,14 @@ int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, 
     if (n < 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Read);
     if (n == 0) return eng_vmt::DiskReadError;  // the file shrank
     left -= static_cast<size_t>(n);
-    status = cupsWriteRequestData(http, buf, static_cast<size_t>(n));
+    status = lib.cupsWriteRequestData(http, buf, static_cast<size_t>(n));
   }
   if (status != HTTP_STATUS_CONTINUE) return CodeOf(status);
-  Response response{cupsGetResponse(http, resource.c_str())};
-  int code = CodeOf(cupsLastError(), response.ipp != nullptr);
+  Response response{lib.cupsGetResponse(http, resource.c_str())};
+  int code = CodeOf(lib.cupsLastError(), response.ipp != nullptr);
   if (code != 0) return code;
-  ipp_attribute_t* state = ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
-  if (state && ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
+  ipp_attribute_t* state = lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
+  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
   return 0;
 }
 
@@ -143,11 +183,11 @@ int SendOpen(const Queue& queue, int fd, bool pdf) {
   Connection c;
   if (!c.http) return eng_vmt::PrinterNotReady;
   ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, queue.name);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Title);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               pdf ? "application/pdf" : "application/vnd.cups-raw");
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Title);
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                   pdf ? "application/pdf" : "application/vnd.cups-raw");
   int code = Transfer(c.http, request, Resource(queue.name), fd, st.st_size);
-  ippDelete(request);
+  lib.ippDelete(request);
   return code;
 }
 
@@ -156,24 +196,28 @@ int SendOpen(const Queue& queue, int fd, bool pdf) {
 Queue Find(const std::string& name) {
   Queue queue;
   queue.code = eng_vmt::PrinterNotReady;
+  queue.message = Load();
+  if (!queue.message.empty()) return queue;
   Connection c;
   if (!c.http) return queue;
   queue.name = name.empty() ? DefaultName(c.http) : name;
   if (!ValidName(queue.name)) return queue;
   ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue.name);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "printer-make-and-model");
-  Response response{cupsDoRequest(c.http, request, Resource(queue.name).c_str())};
+  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                   "printer-make-and-model");
+  Response response{lib.cupsDoRequest(c.http, request, Resource(queue.name).c_str())};
   eng_vmt::FailOnSignal();
-  if (CodeOf(cupsLastError(), response.ipp != nullptr) != 0) return queue;
-  ipp_attribute_t* model = ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
-  const char* text = model ? ippGetString(model, 0, nullptr) : nullptr;
+  if (CodeOf(lib.cupsLastError(), response.ipp != nullptr) != 0) return queue;
+  ipp_attribute_t* model =
+      lib.ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
+  const char* text = model ? lib.ippGetString(model, 0, nullptr) : nullptr;
   queue.raw = text && std::string(text) == RawModel;
   queue.code = 0;
   return queue;
 }
 
 int Send(const Queue& queue, const std::string& path, bool pdf) {
+  if (!Load().empty()) return eng_vmt::PrinterNotReady;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Open);
   int code = SendOpen(queue, fd, pdf);

@@ -1,5 +1,5 @@
 // Printing through CUPS: finding a queue on the CUPS server and sending it
-// one job. The only code that sees libcups. The server is the one CUPS
+// one job. The only code that sees libcups, which it loads on first use. The server is the one CUPS
 // clients use (CUPS_SERVER, client.conf, else the local scheduler); no
 // call waits on it longer than a few seconds, and none asks for a password.
 #pragma once
@@ -17,11 +17,13 @@ struct Queue {
   int code = 0;       // 0 when found; else the run-time failure code
   std::string name;   // the queue's name (the default destination's when asked for it)
   bool raw = false;   // no driver: takes a print file's bytes as they are
+  std::string message;  // why libcups could not be loaded; else empty
 };
 
 // Looks up queue `name`, or the default destination when `name` is empty.
 // A name CUPS cannot hold, an unknown queue, no default or no server to
-// reach is "Printer not ready" (160).
+// reach is "Printer not ready" (160), and so is a libcups that cannot be
+// loaded (then with the reason in `message`).
 Queue Find(const std::string& name);
 // Sends file `path` to `queue` (found by Find) as one job titled
 // "Kalvento calendar": as a PDF when `pdf`, else as raw bytes. Returns once

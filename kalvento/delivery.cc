@@ -67,7 +67,7 @@ pdf::Result MakePdf(const std::string& source, const std::string& target,
 pdf::Result SendToQueue(const std::string& name, const std::string& source,
                         const pdf::PageSetup& setup) {
   cups::Queue queue = cups::Find(name);
-  if (queue.code != 0) return {queue.code, ""};
+  if (queue.code != 0) return {queue.code, queue.message};
   if (queue.raw) return {cups::Send(queue, source, false), ""};
   TempFile pdf;
   if (int code = MakeTemp(pdf)) return {code, ""};

@@ -6,7 +6,8 @@
 //   KV_FAULT_SIGNAL  instead of failing, the process sends itself this
 //                    signal and the call then goes ahead.
 // KV_FAULT_COUNT names a file that receives the number of counted calls
-// when the process exits.
+// when the process exits. KV_FAULT_DLOPEN names a library that dlopen does
+// not find.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -88,6 +90,13 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   static auto real = Next<int (*)(int)>("fdatasync");
   return Fault(fd) ? -1 : real(fd);
+}
+
+void* dlopen(const char* file, int flags) {
+  static auto real = Next<void* (*)(const char*, int)>("dlopen");
+  const char* missing = std::getenv("KV_FAULT_DLOPEN");
+  if (file && missing && std::strcmp(file, missing) == 0) file = "kv-fault-no-such-library.so";
+  return real(file, flags);
 }
 
 }  // extern "C"
