@@ -1,8 +1,5 @@
 #include "kalvento/pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +11,7 @@
 
 #include "kalvento/pdfbox.h"
 #include "kalvento/pdffont.h"
+#include "kalvento/pdflib.h"
 #include "kalvento/pdfpage.h"
 #include "kalvento/pdfscan.h"
 #include "kalvento/pdfseam.h"
@@ -23,6 +21,8 @@
 #include "units/wholefile.h"
 
 namespace pdf {
+
+using pdflib::lib;
 
 namespace {
 
@@ -86,10 +86,10 @@ struct Renderer {
   std::string error;  // a character the font cannot show
 
   ~Renderer() {
-    for (Run& run : runs) cairo_scaled_font_destroy(run.font);
-    if (cr != nullptr) cairo_destroy(cr);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    if (options != nullptr) cairo_font_options_destroy(options);
+    for (Run& run : runs) lib.cairo_scaled_font_destroy(run.font);
+    if (cr != nullptr) lib.cairo_destroy(cr);
+    if (surface != nullptr) lib.cairo_surface_destroy(surface);
+    if (options != nullptr) lib.cairo_font_options_destroy(options);
     for (auto& f : faces) pdffont::Release(f);
   }
 };
@@ -129,9 +129,9 @@ std::string Prepare(Renderer& r, const PageSetup& setup, double widest, pdfpage:
   r.cell = book.advance * r.size;
   r.pitch = pitchEm * r.size;
   r.ascent = book.ascent * r.size;
-  r.options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(r.options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(r.options, CAIRO_HINT_STYLE_NONE);
+  r.options = lib.cairo_font_options_create();
+  lib.cairo_font_options_set_hint_metrics(r.options, CAIRO_HINT_METRICS_OFF);
+  lib.cairo_font_options_set_hint_style(r.options, CAIRO_HINT_STYLE_NONE);
   r.seams.faces[0] = &r.faces[0];
   r.seams.faces[1] = &r.faces[1];
   r.seams.size = r.size;
@@ -148,9 +148,9 @@ Run& RunFor(Renderer& r, double width, double grey) {
   run.width = width;
   run.grey = grey;
   cairo_matrix_t m, identity;
-  cairo_matrix_init_scale(&m, r.size * width, r.size);
-  cairo_matrix_init_identity(&identity);
-  run.font = cairo_scaled_font_create(r.faces[run.bold].face, &m, &identity, r.options);
+  lib.cairo_matrix_init_scale(&m, r.size * width, r.size);
+  lib.cairo_matrix_init_identity(&identity);
+  run.font = lib.cairo_scaled_font_create(r.faces[run.bold].face, &m, &identity, r.options);
   r.runs.push_back(std::move(run));
   return r.runs.back();
 }
@@ -170,10 +170,10 @@ void FillShades(Renderer& r) {
              Same(r.shades[i + 1].w, s.w) && Same(r.shades[i + 1].y, s.y + s.h)) {
         s.h += r.shades[++i].h;
       }
-      cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+      lib.cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
     }
-    cairo_set_source_rgb(r.cr, grey, grey, grey);
-    cairo_fill(r.cr);
+    lib.cairo_set_source_rgb(r.cr, grey, grey, grey);
+    lib.cairo_fill(r.cr);
   }
   r.shades.clear();
 }
@@ -182,9 +182,9 @@ void FillShades(Renderer& r) {
 void ShowRuns(Renderer& r) {
   for (Run& run : r.runs) {
     if (run.glyphs.empty()) continue;
-    cairo_set_scaled_font(r.cr, run.font);
-    cairo_set_source_rgb(r.cr, run.grey, run.grey, run.grey);
-    cairo_show_text_glyphs(r.cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
+    lib.cairo_set_scaled_font(r.cr, run.font);
+    lib.cairo_set_source_rgb(r.cr, run.grey, run.grey, run.grey);
+    lib.cairo_show_text_glyphs(r.cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
                            static_cast<int>(run.glyphs.size()), run.clusters.data(),
                            static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
     run.glyphs.clear();
@@ -198,11 +198,11 @@ void ShowRuns(Renderer& r) {
 void ShowPage(Renderer& r) {
   FillShades(r);
   ShowRuns(r);
-  for (const pdfseam::Rect& s : r.seams.rects) cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
-  cairo_set_source_rgb(r.cr, 0, 0, 0);
-  cairo_fill(r.cr);
+  for (const pdfseam::Rect& s : r.seams.rects) lib.cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+  lib.cairo_set_source_rgb(r.cr, 0, 0, 0);
+  lib.cairo_fill(r.cr);
   pdfseam::Clear(r.seams);
-  cairo_show_page(r.cr);
+  lib.cairo_show_page(r.cr);
   ++r.pages;
   r.line = 0;
   r.open = false;
@@ -353,19 +353,19 @@ Result Render(const std::string& source, const std::string& target, const PageSe
   }
   if (int err = wholefile::Create(target, out)) return {eng_vmt::IoCode(err, eng_vmt::Io::Create), ""};
 
-  r.surface = cairo_pdf_surface_create_for_stream(WriteChunk, &out, page.width, page.height);
-  cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_TITLE, Title);
-  cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_CREATOR, Creator);
-  r.cr = cairo_create(r.surface);
+  r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, page.width, page.height);
+  lib.cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_TITLE, Title);
+  lib.cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_CREATOR, Creator);
+  r.cr = lib.cairo_create(r.surface);
   bool read = PrintFile(r, s);
-  cairo_surface_finish(r.surface);
-  cairo_status_t status = cairo_surface_status(r.surface);
+  lib.cairo_surface_finish(r.surface);
+  cairo_status_t status = lib.cairo_surface_status(r.surface);
   if (!read) return {eng_vmt::DiskReadError, ""};
   if (!r.error.empty()) return {eng_vmt::PrinterNotReady, r.error};
   if (out.err != 0) return {eng_vmt::IoCode(out.err, eng_vmt::Io::Write), ""};
   if (status == CAIRO_STATUS_NO_MEMORY) return {eng_vmt::HeapOverflow, ""};
   if (status != CAIRO_STATUS_SUCCESS) {
-    return {eng_vmt::PrinterNotReady, std::string("PDF not made: ") + cairo_status_to_string(status)};
+    return {eng_vmt::PrinterNotReady, std::string("PDF not made: ") + lib.cairo_status_to_string(status)};
   }
   eng_vmt::Io call;
   if (int err = wholefile::Commit(out, call)) return {eng_vmt::IoCode(err, call), ""};

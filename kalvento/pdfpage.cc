@@ -1,11 +1,13 @@
 #include "kalvento/pdfpage.h"
 
-#include <paper.h>
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "kalvento/pdflib.h"
+
 namespace pdfpage {
+
+using pdflib::lib;
 
 namespace {
 
@@ -19,16 +21,17 @@ double SizeFor(double w, double h, int columns, int lines, double advance, doubl
 }  // namespace
 
 Paper SystemPaper() {
-  paperinit();
   Paper p = A4;
-  char* name = systempapername();
-  const struct paper* info = paperinfo(name != nullptr ? name : defaultpapername());
+  if (!pdflib::Load().empty()) return p;
+  lib.paperinit();
+  char* name = lib.systempapername();
+  const struct paper* info = lib.paperinfo(name != nullptr ? name : lib.defaultpapername());
   if (info != nullptr) {
-    double w = paperpswidth(info), h = paperpsheight(info);
+    double w = lib.paperpswidth(info), h = lib.paperpsheight(info);
     if (w > 0 && h > 0) p = {std::min(w, h), std::max(w, h)};
   }
   std::free(name);
-  paperdone();
+  lib.paperdone();
   return p;
 }
 

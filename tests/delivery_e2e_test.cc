@@ -149,15 +149,21 @@ TEST_F(Delivery, CallTypePFailures) {
   EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
   EXPECT_NE(r.err.find("Font DejaVu Sans Mono"), std::string::npos) << r.err;
   EXPECT_FALSE(Exists(dir + "cal.pdf"));
-  // Without libcups no queue is reached, and the run says why.
-  SetPort("CUPS:raw");
-  std::remove((dir + ErrorFile_a).c_str());
-  r = kit::Run({"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB, "KV_FAULT_DLOPEN=libcups.so.2",
-                kit::KalventoBin(), "P", dir, "Color", "ascii", ""});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
-  EXPECT_NE(r.err.find("kalvento: cannot load kv-fault-no-such-library.so"), std::string::npos)
-      << r.err;
+  // Without libcups no queue is reached, without cairo no PDF is made, and
+  // the run says why.
+  for (const char* lib : {"libcups.so.2", "libcairo.so.2", "libpaper.so.1"}) {
+    SCOPED_TRACE(lib);
+    SetPort(lib == std::string("libcups.so.2") ? "CUPS:raw" : "PDF:" + dir + "cal.pdf");
+    std::remove((dir + ErrorFile_a).c_str());
+    r = kit::Run({"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB,
+                  std::string("KV_FAULT_DLOPEN=") + lib, kit::KalventoBin(), "P", dir, "Color",
+                  "ascii", ""});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+    EXPECT_NE(r.err.find("kalvento: cannot load kv-fault-no-such-library.so"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists(dir + "cal.pdf"));
+  }
   // A queue that refuses jobs: "Printer error" in the browser, code 5 here.
   cupsd::Client(server, {"/usr/sbin/cupsreject", "raw"});
   std::remove((dir + ErrorFile_a).c_str());

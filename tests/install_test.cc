@@ -81,7 +81,8 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
   EXPECT_EQ(fields.out, "Version: " KALVENTO_VERSION "\n"
                         "Maintainer: Kalvento package test <package-test@kalvento.invalid>\n");
   kit::RunResult depends = kit::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
-  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6", "fonts-dejavu-core", "libcups2"})
+  for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6", "fonts-dejavu-core",
+                              "libcups2", "libcairo2", "libfontconfig1", "libpaper1"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
 
   kit::RunResult contents = kit::Run({"/usr/bin/env", "dpkg-deb", "--contents", debPath});
