@@ -55,36 +55,43 @@ void ShortestDigits(double v, Digits& d) {
   d.count = static_cast<int>(out - d.first);
 }
 
-// Fills `d` with the digits of `v` (v >= 0, finite) when a decimal of
-// `decimals` places reads back as `v`: that decimal is then the shortest
-// text of `v` with zeros after it, and rounding it changes nothing. Only
-// for values below 2^50 in units of the last place, where no other decimal
-// of as many places comes as close and `v` scaled rounds to it. False when
-// there is none such.
-bool ExactDigits(double v, int decimals, Digits& d) {
+// Sets `m` to `v` (v >= 0, finite) in units of the last of `decimals`
+// places when a decimal of that many places reads back as `v`: that
+// decimal is then the shortest text of `v` with zeros after it, and
+// rounding it changes nothing. Only for values below 2^50 in units of the
+// last place, where no other decimal of as many places comes as close and
+// `v` scaled rounds to it. False when there is none such.
+bool ExactUnits(double v, int decimals, uint64_t& m) {
   static constexpr double Pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
                                      1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr double Limit = 1125899906842624.0;  // 2^50
   if (decimals >= 16) return false;
   const double scaled = v * Pow10[decimals];
   if (!(scaled < Limit)) return false;
-  const auto m = static_cast<uint64_t>(scaled + 0.5);  // rounds to nearest below 2^50
+  m = static_cast<uint64_t>(scaled + 0.5);  // rounds to nearest below 2^50
   // A whole value scaled stays exact, and so does the way back: only a
   // fraction needs the check.
   const bool whole = static_cast<double>(static_cast<uint64_t>(v)) == v;
-  if (!whole && static_cast<double>(m) / Pow10[decimals] != v) return false;
-  const auto res = std::to_chars(d.first, d.first + 24, m);
-  const int len = static_cast<int>(res.ptr - d.first);
-  d.count = len;
-  d.whole = len - decimals;
-  if (len <= decimals) {  // below 1: "0" and leading zeros of the fraction go first
-    const int zeros = decimals - len + 1;
-    std::memmove(d.first + zeros, d.first, static_cast<std::size_t>(len));
-    std::fill_n(d.first, zeros, '0');
-    d.count = len + zeros;
-    d.whole = 1;
-  }
-  return true;
+  return whole || static_cast<double>(m) / Pow10[decimals] == v;
+}
+
+// Writes `m` units of the last of `decimals` places backwards so that the
+// text ends just before `end`, with the separators of `fmt` ("0" before the
+// separator of a value below 1); returns where the text begins. At most 22
+// characters: below 2^50 there are at most 16 digits.
+char* WriteUnits(uint64_t m, int decimals, const FormatRec& fmt, char* end) {
+  char* p = end;
+  for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
+  if (decimals > 0) *--p = fmt.USFormat_l ? '.' : ',';
+  const char group = fmt.USFormat_l ? ',' : '.';
+  int n = 0;
+  do {
+    if (fmt.Commas_l && n > 0 && n % 3 == 0) *--p = group;
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+    ++n;
+  } while (m > 0);
+  return p;
 }
 
 // Adds one unit in the last place to the digits of `d`.
@@ -101,7 +108,6 @@ void Increment(Digits& d) {
 // `v` (>= 0, finite) rounded to `decimals` places, exact halves of the
 // written decimal value away from zero.
 void Rounded(double v, int decimals, Digits& d) {
-  if (ExactDigits(v, decimals, d)) return;
   ShortestDigits(v, d);
   const int n = d.whole + decimals;
   if (d.count > n) {
@@ -135,6 +141,12 @@ void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
   if (std::isnan(a)) return s.Add("NaN");
   if (std::isinf(a)) return s.Add("Inf");
   const int decimals = std::clamp<int>(fmt.decimals_i, 0, MaxDecimals);
+  uint64_t m;
+  if (ExactUnits(a, decimals, m)) {
+    char buf[32];
+    char* end = buf + sizeof buf;
+    return s.Add(std::string_view(WriteUnits(m, decimals, fmt, end), end));
+  }
   Digits d;
   Rounded(a, decimals, d);
   const char group = fmt.USFormat_l ? ',' : '.';
@@ -153,18 +165,21 @@ std::string_view Lead(const FormatRec& fmt) {
   return HasLead(fmt) ? std::string_view(fmt.Lead_a) : std::string_view();
 }
 
+// Whether alignment `align` is "Left": the text stands as it is.
+bool IsLeft(const std::string& align) { return std::string_view(align) == "Left"; }
+
 // Adds the display text of `value`: lead, the sign by the negative style
 // of `fmt`, the magnitude, the closing sign, trail.
 void AddNumber(Text& s, double value, const FormatRec& fmt) {
   const bool negative = value < 0;
   s.Add(Lead(fmt));
-  const std::string& style = fmt.Negative_a;
-  if ((style == "N" && negative) || (style == "A" && negative)) s.Add('-');
-  if (style == "A" && !negative) s.Add('+');
-  if (style == "P" && negative) s.Add('(');
+  const char style = fmt.Negative_a.size() == 1 ? fmt.Negative_a[0] : '\0';
+  if ((style == 'N' || style == 'A') && negative) s.Add('-');
+  if (style == 'A' && !negative) s.Add('+');
+  if (style == 'P' && negative) s.Add('(');
   AddMagnitude(s, value, fmt);
-  if (style == "P" && negative) s.Add(')');
-  if (style == "P" && !negative && fmt.Align_a != "Left") s.Add(' ');
+  if (style == 'P' && negative) s.Add(')');
+  if (style == 'P' && !negative && !IsLeft(fmt.Align_a)) s.Add(' ');
   s.Add(fmt.Trail_a);
 }
 
@@ -202,8 +217,16 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 void AppendNumber(std::string& out, double value, bool blank, const FormatRec& fmt) {
   Text s;
   if (!blank) AddNumber(s, value, fmt);
-  if (fmt.Align_a == "Left") out.append(s.View());
-  else format::AppendAligned(out, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+  if (IsLeft(fmt.Align_a)) {
+    out.append(s.View());
+  } else if (std::string_view(fmt.Align_a) == "Right" && static_cast<int>(s.size) <= fmt.width_i &&
+             fmt.width_i <= static_cast<int>(MaxText)) {
+    // The usual case at once: a text that fits, blanks before it.
+    out.append(static_cast<std::size_t>(fmt.width_i) - s.size, ' ');
+    out.append(s.View());
+  } else {
+    format::AppendAligned(out, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+  }
 }
 
 std::string FormatNumber(double value, bool blank, const FormatRec& fmt) {
