@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kalvento/delivery.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "kalvento/specrecord.h"
 #include "units/browse.h"
@@ -21,10 +22,12 @@ namespace print {
 namespace {
 
 // What a print reads from the first record of the specification table:
-// the "Port" field and, for a PDF or a CUPS queue, the page size.
+// the "Port" field, for a PDF or a CUPS queue the page size, and the names
+// of the run's tables, which the port must never be.
 struct PortSettings {
   delivery::Target target;
   pdf::PageSetup setup;
+  std::vector<std::string> runFiles;
 };
 
 PortSettings ReadPort() {
@@ -37,6 +40,7 @@ PortSettings ReadPort() {
     port.setup.pageLength = specrecord::Short(s, "PageLength");
     port.setup.pageWidth = specrecord::Short(s, "PageWidth");
   }
+  port.runFiles = runtables::RunFiles(runtables::FromSpec(s));
   specrecord::Close(s);
   return port;
 }
@@ -114,12 +118,13 @@ int OpenPrintFile() {
   return in;
 }
 
-// Copies the print file to the port. A port that cannot be opened or
-// written gives its failure code; the print file's own failures end the run.
-int PrintTo(const std::string& portName) {
+// Copies the print file to the port, which may be none of `runFiles`. A
+// port that cannot be opened or written gives its failure code; the print
+// file's own failures end the run.
+int PrintTo(const std::string& portName, const std::vector<std::string>& runFiles) {
   int in = OpenPrintFile();
   OutFile port;
-  int code = OpenPort(PortPath(portName), PrintRunFiles(), port);
+  int code = OpenPort(PortPath(portName), runFiles, port);
   if (code == 0) code = CopyLines(in, port);
   ::close(in);
   if (code == 0) code = WriteFailure(port, outfile::TryFlush(port));
@@ -132,9 +137,10 @@ int PrintTo(const std::string& portName) {
 // The print to the port `port` names: code 0, or the failure code and the
 // renderer's message when it has one.
 pdf::Result Print(const PortSettings& port) {
-  if (port.target.kind == delivery::Kind::Path) return {PrintTo(port.target.name), ""};
+  if (port.target.kind == delivery::Kind::Path)
+    return {PrintTo(port.target.name, port.runFiles), ""};
   ::close(OpenPrintFile());
-  return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, PrintRunFiles(),
+  return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, port.runFiles,
                            port.setup);
 }
 
@@ -153,13 +159,6 @@ std::string PortPath(const std::string& port, const std::string& dev) {
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && IsOneOf(st, runFiles);
-}
-
-std::vector<std::string> PrintRunFiles() {
-  const std::string& dir = settings::PrivDir_a;
-  std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
-  for (const std::string& f : paradox::TableFiles(dir + Spec_t)) files.push_back(f);
-  return files;
 }
 
 int OpenPort(const std::string& path, const std::vector<std::string>& runFiles, OutFile& port) {

@@ -27,11 +27,8 @@ std::string PrintFile(bool reportErrors);
 // the first of `dev`lp0..lp2 and `dev`usb/lp0..lp2 that is a character
 // device, empty when neither is; any other name is a path as it stands.
 std::string PortPath(const std::string& port, const std::string& dev = "/dev/");
-// The files of the run that a port must never be: the calendar file, the
-// print file, the error file and the specification table.
-std::vector<std::string> PrintRunFiles();
-// True when `path` is one of `runFiles` (same device and inode, also
-// through a link).
+// True when `path` is one of `runFiles` (runtables::RunFiles): same device
+// and inode, also through a link.
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles);
 // Opens the port `path` (from PortPath) for writing into `port` without
 // ever waiting: an existing file, device or FIFO is opened as it is, a

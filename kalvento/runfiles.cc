@@ -10,6 +10,7 @@
 #include "kalvento/print.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
+#include "kalvento/runtables.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
@@ -26,28 +27,9 @@ void CheckDestination() {
   eng_vmt::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
 }
 
-std::string InputPrefix() { return settings::PrivDir_a + settings::Input_a; }
-
-// The names of the run's language, data and holiday tables.
-std::string LanguageTable() {
-  return settings::Net_l ? InputPrefix() + "1" : settings::SDir_a + Language_t;
-}
-std::string DataTable(int t) { return InputPrefix() + std::to_string(t + 2); }
-std::string HolidayTable() {
-  return settings::Net_l ? InputPrefix() + "2" : settings::SDir_a + Holidays_t;
-}
-
-// The files a direct port must never be: those of a print, and every
-// table the run reads or appends to.
-std::vector<std::string> RunFiles() {
-  std::vector<std::string> files = print::PrintRunFiles();
-  std::vector<std::string> tables = {LanguageTable(), settings::PrivDir_a + settings::Overflow_a};
-  for (int t = 1; t <= settings::DataTables_i; ++t) tables.push_back(DataTable(t));
-  if (settings::Holiday_l) tables.push_back(HolidayTable());
-  for (const std::string& table : tables)
-    for (const std::string& f : paradox::TableFiles(table)) files.push_back(f);
-  return files;
-}
+// The files a direct port must never be: those of the run and every
+// table it reads or appends to.
+std::vector<std::string> RunFiles() { return runtables::RunFiles(runtables::FromSettings()); }
 
 // What the direct destination names: the output file for "F", the port
 // for "P"; nothing (an empty path) for the screen.
@@ -83,9 +65,9 @@ void CreateOutputs() {
     outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
-void ReadLanguageTable() {
+void ReadLanguageTable(const std::string& name) {
   paradox::TableHandle table = 0;
-  PX(paradox::PXTblOpen(LanguageTable(), table, 0, false));
+  PX(paradox::PXTblOpen(name, table, 0, false));
   language::ReadLanguage(table, settings::Language_a);
   PX(paradox::PXTblClose(table));
 }
@@ -109,16 +91,17 @@ std::string FieldType(int t, paradox::FieldHandle field) {
 void OpenRunFiles(DateRec& first, DateRec& last) {
   CheckDestination();
   CreateOutputs();
-  ReadLanguageTable();
+  runtables::Names names = runtables::FromSettings();
+  ReadLanguageTable(runtables::LanguageTable(names));
   for (int t = 1; t <= settings::DataTables_i; ++t) {
-    OpenDataTable(t, DataTable(t), first, last);
+    OpenDataTable(t, runtables::DataTable(names, t), first, last);
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
   if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
-  OpenOverflow(settings::PrivDir_a + settings::Overflow_a);
-  if (settings::Holiday_l) OpenHolidays(HolidayTable());
+  OpenOverflow(runtables::OverflowTable(names));
+  if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {

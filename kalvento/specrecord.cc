@@ -30,6 +30,14 @@ int16_t Short(const Spec& s, const std::string& field) {
   return eng_vmt::GetShort(field, s.table, s.record);
 }
 
+std::string AlphaOrBlank(const Spec& s, const std::string& field) {
+  paradox::FieldHandle handle = 0;
+  std::string value;
+  if (paradox::PXFldHandle(s.table, field, handle) != paradox::PXSUCCESS) return "";
+  if (paradox::PXGetAlpha(s.record, handle, value) != paradox::PXSUCCESS) return "";
+  return value;
+}
+
 std::string FirstAlpha(const std::string& field) {
   Spec s;
   Open(s);

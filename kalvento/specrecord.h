@@ -29,6 +29,10 @@ void Close(Spec& s);
 // field or a field of another type ends the run as every engine failure.
 std::string Alpha(const Spec& s, const std::string& field);
 int16_t Short(const Spec& s, const std::string& field);
+// The alpha field `field` of the record in the buffer, or the empty text
+// when the table has no alpha field of that name: for fields that only
+// guard a run, never needed by it.
+std::string AlphaOrBlank(const Spec& s, const std::string& field);
 
 // The alpha field `field` of the first record: opens, reads and closes the
 // table.

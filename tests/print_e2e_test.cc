@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ struct PortCase {
   std::string port;       // the port file afterwards ("" when not read)
   int viewStatus = 0;     // "V": exit status
   int seconds = 5;        // how long the print may take
+  std::vector<std::string> omit = {};  // fields the specification table lacks
 };
 
 const std::string Old = "old port text\r\n";
@@ -102,6 +104,10 @@ std::string HardLink(const std::string& d) {
   link((d + PrintFile_a).c_str(), (d + "hard").c_str());
   return d + "hard";
 }
+std::string LinkToTheOverflowTable(const std::string& d) {
+  symlink((d + "xxovflow.db").c_str(), (d + "link").c_str());
+  return d + "link";
+}
 std::string Directory(const std::string& d) {
   mkdir((d + "dir").c_str(), 0755);
   return d + "dir";
@@ -128,6 +134,11 @@ const PortCase Cases[] = {
     {"HardLinkToThePrintFile", HardLink, 0, Refused, "Printer error", ""},
     {"TheCalendarFile", Named(TextFile_a, true), 0, Refused, "Printer error", ""},
     {"TheSpecificationTable", Named(Spec_t + ".db", true), 0, Refused, "Printer error", ""},
+    {"TheDataTable", Named("in3.db", true), 0, Refused, "Printer error", ""},
+    {"LinkToTheOverflowTable", LinkToTheOverflowTable, 0, Refused, "Printer error", ""},
+    {"TheLanguageTable", Named("sys/language.db", true), 0, Refused, "Printer error", ""},
+    {"WithoutTheTableNameFields", OrdinaryFile, 0, "", "", PrintText, 0, 5,
+     {"Input", "Overflow", "SDir", "Net", "Holidays"}},
     {"ADirectory", Directory, 5, "", "Printer error", ""},
     {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", ""},
     {"ASocket", Socket, 0, "152 Drive not ready\r\n", "Drive not ready", ""},
@@ -139,7 +150,7 @@ const PortCase Cases[] = {
 };
 
 struct PortTest : ::testing::TestWithParam<PortCase> {
-  std::string dir, port, db;
+  std::string dir, port, db, refused;
   tmux::Session s;
   void TearDown() override {
     tmux::Kill(s);
@@ -154,9 +165,18 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     dir = kit::TempDir();
     WriteFile(dir + PrintFile_a, PrintText);
     WriteFile(dir + TextFile_a, CalendarText);
+    // The tables a calendar run of the specification reads or appends to;
+    // the shared ones in their own directory.
+    kit::MakeTable(dir + "in3", "Date:D,Text:A20\n1994-01-05,Meeting\n");
+    kit::MakeTable(dir + "xxovflow", kit::OverflowCsv());
+    mkdir((dir + "sys").c_str(), 0755);
+    kit::MakeTable(dir + "sys/language", kit::EnglishLanguageCsv());
     port = c.make(dir);
-    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
+    kit::SpecTable spec = kit::SpecTable().Set("Port", port).Set("SDir", dir + "sys/");
+    for (const std::string& field : c.omit) spec.Omit(field);
+    kit::MakeTable(dir + Spec_t, spec.Csv());
     db = ReadFile(dir + Spec_t + ".db");
+    if (c.errorFile == Refused) refused = ReadFile(port);
   }
   // The files the print reads are as they were; the port as the case says.
   void ExpectFilesKept() {
@@ -168,6 +188,9 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     EXPECT_EQ(ReadFile(dir + Spec_t + ".db"), db);
     if (!c.port.empty()) {
       EXPECT_EQ(ReadFile(port), c.port);
+    }
+    if (c.errorFile == Refused) {
+      EXPECT_EQ(ReadFile(port), refused);
     }
   }
 };

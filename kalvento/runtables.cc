@@ -1,0 +1,61 @@
+#include "kalvento/runtables.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/limits.h"
+
+namespace runtables {
+
+namespace {
+
+// The private directory and the base name of the input tables.
+std::string InputPrefix(const Names& n) { return settings::PrivDir_a + n.input; }
+
+}  // namespace
+
+Names FromSettings() {
+  return {settings::Input_a, settings::Overflow_a, settings::SDir_a, settings::Net_l,
+          settings::Holiday_l, settings::DataTables_i};
+}
+
+Names FromSpec(const specrecord::Spec& s) {
+  Names n;
+  n.input = specrecord::AlphaOrBlank(s, "Input");
+  n.overflow = specrecord::AlphaOrBlank(s, "Overflow");
+  n.sdir = specrecord::AlphaOrBlank(s, "SDir");
+  n.net = specrecord::AlphaOrBlank(s, "Net") == "z";
+  n.holidays = specrecord::AlphaOrBlank(s, "Holidays") == "Yes";
+  int32_t records = 0;
+  eng_vmt::PX(paradox::PXTblNRecs(s.table, records));
+  n.dataTables = std::min<int32_t>(records, MaxTables);
+  return n;
+}
+
+std::string LanguageTable(const Names& n) {
+  return n.net ? InputPrefix(n) + "1" : n.sdir + Language_t;
+}
+
+std::string DataTable(const Names& n, int t) { return InputPrefix(n) + std::to_string(t + 2); }
+
+std::string HolidayTable(const Names& n) {
+  return n.net ? InputPrefix(n) + "2" : n.sdir + Holidays_t;
+}
+
+std::string OverflowTable(const Names& n) { return settings::PrivDir_a + n.overflow; }
+
+std::vector<std::string> RunFiles(const Names& n) {
+  const std::string& dir = settings::PrivDir_a;
+  std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
+  std::vector<std::string> tables = {dir + Spec_t, LanguageTable(n), OverflowTable(n)};
+  for (int t = 1; t <= n.dataTables; ++t) tables.push_back(DataTable(n, t));
+  if (n.holidays) tables.push_back(HolidayTable(n));
+  // A blank "Overflow" names the private directory alone: no table file.
+  for (const std::string& table : tables)
+    for (const std::string& f : paradox::TableFiles(table)) files.push_back(f);
+  return files;
+}
+
+}  // namespace runtables

@@ -1,0 +1,41 @@
+// The names of the tables a calendar run reads or appends to, built from
+// the fields of the specification table, and the files of a run that no
+// port or output file may ever be.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kalvento/specrecord.h"
+
+namespace runtables {
+
+// The specification fields that name the tables of a run.
+struct Names {
+  std::string input;      // "Input": base name of the private input tables
+  std::string overflow;   // "Overflow": the overflow table, in the private directory
+  std::string sdir;       // "SDir": directory of the shared tables, separator included
+  bool net = false;       // "Net" is "z": the private language and holiday tables
+  bool holidays = false;  // "Holidays" is "Yes": the holiday table is read
+  int dataTables = 0;     // data tables, 1..MaxTables
+};
+
+// The names as the run settings hold them.
+Names FromSettings();
+// The names as the first record of the open specification table `s` gives
+// them, one data table for each of its records (at most MaxTables); a
+// missing field reads as blank. Precondition: specrecord::ReadFirst(s).
+Names FromSpec(const specrecord::Spec& s);
+
+// The tables named by `n`, the private directory PrivDir_a in front.
+std::string LanguageTable(const Names& n);
+std::string DataTable(const Names& n, int t);
+std::string HolidayTable(const Names& n);
+std::string OverflowTable(const Names& n);
+
+// The files of a run named by `n`: the calendar file, the print file, the
+// error file, and the files of the specification table and of every table
+// the run reads or appends to, those that exist.
+std::vector<std::string> RunFiles(const Names& n);
+
+}  // namespace runtables
