@@ -75,25 +75,6 @@ bool ExactUnits(double v, int decimals, uint64_t& m) {
   return whole || static_cast<double>(m) / Pow10[decimals] == v;
 }
 
-// Writes `m` units of the last of `decimals` places backwards so that the
-// text ends just before `end`, with the separators of `fmt` ("0" before the
-// separator of a value below 1); returns where the text begins. At most 22
-// characters: below 2^50 there are at most 16 digits.
-char* WriteUnits(uint64_t m, int decimals, const FormatRec& fmt, char* end) {
-  char* p = end;
-  for (int i = 0; i < decimals; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
-  if (decimals > 0) *--p = fmt.USFormat_l ? '.' : ',';
-  const char group = fmt.USFormat_l ? ',' : '.';
-  int n = 0;
-  do {
-    if (fmt.Commas_l && n > 0 && n % 3 == 0) *--p = group;
-    *--p = static_cast<char>('0' + m % 10);
-    m /= 10;
-    ++n;
-  } while (m > 0);
-  return p;
-}
-
 // Adds one unit in the last place to the digits of `d`.
 void Increment(Digits& d) {
   for (int i = d.count; i-- > 0;) {
@@ -119,45 +100,57 @@ void Rounded(double v, int decimals, Digits& d) {
   d.count = n;
 }
 
-// Builds text up to 255 characters in a fixed buffer; what goes beyond is
-// dropped, as every text is cut there.
-struct Text {
-  char buf[MaxText];
-  std::size_t size = 0;
-  void Add(char c) {
-    if (size < MaxText) buf[size++] = c;
+// Room for the longest text before it is cut to 255 characters: 255 of
+// the lead, the sign, 309 integer digits with 102 separators, the decimal
+// separator and MaxDecimals decimals, the closing sign, 255 of the trail.
+constexpr std::size_t Room = 1600;
+
+// Text written from its end backwards: each Put goes in front of what is
+// there, so that the blanks of a right-aligned text can go in front in place.
+struct Back {
+  char* first;  // the start of the text so far
+  void Put(char c) { *--first = c; }
+  void Put(std::string_view s) {
+    for (std::size_t i = std::min(s.size(), MaxText); i-- > 0;) Put(s[i]);
   }
-  void Add(std::string_view s) {
-    const std::size_t n = std::min(s.size(), MaxText - size);
-    std::copy(s.data(), s.data() + n, buf + size);
-    size += n;
-  }
-  std::string_view View() const { return {buf, size}; }
 };
 
-// Adds the magnitude of `value` with the separators of `fmt`.
-void AddMagnitude(Text& s, double value, const FormatRec& fmt) {
+// Puts a magnitude with the separators of `fmt`: `decimals` digits after
+// the decimal separator, then the integer digits, grouped in threes.
+// `next()` gives the digits from the last one on; `more()` whether any
+// integer digit is left.
+template <typename Next, typename More>
+void PutMagnitude(Back& b, int decimals, const FormatRec& fmt, Next next, More more) {
+  for (int i = 0; i < decimals; ++i) b.Put(next());
+  if (decimals > 0) b.Put(fmt.USFormat_l ? '.' : ',');
+  const char group = fmt.USFormat_l ? ',' : '.';
+  int n = 0;
+  do {
+    if (fmt.Commas_l && n > 0 && n % 3 == 0) b.Put(group);
+    b.Put(next());
+    ++n;
+  } while (more());
+}
+
+// Puts the magnitude of `value` with the separators of `fmt`.
+void PutMagnitude(Back& b, double value, const FormatRec& fmt) {
   const double a = std::fabs(value);
-  if (std::isnan(a)) return s.Add("NaN");
-  if (std::isinf(a)) return s.Add("Inf");
+  if (std::isnan(a)) return b.Put("NaN");
+  if (std::isinf(a)) return b.Put("Inf");
   const int decimals = std::clamp<int>(fmt.decimals_i, 0, MaxDecimals);
   uint64_t m;
   if (ExactUnits(a, decimals, m)) {
-    char buf[32];
-    char* end = buf + sizeof buf;
-    return s.Add(std::string_view(WriteUnits(m, decimals, fmt, end), end));
+    const auto digit = [&m] {
+      const char c = static_cast<char>('0' + m % 10);
+      m /= 10;
+      return c;
+    };
+    return PutMagnitude(b, decimals, fmt, digit, [&m] { return m > 0; });
   }
   Digits d;
   Rounded(a, decimals, d);
-  const char group = fmt.USFormat_l ? ',' : '.';
-  // Digit by digit: a call to copy a few of them costs more.
-  for (int i = 0; i < d.whole; ++i) {
-    if (fmt.Commas_l && i > 0 && (d.whole - i) % 3 == 0) s.Add(group);
-    s.Add(d.first[i]);
-  }
-  if (decimals == 0) return;
-  s.Add(fmt.USFormat_l ? '.' : ',');
-  for (int i = 0; i < decimals; ++i) s.Add(d.first[d.whole + i]);
+  int i = d.whole + decimals;
+  PutMagnitude(b, decimals, fmt, [&] { return d.first[--i]; }, [&i] { return i > 0; });
 }
 
 // The lead text of `fmt`; lead "0" means none.
@@ -168,19 +161,19 @@ std::string_view Lead(const FormatRec& fmt) {
 // Whether alignment `align` is "Left": the text stands as it is.
 bool IsLeft(const std::string& align) { return std::string_view(align) == "Left"; }
 
-// Adds the display text of `value`: lead, the sign by the negative style
-// of `fmt`, the magnitude, the closing sign, trail.
-void AddNumber(Text& s, double value, const FormatRec& fmt) {
+// Puts the display text of `value`: lead, the sign by the negative style
+// of `fmt`, the magnitude, the closing sign, trail (last first).
+void PutNumber(Back& b, double value, const FormatRec& fmt) {
   const bool negative = value < 0;
-  s.Add(Lead(fmt));
   const char style = fmt.Negative_a.size() == 1 ? fmt.Negative_a[0] : '\0';
-  if ((style == 'N' || style == 'A') && negative) s.Add('-');
-  if (style == 'A' && !negative) s.Add('+');
-  if (style == 'P' && negative) s.Add('(');
-  AddMagnitude(s, value, fmt);
-  if (style == 'P' && negative) s.Add(')');
-  if (style == 'P' && !negative && !IsLeft(fmt.Align_a)) s.Add(' ');
-  s.Add(fmt.Trail_a);
+  b.Put(fmt.Trail_a);
+  if (style == 'P' && negative) b.Put(')');
+  if (style == 'P' && !negative && !IsLeft(fmt.Align_a)) b.Put(' ');
+  PutMagnitude(b, value, fmt);
+  if (style == 'P' && negative) b.Put('(');
+  if (style == 'A' && !negative) b.Put('+');
+  if ((style == 'N' || style == 'A') && negative) b.Put('-');
+  b.Put(Lead(fmt));
 }
 
 }  // namespace
@@ -215,17 +208,22 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 }
 
 void AppendNumber(std::string& out, double value, bool blank, const FormatRec& fmt) {
-  Text s;
-  if (!blank) AddNumber(s, value, fmt);
+  char buf[Room];
+  char* const end = buf + Room;
+  Back b{end};
+  if (!blank) PutNumber(b, value, fmt);
+  // Every text is cut to 255 characters.
+  const std::string_view s(b.first, std::min<std::size_t>(end - b.first, MaxText));
   if (IsLeft(fmt.Align_a)) {
-    out.append(s.View());
-  } else if (std::string_view(fmt.Align_a) == "Right" && static_cast<int>(s.size) <= fmt.width_i &&
-             fmt.width_i <= static_cast<int>(MaxText)) {
-    // The usual case at once: a text that fits, blanks before it.
-    out.append(static_cast<std::size_t>(fmt.width_i) - s.size, ' ');
-    out.append(s.View());
+    out.append(s);
+  } else if (std::string_view(fmt.Align_a) == "Right" &&
+             static_cast<int>(s.size()) <= fmt.width_i && fmt.width_i <= static_cast<int>(MaxText)) {
+    // The usual case at once: a text that fits, its blanks put in front.
+    const std::size_t width = static_cast<std::size_t>(fmt.width_i);
+    std::fill(b.first - (width - s.size()), b.first, ' ');
+    out.append(b.first - (width - s.size()), width);
   } else {
-    format::AppendAligned(out, fmt.Align_a, s.View(), fmt.width_i, " ", false);
+    format::AppendAligned(out, fmt.Align_a, s, fmt.width_i, " ", false);
   }
 }
 
