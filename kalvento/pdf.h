@@ -9,8 +9,8 @@ namespace pdf {
 
 // How the lines of a print file become pages.
 struct PageSetup {
-  int pageLength = 66;  // lines a page (the specification's page length), >= 1
-  int pageWidth = 80;   // columns a line (the specification's page width), >= 1
+  int pageLength = 66;  // lines a page (the "PageLength" field), >= 1
+  int pageWidth = 80;   // columns a line (the "PageWidth" field), >= 1
 };
 
 // The outcome of a render: code 0 on success, else the run-time failure code

@@ -165,7 +165,7 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     dir = kit::TempDir();
     WriteFile(dir + PrintFile_a, PrintText);
     WriteFile(dir + TextFile_a, CalendarText);
-    // The tables a calendar run of the specification reads or appends to;
+    // The tables a calendar run with these settings reads or appends to;
     // the shared ones in their own directory.
     kit::MakeTable(dir + "in3", "Date:D,Text:A20\n1994-01-05,Meeting\n");
     kit::MakeTable(dir + "xxovflow", kit::OverflowCsv());
