@@ -1,7 +1,6 @@
 #include "kalvento/cups.h"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "units/dynlib.h"
 #include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
@@ -41,13 +41,11 @@ constexpr const char* Library = "libcups.so.2";
 // (the library or one of its functions cannot be found).
 const std::string& Load() {
   static const std::string failure = [] {
-    void* handle = ::dlopen(Library, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      return std::string("cannot load ") + (why ? why : Library);
-    }
-#define KV_CUPS_LOAD(name)                                                 \
-  lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name)); \
+    std::string why;
+    void* handle = dynlib::Open(Library, why);
+    if (!handle) return why;
+#define KV_CUPS_LOAD(name)                                                        \
+  lib.name = reinterpret_cast<decltype(lib.name)>(dynlib::Function(handle, #name)); \
   if (!lib.name) return std::string("cannot load ") + Library + ": no " #name;
     KV_CUPS_FUNCTIONS(KV_CUPS_LOAD)
 #undef KV_CUPS_LOAD
