@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kalvento/pdf.h"
-#include "units/eng_vmt.h"
+#include "base/failure.h"
+#include "pdf/pdf.h"
 #include "units/interrupt.h"
 
 int main(int argc, char** argv) {
@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
   if (argc > 3) setup.pageLength = std::atoi(argv[3]);
   if (argc > 4) setup.pageWidth = std::atoi(argv[4]);
   try {
-    pdf::Result r = pdf::Render(argv[1], argv[2], setup);
+    failure::Status r = pdf::Render(argv[1], argv[2], setup);
     if (r.code != 0) std::fprintf(stderr, "pdfrender: failure %d %s\n", r.code, r.message.c_str());
     return r.code;
-  } catch (const eng_vmt::Failure&) {
+  } catch (const failure::Failure&) {
     if (interrupt::Pending() != 0) interrupt::Die(interrupt::Pending());
     throw;
   }

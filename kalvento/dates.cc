@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace dates {
@@ -15,7 +15,7 @@ namespace chr = std::chrono;
 
 // `v` as a 16-bit value; a value outside that range ends the run.
 int16_t Narrow(int v) {
-  eng_vmt::RequireIn(v, INT16_MIN, INT16_MAX);
+  failure::RequireIn(v, INT16_MIN, INT16_MAX);
   return static_cast<int16_t>(v);
 }
 
@@ -27,15 +27,15 @@ int16_t CommonMonthLength(int month) {
 
 // Name of month `month` from the language table.
 const std::string& MonthName(int16_t month) {
-  eng_vmt::RequireIn(month, 1, 12);
+  failure::RequireIn(month, 1, 12);
   return settings::MOY_r[month];
 }
 
 }  // namespace
 
 int16_t GetDow(int16_t month, int16_t day, int16_t year) {
-  eng_vmt::RequireIn(month, 1, 12);
-  eng_vmt::RequireIn(year, int{chr::year::min()}, int{chr::year::max()});
+  failure::RequireIn(month, 1, 12);
+  failure::RequireIn(year, int{chr::year::min()}, int{chr::year::max()});
   // A day beyond the month's length counts on from its first day.
   const chr::sys_days first = chr::year{year} / chr::month(unsigned(month)) / 1;
   const chr::weekday weekday{first + chr::days{day - 1}};
@@ -52,7 +52,7 @@ int16_t MonthMaxDays(int16_t month, int16_t year, int16_t offset) {
     m -= 12;
     y = year + 1;
   }
-  eng_vmt::RequireIn(m, 1, 12);
+  failure::RequireIn(m, 1, 12);
   return m == 2 && y % 4 == 0 ? int16_t{29} : CommonMonthLength(m);
 }
 
@@ -89,7 +89,7 @@ std::string RangeStr(DateRec first, DateRec last) {
   return DateStr("Full", first) + settings::To_a + DateStr("Full", last);
 }
 
-void RequireWeekday(int value) { eng_vmt::RequireIn(value, 1, 7); }
+void RequireWeekday(int value) { failure::RequireIn(value, 1, 7); }
 
 void CheckWeek() {
   RequireWeekday(settings::FirstDOW_i);

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 
@@ -121,21 +121,21 @@ TEST_F(Dates, WeekdayEdgesAndRangeChecks) {
     EXPECT_TRUE(dow >= 1 && dow <= 7) << "year " << year << " gave " << dow;
   }
 
-  EXPECT_EQ(FailureOf([] { GetDow(13, 1, 1994); }), eng_vmt::RangeCheck);
-  EXPECT_EQ(FailureOf([] { GetDow(0, 1, 1994); }), eng_vmt::RangeCheck);
-  EXPECT_EQ(FailureOf([] { GetDow(1, 1, -32768); }), eng_vmt::RangeCheck);
-  EXPECT_EQ(FailureOf([] { MonthMaxDays(13, 1994, 0); }), eng_vmt::RangeCheck);
+  EXPECT_EQ(FailureOf([] { GetDow(13, 1, 1994); }), failure::RangeCheck);
+  EXPECT_EQ(FailureOf([] { GetDow(0, 1, 1994); }), failure::RangeCheck);
+  EXPECT_EQ(FailureOf([] { GetDow(1, 1, -32768); }), failure::RangeCheck);
+  EXPECT_EQ(FailureOf([] { MonthMaxDays(13, 1994, 0); }), failure::RangeCheck);
   EXPECT_EQ(FailureOf([] {
               DateRec d;
               CalcDate({12, 31, 32767}, 1, d);
             }),
-            eng_vmt::RangeCheck);
+            failure::RangeCheck);
   EXPECT_EQ(FailureOf([] {
               DateRec d;
               CalcDate({1, 1, -32768}, -1, d);
             }),
-            eng_vmt::RangeCheck);
-  EXPECT_EQ(FailureOf([] { DateStr("Month", {0, 1, 1994}); }), eng_vmt::RangeCheck);
+            failure::RangeCheck);
+  EXPECT_EQ(FailureOf([] { DateStr("Month", {0, 1, 1994}); }), failure::RangeCheck);
 }
 
 TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
@@ -184,7 +184,7 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
                 DateRec d;
                 CalcFirstDate(PageKind::Day, {1, 9, 1994}, d);
               }),
-              eng_vmt::RangeCheck)
+              failure::RangeCheck)
         << first << "/" << days;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/failure.h"
 #include "kalvento/language.h"
 #include "kalvento/progress.h"
 #include "kalvento/retrieve.h"
@@ -56,9 +57,9 @@ void DropWideIndents(int width) {
 
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines) {
-  eng_vmt::RequireIn(cell, 1, MaxCells);
+  failure::RequireIn(cell, 1, MaxCells);
   const int rows = std::max<int>(lines, 0);
-  eng_vmt::Require(static_cast<int>(entries.size()) > rows &&
+  failure::Require(static_cast<int>(entries.size()) > rows &&
                    static_cast<int>(rowLines.size()) > rows);
   const CellRec& box = runstate::CellStatus[cell];
   // Cleared, not replaced, so that the lines keep their room from box to box.

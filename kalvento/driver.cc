@@ -5,15 +5,15 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/monthly.h"
-#include "kalvento/outfile.h"
 #include "kalvento/print.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "kalvento/weekly.h"
+#include "screen/fwrite.h"
 #include "units/eng_vmt.h"
-#include "units/fwrite.h"
+#include "units/outfile.h"
 
 namespace driver {
 

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 
+#include "base/failure.h"
 #include "kalvento/driver.h"
 #include "kalvento/print.h"
 #include "kalvento/settings.h"
+#include "screen/browse.h"
+#include "screen/terminal.h"
 #include "units/eng_vmt.h"
-#include "units/browse.h"
 #include "units/format.h"
-#include "units/terminal.h"
 
 namespace entry {
 
@@ -39,7 +40,7 @@ void DeleteFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   if (::close(fd) != 0 || ::unlink(name.c_str()) != 0) {
-    eng_vmt::FailIo(errno, eng_vmt::Io::Open);
+    failure::FailIo(errno, failure::Io::Open);
   }
 }
 
@@ -52,7 +53,7 @@ void Run(const std::vector<std::string>& params) {
   settings::CallType_a = params[0].substr(0, 1);
   // A longer prefix cut to its first 255 characters would name another
   // directory (an ancestor of the one given): refused before any file.
-  if (params[1].size() > MaxPathChars) eng_vmt::Fail(eng_vmt::PathNotFound);
+  if (params[1].size() > MaxPathChars) failure::Fail(failure::PathNotFound);
   settings::PrivDir_a = params[1];
   settings::Monitor_a = format::Cut255(params[2]);
   settings::SortOrder_a = params[3];

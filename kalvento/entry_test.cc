@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
@@ -37,7 +38,7 @@ TEST_F(EntryEngine, OtherCallTypesStartAndStopTheEngine) {
       entry::Run({type, dir, "Color", "ascii", ""});
       EXPECT_FALSE(starts) << "the engine was not started";
       EXPECT_TRUE(EngineStarted()) << "D stopped the engine";
-    } catch (const eng_vmt::Failure& f) {
+    } catch (const failure::Failure& f) {
       EXPECT_TRUE(starts);
       EXPECT_EQ(f.code, 0);
       EXPECT_EQ(eng_vmt::PxErrMsg_a, eng_vmt::EngineErrorText(paradox::PXERR_ALREADYINIT));

@@ -1,8 +1,8 @@
 #include "kalvento/geometry.h"
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
 #include "kalvento/wordwrap.h"
-#include "units/eng_vmt.h"
 
 namespace geometry {
 
@@ -22,13 +22,13 @@ bool IsBoxGrid(PageKind kind) {
 void Widths(PageKind kind, int columns) {
   using namespace settings;
   if (IsBoxGrid(kind)) {
-    eng_vmt::RequireDivisor(columns);
+    failure::RequireDivisor(columns);
     BoxWidth_i = static_cast<int16_t>((PrintChars_i - 1) / columns);
     Margin_i = static_cast<int16_t>((PrintChars_i - 1 - BoxWidth_i * columns) / 2);
     TopLines_i = BoxTitleLines;
     return;
   }
-  eng_vmt::RequireDivisor(ColsPerDay_i);
+  failure::RequireDivisor(ColsPerDay_i);
   BoxWidth_i = static_cast<int16_t>((PrintChars_i - WeekDayWidth_i) / ColsPerDay_i * ColsPerDay_i);
   Margin_i = static_cast<int16_t>((PrintChars_i - BoxWidth_i - WeekDayWidth_i) / 2);
   TopLines_i = WeekTitleLines;
@@ -50,19 +50,19 @@ int TextLines(PageKind kind) {
 
 void CheckGeometry(PageKind kind) {
   using namespace settings;
-  eng_vmt::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
-  eng_vmt::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
-  eng_vmt::Require(LineChars() <= MaxLineChars);
+  failure::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
+  failure::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
+  failure::Require(LineChars() <= MaxLineChars);
   if (IsBoxGrid(kind)) {
-    eng_vmt::Require(BoxWidth_i >= 2);
+    failure::Require(BoxWidth_i >= 2);
     int lines = TextLines(kind);
-    eng_vmt::Require(lines >= 0 && lines <= MaxLines);
+    failure::Require(lines >= 0 && lines <= MaxLines);
     return;
   }
-  eng_vmt::RequireDivisor(ColsPerDay_i);
-  eng_vmt::Require(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
+  failure::RequireDivisor(ColsPerDay_i);
+  failure::Require(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
   int lines = TextLines(kind);
-  eng_vmt::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
+  failure::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
 }
 
 void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines) {
@@ -72,7 +72,7 @@ void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines) {
   Widths(kind, columns);
   PrintChars_i = static_cast<int16_t>(PrintChars_i - 2 * Margin_i);
   Margin_i = static_cast<int16_t>(Margin_i + LeftMargin);
-  eng_vmt::RequireDivisor(rows);
+  failure::RequireDivisor(rows);
   BoxLines_i = static_cast<int16_t>((available - TopLines_i) / rows);
   BottomMargin_i = static_cast<int16_t>(lines - TopLines_i - BoxLines_i * rows - TopMargin);
   CheckGeometry(kind);

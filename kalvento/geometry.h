@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/failure.h"
 #include "kalvento/pagekind.h"
 
 namespace geometry {
@@ -20,7 +21,7 @@ constexpr int16_t WeekTitleLines = 4;
 // boxes on `lines` lines. Afterwards TopMargin + TopLines_i +
 // BoxLines_i * rows + BottomMargin_i == lines. Refuses settings that cannot
 // make a page (see CheckGeometry); each refusal ends the run through
-// eng_vmt::Fail.
+// failure::Fail.
 void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines);
 
 // Text lines of one box row: BoxLines_i - 2 (Monthly, Specified),

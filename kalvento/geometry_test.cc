@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
 
@@ -92,7 +93,7 @@ TEST_F(BoxSizesWide, LinesOfAtMost255Characters) {
     settings::ColsPerDay_i = c.colsPerDay;
     int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66); });
     EXPECT_EQ(geometry::LineChars(), c.line) << static_cast<int>(c.kind) << " " << c.pageChars;
-    EXPECT_EQ(code, c.line <= 255 ? -1 : eng_vmt::RangeCheck) << static_cast<int>(c.kind) << " " << c.pageChars;
+    EXPECT_EQ(code, c.line <= 255 ? -1 : failure::RangeCheck) << static_cast<int>(c.kind) << " " << c.pageChars;
   }
 }
 

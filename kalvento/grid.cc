@@ -1,5 +1,6 @@
 #include "kalvento/grid.h"
 
+#include "base/failure.h"
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
 #include "kalvento/language.h"
@@ -51,8 +52,8 @@ int CellCount(BoxKind kind, int16_t rows) {
     case BoxKind::Day: return 1;
     case BoxKind::Specified: break;
   }
-  eng_vmt::RequireDivisor(rows);
-  eng_vmt::Require(rows * 7 <= MaxCells);
+  failure::RequireDivisor(rows);
+  failure::Require(rows * 7 <= MaxCells);
   return rows * 7;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -57,10 +58,10 @@ TEST_F(LanguageTest, ShortTableOrMissingColumnEndsTheRun) {
   std::string csv = "English:A20\n";
   for (int i = 1; i <= 32; ++i) csv += "x\n";
   paradox::TableHandle t = Open("short", csv);
-  EXPECT_THROW(language::ReadLanguage(t, "English"), eng_vmt::Failure);
+  EXPECT_THROW(language::ReadLanguage(t, "English"), failure::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "End of table");
   EXPECT_THROW(language::ReadLanguage(Open("lang", kit::EnglishLanguageCsv()), "Klingon"),
-               eng_vmt::Failure);
+               failure::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
 }
 

@@ -1,12 +1,12 @@
 #include "kalvento/monthly.h"
 
+#include "base/failure.h"
 #include "kalvento/dates.h"
 #include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/pagekit.h"
 
@@ -133,7 +133,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 
 void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
   using namespace settings;
-  eng_vmt::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
+  failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
   geometry::CheckGeometry(ToPageKind(kind));
   dates::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),

@@ -8,12 +8,12 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
-#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
+#include "units/outfile.h"
 #include "units/pagekit.h"
 
 namespace {

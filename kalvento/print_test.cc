@@ -8,52 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
+#include "delivery/port.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 
 using kit::ReadFile;
 using kit::WriteFile;
 
-// The DOS names take the first printer that is a character device: in a
-// device directory with lp1 and usb/lp0, usb/lp2 (links to /dev/null) and a
-// regular file usb/lp1, LPT1 is usb/lp0, LPT2 lp1, LPT3 usb/lp2; PRN
-// takes LPT1's device; none for a missing one.
-TEST(PortPath, DosPrinterNamesAreTheFirstPrinterDevice) {
-  std::string dev = kit::TempDir();
-  ASSERT_EQ(mkdir((dev + "usb").c_str(), 0755), 0);
-  for (const char* name : {"lp1", "usb/lp0", "usb/lp2"})
-    ASSERT_EQ(symlink("/dev/null", (dev + name).c_str()), 0);
-  WriteFile(dev + "usb/lp1", "not a printer");
-  struct Case {
-    const char* port;
-    std::string path;
-  } cases[] = {{"prn:", dev + "usb/lp0"}, {"LPT1", dev + "usb/lp0"}, {"lpt2:", dev + "lp1"},
-               {"Lpt3", dev + "usb/lp2"}, {"LPT4", "LPT4"},          {"LPT0", "LPT0"},
-               {"PRN::", "PRN::"},        {"./PRN", "./PRN"},        {"LPT1.txt", "LPT1.txt"},
-               {"", ""},                  {"/tmp/out.prn", "/tmp/out.prn"},
-               {"LPT1  ", dev + "usb/lp0"}, {"prn: ", dev + "usb/lp0"}, {" LPT1", " LPT1"}};
-  for (const Case& c : cases) EXPECT_EQ(print::PortPath(c.port, dev), c.path) << c.port;
-  std::string none = kit::TempDir();
-  for (const char* port : {"PRN", "LPT1", "lpt2", "LPT3:", "LPT3 "})
-    EXPECT_EQ(print::PortPath(port, none), "") << port;
-}
-
-TEST(PortMessage, FailureCodesOfAPrint) {
-  struct Case {
-    int code;
-    const char* message;
-  } cases[] = {{0, ""},
-               {eng_vmt::DriveNotReady, "Drive not ready"},
-               {eng_vmt::PrinterNotReady, "Printer not ready"},
-               {eng_vmt::HardwareFailure, "Hardware failure"},
-               {eng_vmt::DiskFull, "Printer error"},
-               {eng_vmt::PathNotFound, "Printer error"},
-               {eng_vmt::RangeCheck, "Printer error"}};
-  for (const Case& c : cases) EXPECT_EQ(print::PortMessage(c.code), c.message) << c.code;
-}
+// The browser's text of a print with its failures reported.
+std::string PrintMessage() { return port::Message(print::PrintFile(true).code); }
 
 // A private directory with the specification table and the print file.
 struct PrintFileTest : kit::RunTest {
@@ -80,7 +46,7 @@ TEST_F(PrintFileTest, PortFileGetsEveryLineWithALineEnd) {
   for (const Case& c : cases) {
     WriteFile(dir_ + PrintFile_a, c.print);
     WriteFile(port, "old text");
-    EXPECT_EQ(print::PrintFile(true), "");
+    EXPECT_EQ(PrintMessage(), "");
     EXPECT_EQ(ReadFile(port), c.port);
   }
 }
@@ -90,17 +56,17 @@ TEST_F(PrintFileTest, PortFileGetsEveryLineWithALineEnd) {
 TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
   WriteFile(dir_ + PrintFile_a, "one\r\ntwo\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(print::PrintFile(true), "Printer not ready");
+  EXPECT_EQ(PrintMessage(), "Printer not ready");
   std::string port = dir_ + "port.prn";
   SetPort(port);
-  EXPECT_EQ(print::PrintFile(true), "");
+  EXPECT_EQ(PrintMessage(), "");
   EXPECT_EQ(ReadFile(port), "one\r\ntwo\r\n");
 }
 
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PrinterNotReady);
+  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), failure::PrinterNotReady);
 }
 
 // A missing print file ends the run in both modes (file not found); a
@@ -109,14 +75,14 @@ TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "port.prn");
   for (bool report : {true, false})
-    EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(report); }), eng_vmt::FileNotFound);
+    EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(report); }), failure::FileNotFound);
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort(dir_ + "no/such/dir/port.prn");
-  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), eng_vmt::PathNotFound);
-  EXPECT_EQ(print::PrintFile(true), "Printer error");
+  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), failure::PathNotFound);
+  EXPECT_EQ(PrintMessage(), "Printer error");
   ASSERT_EQ(symlink((dir_ + "nothing").c_str(), (dir_ + "link").c_str()), 0);
   SetPort(dir_ + "link");
-  EXPECT_EQ(print::PrintFile(true), "Drive not ready");
+  EXPECT_EQ(PrintMessage(), "Drive not ready");
   EXPECT_FALSE(kit::Exists(dir_ + "nothing"));
 }
 

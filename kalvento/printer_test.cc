@@ -1,8 +1,12 @@
 #include "kalvento/printer.h"
 
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "pdf/pdfscan.h"
 #include "tests/kit.h"
 
 namespace {
@@ -54,6 +58,47 @@ TEST_F(SelectPrinter, ControlStringsByPrinterAndFont) {
     EXPECT_EQ(settings::ExpandOn_a, c.expandOn) << c.printer;
     EXPECT_EQ(settings::ExpandOff_a, c.expandOff) << c.printer;
     EXPECT_EQ(fontRead, c.fontRead) << c.printer;
+  }
+}
+
+// The mode after the printer strings in `text`, read by the PDF renderer's
+// scanner, and the bytes left when they are cut out.
+struct Scanned {
+  pdfscan::Mode mode;
+  std::string rest;
+};
+Scanned Scan(std::string_view text) {
+  Scanned s;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != pdfscan::Esc) {
+      s.rest += text[i++];
+      continue;
+    }
+    std::size_t n = pdfscan::SequenceLength(text.substr(i));
+    pdfscan::Apply(text.substr(i, n), s.mode);
+    i += n;
+  }
+  return s;
+}
+
+// The PDF renderer reads the strings of every printer as bold and wide print.
+TEST_F(SelectPrinter, ThePdfRendererReadsTheStringsAsBoldAndWidth) {
+  struct Case {
+    std::string printer, font;
+    double titleWidth;  // cells of the body text
+  } cases[] = {{"HPLaserjet", "Normal", 1}, {"HPLaserjet", "Compressed", 16.66 / 10}, {"Epson", "", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer + " " + c.font);
+    Restart();
+    printer::SelectPrinter(c.printer, [&] { return c.font; });
+    using namespace settings;
+    Scanned title = Scan(ExpandOn_a + BoldOn_a + "T");
+    EXPECT_TRUE(title.mode.bold);
+    EXPECT_NEAR(pdfscan::CellWidth(title.mode, 16.66), c.titleWidth, 1e-9);
+    Scanned body = Scan(ExpandOn_a + BoldOn_a + "T" + BoldOff_a + ExpandOff_a);
+    EXPECT_EQ(body.rest, "T");
+    EXPECT_FALSE(body.mode.bold);
+    EXPECT_NEAR(pdfscan::CellWidth(body.mode, 16.66), 1, 1e-9);
   }
 }
 

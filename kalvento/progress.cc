@@ -1,9 +1,9 @@
 #include "kalvento/progress.h"
 
 #include "kalvento/dates.h"
-#include "units/browse.h"
+#include "screen/browse.h"
+#include "screen/fwrite.h"
 #include "units/format.h"
-#include "units/fwrite.h"
 
 namespace progress {
 

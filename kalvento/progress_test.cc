@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "screen/fwrite.h"
 #include "tests/kit.h"
-#include "units/fwrite.h"
 
 namespace {
 

@@ -45,10 +45,3 @@ struct FormatRec {
 // Formats of 5 tables by 3 fields, indexed from 1 ([0] unused).
 using FormatAry = FormatRec[MaxTables + 1][MaxFields + 1];
 
-// An output text file or device, opened by name.
-struct OutFile {
-  std::string Name;
-  int Fd = -1;
-  bool Device = false;  // a printer device, FIFO or socket: written line by line
-  std::string Buf;      // bytes not yet written
-};

@@ -1,5 +1,6 @@
 #include "kalvento/retrieve.h"
 
+#include "base/failure.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -55,7 +56,7 @@ bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalData
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
   eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
-  eng_vmt::RequireIn(t, 1, MaxTables);
+  failure::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
   DateRec held;
   for (;;) {

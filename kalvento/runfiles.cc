@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "kalvento/delivery.h"
+#include "base/failure.h"
+#include "delivery/delivery.h"
+#include "delivery/port.h"
 #include "kalvento/language.h"
-#include "kalvento/outfile.h"
-#include "kalvento/print.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
-#include "kalvento/runtables.h"
 #include "kalvento/runstate.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
+#include "units/outfile.h"
 
 namespace runfiles {
 
@@ -24,7 +25,7 @@ using eng_vmt::PX;
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
 void CheckDestination() {
-  eng_vmt::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
+  failure::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
 }
 
 // The files a direct port must never be: those of the run and every
@@ -45,10 +46,11 @@ delivery::Target DestinationTarget() {
 // printer name is a port only.
 void OpenDirect() {
   bool file = settings::Dest_a == "F";
-  std::string path = file ? settings::OutputFile_a : print::PortPath(settings::Port_a);
+  std::string path = file ? settings::OutputFile_a : port::Path(settings::Port_a);
   // An empty port path is a printer without a device; an empty file name names no file.
-  if (file && path.empty()) eng_vmt::FailIo(ENOENT, eng_vmt::Io::Create);
-  if (int code = print::OpenPort(path, RunFiles(), runstate::Calendar2_f)) eng_vmt::Fail(code);
+  if (file && path.empty()) failure::FailIo(ENOENT, failure::Io::Create);
+  failure::Status opened = port::Open(path, RunFiles(), runstate::Calendar2_f);
+  if (opened.code != 0) failure::Fail(opened);
 }
 
 void CreateOutputs() {
@@ -105,7 +107,7 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
-  eng_vmt::RequireIn(t, 1, MaxTables);
+  failure::RequireIn(t, 1, MaxTables);
   PX(paradox::PXTblOpen(name, runstate::DataTbl[t], 0, false));
   PX(paradox::PXRecBufOpen(runstate::DataTbl[t], runstate::DataRec[t]));
   settings::FormatData_r[t][1].FieldType_a = FieldType(t, 2);
@@ -150,9 +152,9 @@ void DeliverDestination() {
   delivery::Target target = DestinationTarget();
   if (target.kind == delivery::Kind::Path) return;
   std::string source = settings::PrivDir_a + (settings::Dest_a == "F" ? TextFile_a : PrintFile_a);
-  pdf::Result r = delivery::Deliver(target, source, RunFiles(),
+  failure::Status r = delivery::Deliver(target, source, RunFiles(),
                                     {settings::PageLines_i, settings::PageChars_i});
-  if (r.code != 0) delivery::FailWith(r);
+  if (r.code != 0) failure::Fail(r);
 }
 
 void CloseRunFiles() {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/outfile.h"
 
 namespace {
 

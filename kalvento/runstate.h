@@ -10,6 +10,7 @@
 #include "kalvento/records.h"
 #include "paradox/px.h"
 #include "units/limits.h"
+#include "units/outfile.h"
 
 namespace runstate {
 

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
+#include "units/outfile.h"
 #include "units/pagekit.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/failure.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
@@ -23,7 +24,7 @@ void Centred(std::string& out, std::string_view text, int width) {
 
 // The date of grid cell `cell`, whose entries overflow records carry.
 const DateRec& CellDate(int16_t cell) {
-  eng_vmt::RequireIn(cell, 1, MaxCells);
+  failure::RequireIn(cell, 1, MaxCells);
   return runstate::CellStatus[cell].Date;
 }
 
@@ -63,7 +64,7 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
               const std::string& previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent) {
   if (text.empty()) return;
-  eng_vmt::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
+  failure::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const DateRec& date = CellDate(cell);
   const std::string_view entry = format::First255(text);
   // Once the marker is set, and in a box without text lines, every entry

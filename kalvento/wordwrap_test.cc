@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/failure.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -169,7 +170,7 @@ TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
   EXPECT_EQ(kit::FailureOf([&] { wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, ""); }),
-            eng_vmt::RangeCheck);
+            failure::RangeCheck);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "kalvento/writer.h"
 
-#include "kalvento/outfile.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/format.h"
+#include "units/outfile.h"
 
 namespace writer {
 

@@ -13,7 +13,7 @@
 #include "kalvento/settings.h"
 #include "tests/cupsd.h"
 #include "tests/kit.h"
-#include "tests/units/tmux.h"
+#include "tests/screen/tmux.h"
 
 namespace {
 

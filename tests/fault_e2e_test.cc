@@ -16,7 +16,7 @@
 
 #include "paradox/pxlib.h"
 #include "tests/kit.h"
-#include "tests/units/tmux.h"
+#include "tests/screen/tmux.h"
 
 namespace {
 

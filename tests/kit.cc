@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <map>
 
-#include "kalvento/outfile.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
+#include "screen/fwrite.h"
 #include "tools/codepage.h"
 #include "tools/csv.h"
 #include "units/eng_vmt.h"
-#include "units/fwrite.h"
+#include "units/outfile.h"
 
 namespace kit {
 

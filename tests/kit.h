@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/units/kit.h"
+#include "tests/screen/kit.h"
 
 namespace kit {
 

@@ -17,7 +17,7 @@
 
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "tests/units/tmux.h"
+#include "tests/screen/tmux.h"
 
 namespace {
 

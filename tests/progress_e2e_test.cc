@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/kit.h"
-#include "tests/units/tmux.h"
+#include "tests/screen/tmux.h"
 
 namespace {
 

@@ -7,14 +7,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/failure.h"
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
+#include "screen/fwrite.h"
+#include "screen/keyboard.h"
+#include "screen/terminal.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
-#include "units/fwrite.h"
 #include "units/interrupt.h"
-#include "units/keyboard.h"
-#include "units/terminal.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ void KeyLoop() {
     if ((key & 0xFF) == 'q') return;
     if ((key & 0xFF) == 'x') {
       eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
-      eng_vmt::ExitCode = eng_vmt::RangeCheck;
-      eng_vmt::ExitRoutine();
+      eng_vmt::ExitRoutine({failure::RangeCheck, ""});
     }
   }
 }
@@ -117,11 +117,12 @@ int main() {
     std::fclose(f);
   }
   interrupt::Install();
+  failure::Status end;
   try {
     return Run(mode);
-  } catch (const eng_vmt::Failure& f) {
-    eng_vmt::ExitCode = f.code;
+  } catch (const failure::Failure& f) {
+    end = {f.code, f.message};
   }
-  eng_vmt::ExitRoutine();
+  eng_vmt::ExitRoutine(end);
 }
 

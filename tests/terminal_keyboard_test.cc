@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/terminal.h"
 #include "tests/kit.h"
-#include "tests/units/tmux.h"
+#include "tests/screen/tmux.h"
 #include "units/limits.h"
-#include "units/terminal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "units/terminal.h"
+#include <initializer_list>
 
 namespace interrupt {
 
@@ -11,9 +11,13 @@ namespace {
 
 volatile sig_atomic_t Signal = 0;
 
+// The screen's restores, registered when it starts.
+void (*RestoreOnSignal)() = nullptr;
+void (*StopScreen)() = nullptr;
+
 // Puts the terminal back and ends the process of `sig`.
 void RestoreAndDie(int sig) {
-  terminal::RestoreOnSignal();
+  if (RestoreOnSignal) RestoreOnSignal();
   Die(sig);
 }
 
@@ -37,11 +41,22 @@ void Catch(int sig, void (*handler)(int)) {
 }  // namespace
 
 void Install() {
+  // A port whose reader has gone fails its write instead of ending the run.
+  signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
   for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
 }
 
 int Pending() { return Signal; }
+
+void AtRestore(void (*onSignal)(), void (*stop)()) {
+  RestoreOnSignal = onSignal;
+  StopScreen = stop;
+}
+
+void RestoreScreen() {
+  if (StopScreen) StopScreen();
+}
 
 void Die(int sig) {
   signal(sig, SIG_DFL);

@@ -9,7 +9,8 @@
 // 128 + n). A second signal before that ends the process at once.
 //
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
-// Whatever signal ends the process at once, the terminal is restored first.
+// Whatever signal ends the process at once, the terminal is restored first,
+// by the restore the screen registered (AtRestore). SIGPIPE is ignored.
 #pragma once
 
 namespace interrupt {
@@ -19,6 +20,13 @@ namespace interrupt {
 void Install();
 // The signal that asked the run to end; 0 for none.
 int Pending();
+// Registers the screen's way back to the normal terminal: `onSignal` uses
+// async-signal-safe calls only (a signal handler runs it before the process
+// dies), `stop` is RestoreScreen's.
+void AtRestore(void (*onSignal)(), void (*stop)());
+// Puts the terminal back on the normal screen, when a screen registered
+// itself; harmless otherwise.
+void RestoreScreen();
 // Ends the process of signal `sig` as the default action would.
 [[noreturn]] void Die(int sig);
 

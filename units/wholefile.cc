@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/failure.h"
+
 namespace wholefile {
 
 namespace {
@@ -57,8 +59,8 @@ void Append(File& f, std::string_view bytes) {
   if (f.buf.size() >= Chunk) Drain(f);
 }
 
-int Commit(File& f, eng_vmt::Io& call) {
-  call = eng_vmt::Io::Write;
+int Commit(File& f, failure::Io& call) {
+  call = failure::Io::Write;
   Drain(f);
   int err = f.err;
   if (err == 0 && ::fsync(f.fd) != 0) err = errno;
@@ -68,7 +70,7 @@ int Commit(File& f, eng_vmt::Io& call) {
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   if (err == 0 && ::rename(f.temp.c_str(), f.target.c_str()) != 0) {
     err = errno;
-    call = eng_vmt::Io::Create;
+    call = failure::Io::Create;
   }
   if (err != 0) Discard(f);
   else f.temp.clear();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "units/eng_vmt.h"
+#include "base/failure.h"
 
 namespace wholefile {
 
@@ -30,6 +30,6 @@ void Append(File& f, std::string_view bytes);
 // Writes the rest, forces it to the disk, closes the file and renames it to
 // its target; 0, or errno with the kind of call that failed in `call`. The
 // temporary file goes on failure.
-int Commit(File& f, eng_vmt::Io& call);
+int Commit(File& f, failure::Io& call);
 
 }  // namespace wholefile

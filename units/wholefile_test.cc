@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "tests/units/kit.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
   wholefile::Append(f, "new ");
   wholefile::Append(f, std::string(1 << 17, 'x'));
-  eng_vmt::Io call;
+  failure::Io call;
   EXPECT_EQ(wholefile::Commit(f, call), 0);
   EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
@@ -59,9 +60,9 @@ TEST(WholeFile, FailuresLeaveNoTemporaryFile) {
   wholefile::File f;
   ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
   wholefile::Append(f, "text");
-  eng_vmt::Io call = eng_vmt::Io::Write;
+  failure::Io call = failure::Io::Write;
   EXPECT_NE(wholefile::Commit(f, call), 0);
-  EXPECT_EQ(call, eng_vmt::Io::Create);
+  EXPECT_EQ(call, failure::Io::Create);
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
 }
 

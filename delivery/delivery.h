@@ -1,0 +1,37 @@
+// The two prefixed forms of a "Port" or "OutputFile" value, "PDF:path"
+// and "CUPS:queue", and the delivery of a finished print or calendar file
+// to them: a PDF file, or a job on a CUPS queue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "pdf/pdf.h"
+
+namespace delivery {
+
+// What a "Port" or "OutputFile" value names.
+enum class Kind {
+  Path,  // a file or device, as it always was
+  Pdf,   // a PDF file
+  Cups,  // a CUPS queue
+};
+struct Target {
+  Kind kind = Kind::Path;
+  std::string name;  // the path, the PDF's path, or the queue (empty: the default destination)
+};
+
+// Reads a value: "PDF:" or "CUPS:" in any case, then the rest; any other
+// value (also "./CUPS:x") is a path as it stands.
+Target Parse(const std::string& value);
+// Delivers the finished text file `source` to a Pdf or Cups `target`: a PDF
+// of it at the target's path, written whole; or a job on the queue, a PDF
+// for a queue with a driver and the file's bytes for a raw one. A PDF path
+// that is one of `runFiles` (same file, also through a link) is refused
+// (201), one that is there but not a regular file too (5). Returns code 0,
+// or the failure code and, when there is one, its message.
+failure::Status Deliver(const Target& target, const std::string& source,
+                    const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
+
+}  // namespace delivery

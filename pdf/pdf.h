@@ -1,0 +1,32 @@
+// A PDF of a calendar file or print file, as a printer would print it:
+// DejaVu Sans Mono, subset and embedded, searchable; the printer strings of
+// a print file become bold and wide print.
+#pragma once
+
+#include <string>
+
+#include "base/failure.h"
+
+namespace pdf {
+
+// How the lines of a print file become pages.
+struct PageSetup {
+  int pageLength = 66;  // lines a page (the "PageLength" field), >= 1
+  int pageWidth = 80;   // columns a line (the "PageWidth" field), >= 1
+};
+
+// Renders the code-page-437 text file `source` (a print file with printer
+// control strings, or a plain calendar file) as a PDF written whole to
+// `target`: under a temporary name in the same directory, then renamed, so
+// a failed or interrupted render leaves no file or the old one. A page
+// every setup.pageLength lines and at a form feed, setup.pageWidth columns
+// wide or as wide as the widest line (such as a title in wide print). A signal that asks the
+// run to end ends it at the next page (eng_vmt::FailOnSignal throws), the
+// temporary file removed.
+// Returns code 0 on success, else the run-time failure code (a disk code
+// for a target that cannot be written, e.g. 3, 5, 101;
+// failure::PrinterNotReady for a missing font) and a message for the user
+// (empty when the code has its own message).
+failure::Status Render(const std::string& source, const std::string& target, const PageSetup& setup);
+
+}  // namespace pdf

@@ -1,0 +1,443 @@
+// PDFs of real calendar runs, checked with poppler's tools, and renders
+// that fail or are cut short.
+#include "pdf/pdf.h"
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "pdf/pdfpage.h"
+#include "tests/kit.h"
+#include "units/pagekit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::ReadFile;
+
+const int PageLength = 66;
+// DejaVu Sans Mono: advance, ascent and descent in ems.
+constexpr double Advance = 1233.0 / 2048, Ascent = 1901.0 / 2048, Descent = 483.0 / 2048;
+const std::string Check = "\xE2\x88\x9A";
+const std::string Data =
+    "Date:D,Text:A40\n"
+    "1994-01-03,Dentist\n1994-01-04,Lunch with Anna\n1994-01-05,Board meeting\n"
+    "1994-01-12,Call the bank\n1994-02-14,Flowers\n";
+
+// A poppler tool's standard output; fails the test when the tool fails.
+std::string Poppler(const std::vector<std::string>& argv) {
+  kit::RunResult r = kit::Run(argv);
+  EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err;
+  return r.out;
+}
+
+// Page count, size (points), title and creator from pdfinfo.
+struct Info {
+  int pages = 0;
+  double width = 0, height = 0;
+  std::string title, creator;
+};
+
+// The value of a "Name:   value" line of pdfinfo.
+std::string InfoValue(const std::string& line) {
+  std::size_t at = line.find_first_not_of(' ', line.find(':') + 1);
+  return at == std::string::npos ? "" : line.substr(at);
+}
+Info PdfInfo(const std::string& pdf) {
+  std::istringstream in(Poppler({"/usr/bin/pdfinfo", pdf}));
+  Info info;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Pages:", 0) == 0) info.pages = std::atoi(line.c_str() + 6);
+    if (line.rfind("Page size:", 0) == 0) std::sscanf(line.c_str() + 10, "%lf x %lf", &info.width, &info.height);
+    if (line.rfind("Title:", 0) == 0) info.title = InfoValue(line);
+    if (line.rfind("Creator:", 0) == 0) info.creator = InfoValue(line);
+  }
+  return info;
+}
+
+// The fonts pdffonts lists, without their subset tags, each with whether
+// it is embedded.
+std::map<std::string, bool> PdfFonts(const std::string& pdf) {
+  std::istringstream in(Poppler({"/usr/bin/pdffonts", pdf}));
+  std::map<std::string, bool> fonts;
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.size() < 6) continue;
+    std::string name = w[0].substr(w[0].find('+') + 1);
+    fonts[name] = fonts[name] || w[w.size() - 5] == "yes";
+  }
+  return fonts;
+}
+
+// `line` with runs of blanks squeezed to one and no blanks at the ends.
+std::string Squeezed(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The lines of `lines` that are not blank, squeezed.
+std::vector<std::string> Text(const std::vector<std::string>& lines) {
+  std::vector<std::string> text;
+  for (const auto& l : lines) {
+    std::string s = Squeezed(l);
+    if (!s.empty()) text.push_back(s);
+  }
+  return text;
+}
+
+// The text of every page of `pdf`, as code page 437.
+std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
+  std::string all = Poppler({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+  std::vector<std::vector<std::string>> pages;
+  std::istringstream in(all);
+  for (std::string page; std::getline(in, page, '\f');) {
+    std::vector<std::string> lines;
+    std::istringstream pl(page);
+    for (std::string l; std::getline(pl, l);) lines.push_back(kit::Cp437(l));
+    pages.push_back(Text(lines));
+  }
+  if (!pages.empty() && pages.back().empty()) pages.pop_back();  // after the last form feed
+  return pages;
+}
+
+// The left and right edges in points of the words of the first page, from
+// pdftotext's word boxes.
+struct Span {
+  double xMin = 0, xMax = 0;
+};
+std::vector<Span> WordSpans(const std::string& pdf) {
+  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"});
+  std::vector<Span> spans;
+  Span w;
+  for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
+    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) == 2)
+      spans.push_back(w);
+  }
+  return spans;
+}
+
+// The width in points of the first word of the first page.
+double FirstWordWidth(const std::string& pdf) {
+  std::vector<Span> spans = WordSpans(pdf);
+  if (spans.empty()) {
+    ADD_FAILURE() << "no word on the first page";
+    return 0;
+  }
+  return spans[0].xMax - spans[0].xMin;
+}
+
+// A grey image from pdftoppm.
+struct Image {
+  int width = 0, height = 0;
+  std::string pixels;
+  int At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]); }
+};
+Image FirstPage(const std::string& pdf, int dpi) {
+  std::string base = kit::TempDir() + "page";
+  Poppler({"/usr/bin/pdftoppm", "-gray", "-r", std::to_string(dpi), "-f", "1", "-l", "1", "-singlefile", pdf, base});
+  std::string pgm = ReadFile(base + ".pgm");
+  Image img;
+  int max = 0, used = 0;
+  std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &img.width, &img.height, &max, &used);
+  img.pixels = pgm.substr(static_cast<size_t>(used) + 1);
+  EXPECT_EQ(img.pixels.size(), static_cast<size_t>(img.width) * img.height);
+  return img;
+}
+
+// The longest vertical frame line of a page: its column, first line and
+// number of lines.
+struct Vertical {
+  int column = -1, line = 0, lines = 0;
+};
+Vertical LongestVertical(const std::vector<std::string>& page) {
+  Vertical best;
+  for (int c = 0; c < 255; ++c) {
+    for (int l = 0; l < static_cast<int>(page.size());) {
+      auto vertical = [&](int i) {
+        return i < static_cast<int>(page.size()) && c < static_cast<int>(page[i].size()) &&
+               (page[i][c] == pagekit::Vertical || page[i][c] == pagekit::DoubleVertical);
+      };
+      int n = 0;
+      while (vertical(l + n)) ++n;
+      if (n > best.lines) best = {c, l, n};
+      l += n + 1;
+    }
+  }
+  return best;
+}
+
+// Makes a calendar run of `spec` in a new directory and runs it.
+std::string RunCalendar(const kit::SpecTable& spec) {
+  std::string dir = kit::TempDir();
+  kit::MakeRun(dir, spec, {Data});
+  kit::RunResult r = kit::Calendar(dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc")) << ReadFile(dir + "xxxxkve.sc");
+  return dir;
+}
+
+TEST(Pdf, CalendarsPrintAsTheirPages) {
+  struct Case {
+    std::string kind;  // the check-mark field
+    std::string begin, end;
+    int width;
+    std::string printer, font, setup, paper;
+    double titleCell;  // width of a title character, in body cells
+  } cases[] = {
+      {"Calendar-Month", "1994-01-01", "1994-02-28", 80, "HPLaserjet", "Normal", "\\027E", "a4", 1},
+      {"Calendar-Month", "1994-01-01", "1994-01-31", 132, "HPLaserjet", "Compressed", "\\027E\\027(s16.66H", "a4",
+       16.66 / 10},
+      {"Calendar-Week", "1994-01-03", "1994-01-16", 80, "Epson", "", "\\027@", "letter", 2},
+      {"Calendar-Week", "1994-01-03", "1994-01-16", 132, "", "", "", "a4", 1},
+      {"Calendar-Spec", "1994-01-01", "1994-01-31", 80, "HPLaserjet", "Compressed", "", "a4", 16.66 / 10},
+      {"Calendar-Spec", "1994-01-01", "1994-01-31", 132, "Epson", "", "\\027M", "a4", 2},
+      {"Calendar-Day", "1994-01-03", "1994-01-05", 80, "", "", "", "a4", 1},
+      {"Calendar-Day", "1994-01-03", "1994-01-05", 132, "HPLaserjet", "Normal", "", "letter", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + " " + std::to_string(c.width) + " " + c.printer + " " + c.font + " " + c.paper);
+    kit::SpecTable spec;
+    spec.Set("Calendar-Month", "").Set(c.kind, Check).Set("BeginDate", c.begin).Set("EndDate", c.end);
+    spec.Set("PageWidth", std::to_string(c.width)).Set("Printer", c.printer).Set("Font", c.font);
+    spec.Set("SetupString", c.setup).Set("Margin Top", "1").Set("Margin Left", "2");
+    std::string dir = RunCalendar(spec);
+    std::vector<std::string> lines = kit::Lines(ReadFile(dir + "xxkvent1.sc"));
+    std::string print = ReadFile(dir + "xxkvent2.sc");
+    setenv("PAPERSIZE", c.paper.c_str(), 1);
+    failure::Status r = pdf::Render(dir + "xxkvent2.sc", dir + "cal.pdf", {PageLength, c.width});
+    unsetenv("PAPERSIZE");
+    ASSERT_EQ(r.code, 0) << r.message;
+
+    Info info = PdfInfo(dir + "cal.pdf");
+    ASSERT_GT(lines.size(), 0u);
+    EXPECT_EQ(info.pages * PageLength, static_cast<int>(lines.size()));
+    pdfpage::Paper paper = c.paper == "letter" ? pdfpage::Paper{612, 792} : pdfpage::Paper{595.276, 841.89};
+    pdfpage::Layout layout = pdfpage::Fit(paper, c.width, PageLength, Advance, Ascent + Descent);
+    EXPECT_NEAR(info.width, layout.width, 0.5);
+    EXPECT_NEAR(info.height, layout.height, 0.5);
+    EXPECT_EQ(info.width > info.height, c.width == 132);
+    EXPECT_EQ(info.title, "Kalvento calendar");
+    EXPECT_EQ(info.creator, "Kalvento");
+
+    std::map<std::string, bool> fonts = PdfFonts(dir + "cal.pdf");
+    bool bold = print.find("\x1B(s3B") != std::string::npos || print.find("\x1BG") != std::string::npos;
+    EXPECT_EQ(fonts.count("DejaVuSansMono-Bold"), bold ? 1u : 0u);
+    EXPECT_EQ(fonts.count("DejaVuSansMono"), 1u);
+    for (const auto& [name, embedded] : fonts) {
+      EXPECT_TRUE(name == "DejaVuSansMono" || name == "DejaVuSansMono-Bold") << name;
+      EXPECT_TRUE(embedded) << name;
+    }
+
+    // Each page's text is the calendar file's; the title and the caption,
+    // which the print file centres and letter-spaces over the title width,
+    // compare without blanks.
+    std::vector<std::vector<std::string>> text = PdfText(dir + "cal.pdf");
+    ASSERT_EQ(static_cast<int>(text.size()), info.pages);
+    for (int p = 0; p < info.pages; ++p) {
+      std::vector<std::string> want, got = text[p];
+      for (int i = p * PageLength; i < (p + 1) * PageLength; ++i) {
+        std::string line = Squeezed(lines[i]);
+        if (line.empty()) continue;
+        if (want.size() < 2) {
+          std::erase(line, ' ');
+          if (want.size() < got.size()) std::erase(got[want.size()], ' ');
+        }
+        want.push_back(line);
+      }
+      size_t same = 0;
+      while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+      EXPECT_EQ(got.size(), want.size()) << "page " << p + 1;
+      if (same < std::max(got.size(), want.size())) {
+        ADD_FAILURE() << "page " << p + 1 << ", line " << same + 1 << " of the text:\n  "
+                      << (same < got.size() ? got[same] : "(none)") << "\nshould be\n  "
+                      << (same < want.size() ? want[same] : "(none)");
+        break;
+      }
+    }
+
+    // The title's characters (its first word) are as wide as the print asks.
+    double cell = Advance * layout.fontSize;
+    EXPECT_NEAR(FirstWordWidth(dir + "cal.pdf"), c.titleCell * cell, 0.01);
+
+    // A vertical frame line is dark over its whole height.
+    const int dpi = 150;
+    const double px = dpi / 72.0, pitch = (Ascent + Descent) * layout.fontSize;
+    Vertical v = LongestVertical({lines.begin(), lines.begin() + PageLength});
+    ASSERT_GE(v.lines, 2);
+    Image img = FirstPage(dir + "cal.pdf", dpi);
+    int x = static_cast<int>((pdfpage::MarginPt + (v.column + 0.5) * Advance * layout.fontSize) * px);
+    int top = static_cast<int>(std::ceil((pdfpage::MarginPt + v.line * pitch) * px));
+    int bottom = static_cast<int>((pdfpage::MarginPt + (v.line + v.lines) * pitch) * px);
+    int firstLight = -1;
+    for (int y = top; y < bottom && firstLight < 0; ++y) {
+      int darkest = 255;
+      for (int dx = -2; dx <= 2; ++dx) darkest = std::min(darkest, img.At(x + dx, y));
+      if (darkest > 100) firstLight = y;
+    }
+    EXPECT_EQ(firstLight, -1) << "column " << v.column << ", lines " << v.line << " to " << v.line + v.lines
+                              << ": light at pixel row " << firstLight << " of " << top << " to " << bottom;
+  }
+}
+
+TEST(Pdf, PagesByLineCountAndFormFeed) {
+  struct Case {
+    std::string what, text;
+    int pageLength, pages;
+  } cases[] = {
+      {"empty file", "", 3, 1},
+      {"one full page", "a\r\nb\r\nc\r\n", 3, 1},
+      {"a line more", "a\r\nb\r\nc\r\nd\r\n", 3, 2},
+      {"last line without its end", "a\r\nb\r\nc\r\nd", 3, 2},
+      {"form feed within a page", "a\r\n\fb\r\n", 3, 2},
+      {"form feed after a full page", "a\r\nb\r\nc\r\n\fd\r\n", 3, 2},
+      {"form feed first", "\fa\r\n", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    kit::WriteFile(dir + "text", c.text);
+    ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {c.pageLength, 80}).code, 0);
+    EXPECT_EQ(PdfInfo(dir + "cal.pdf").pages, c.pages);
+  }
+}
+
+TEST(Pdf, ALineInWidePrintWiderThanThePageWidthStaysOnThePage) {
+  // 60 title characters at 10 pitch over a body at 16.66 are 99.96 body
+  // cells on a page 80 wide; the blanks after them do not count.
+  std::string dir = kit::TempDir();
+  kit::WriteFile(dir + "text", "\x1B(s16.66H\r\n\x1B(s10H" + std::string(60, 'T') + "   \x1B(s16.66H   \r\n" +
+                                   std::string(80, 'x') + "\r\n");
+  setenv("PAPERSIZE", "a4", 1);
+  ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {PageLength, 80}).code, 0);
+  unsetenv("PAPERSIZE");
+  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Ascent + Descent);
+  std::vector<Span> spans = WordSpans(dir + "cal.pdf");
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_LE(spans[0].xMax, PdfInfo(dir + "cal.pdf").width - pdfpage::MarginPt + 0.01);
+  EXPECT_NEAR(spans[1].xMax - spans[1].xMin, 80 * Advance * layout.fontSize, 0.5);
+}
+
+// A print file of two monthly pages, made once by a real run.
+const std::string& PrintFile() {
+  static const std::string path = [] {
+    kit::SpecTable spec;
+    spec.Set("EndDate", "1994-02-28").Set("Printer", "HPLaserjet").Set("SetupString", "\\027E");
+    return RunCalendar(spec) + "xxkvent2.sc";
+  }();
+  return path;
+}
+
+// The names of the files in `dir`.
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+  return names;
+}
+
+// Runs the render driver on `argv` with files limited to `limit` bytes
+// (SIGXFSZ ignored, so that a write past it fails); its exit status.
+int RenderWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    signal(SIGXFSZ, SIG_IGN);
+    std::vector<char*> argv{const_cast<char*>(PDFRENDER_BIN)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Pdf, ATargetInAMissingDirectoryIsPathNotFound) {
+  std::string dir = kit::TempDir();
+  failure::Status r = pdf::Render(PrintFile(), dir + "nosuch/cal.pdf", {});
+  EXPECT_EQ(r.code, failure::PathNotFound);
+  EXPECT_TRUE(Names(dir).empty());
+}
+
+TEST(Pdf, AFullDiskLeavesTheOldFile) {
+  // A small tmpfs where the system allows one, else a limit on file sizes.
+  std::string disk = kit::TempDir();
+  bool tmpfs = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") == 0;
+  kit::WriteFile(disk + "cal.pdf", "old");
+  int code = tmpfs ? pdf::Render(PrintFile(), disk + "cal.pdf", {}).code
+                   : RenderWithFileLimit({PrintFile(), disk + "cal.pdf"}, 16384);
+  EXPECT_EQ(code, failure::DiskFull) << (tmpfs ? "on a tmpfs" : "with a file size limit");
+  EXPECT_EQ(Names(disk), std::set<std::string>{"cal.pdf"});
+  EXPECT_EQ(ReadFile(disk + "cal.pdf"), "old");
+  if (tmpfs) umount2(disk.c_str(), MNT_DETACH);
+}
+
+TEST(Pdf, ASignalLeavesTheOldFile) {
+  std::string dir = kit::TempDir(), big;
+  std::string print = ReadFile(PrintFile());
+  for (int i = 0; i < 2000; ++i) big += print;
+  kit::WriteFile(dir + "big.sc", big);
+  kit::WriteFile(dir + "cal.pdf", "old");
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(PDFRENDER_BIN, PDFRENDER_BIN, (dir + "big.sc").c_str(), (dir + "cal.pdf").c_str(), nullptr);
+    _exit(127);
+  }
+  // Signalled once the render has begun writing its temporary file.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Names(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+  EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
+  // A render that completes replaces the old file.
+  ASSERT_EQ(pdf::Render(PrintFile(), dir + "cal.pdf", {}).code, 0);
+  EXPECT_EQ(ReadFile(dir + "cal.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+}
+
+TEST(Pdf, WithoutTheFontThePrintFailsWithAMessage) {
+  // fontconfig that knows DejaVu Sans alone, which it would offer instead.
+  std::string dir = kit::TempDir();
+  fs::create_directory(dir + "fonts");
+  fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir + "fonts/DejaVuSans.ttf");
+  kit::WriteFile(dir + "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir +
+                                              "fonts</dir><cachedir>" + dir + "cache</cachedir></fontconfig>\n");
+  setenv("FONTCONFIG_FILE", (dir + "fonts.conf").c_str(), 1);
+  kit::RunResult r = kit::Run({PDFRENDER_BIN, PrintFile(), dir + "cal.pdf"});
+  unsetenv("FONTCONFIG_FILE");
+  EXPECT_EQ(r.status, failure::PrinterNotReady);
+  EXPECT_NE(r.err.find("DejaVu Sans Mono not found"), std::string::npos) << r.err;
+  EXPECT_FALSE(kit::Exists(dir + "cal.pdf"));
+}
+
+}  // namespace

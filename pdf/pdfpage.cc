@@ -1,0 +1,45 @@
+#include "pdf/pdfpage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pdf/pdflib.h"
+
+namespace pdfpage {
+
+using pdflib::lib;
+
+namespace {
+
+const Paper A4 = {595.2756, 841.8898};
+
+// The font size at which the text fits a page `w` by `h` points.
+double SizeFor(double w, double h, int columns, int lines, double advance, double pitch) {
+  return std::min((w - 2 * MarginPt) / (columns * advance), (h - 2 * MarginPt) / (lines * pitch));
+}
+
+}  // namespace
+
+Paper SystemPaper() {
+  Paper p = A4;
+  if (!pdflib::Load().empty()) return p;
+  lib.paperinit();
+  char* name = lib.systempapername();
+  const struct paper* info = lib.paperinfo(name != nullptr ? name : lib.defaultpapername());
+  if (info != nullptr) {
+    double w = lib.paperpswidth(info), h = lib.paperpsheight(info);
+    if (w > 0 && h > 0) p = {std::min(w, h), std::max(w, h)};
+  }
+  std::free(name);
+  lib.paperdone();
+  return p;
+}
+
+Layout Fit(const Paper& paper, int columns, int lines, double advance, double pitch) {
+  double portrait = SizeFor(paper.width, paper.height, columns, lines, advance, pitch);
+  double landscape = SizeFor(paper.height, paper.width, columns, lines, advance, pitch);
+  if (landscape > portrait) return {paper.height, paper.width, landscape};
+  return {paper.width, paper.height, portrait};
+}
+
+}  // namespace pdfpage

@@ -1,0 +1,347 @@
+#include "screen/browse.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "base/failure.h"
+#include "screen/fwrite.h"
+#include "screen/keyboard.h"
+#include "screen/linesearch.h"
+#include "units/pagekit.h"
+#include "units/strings.h"
+
+namespace browse {
+
+namespace {
+
+constexpr int Width = 80;
+constexpr uint8_t Blink = 0x80;
+constexpr int FirstTextRow = 2;
+constexpr int KeysRow = 25;
+
+// Key codes of the key table: numeric pad (00h) and cursor block (E0h).
+enum : uint16_t {
+  F1 = 0x3B00, F2 = 0x3C00, Esc = 0x011B,
+  Left = 0x4B00, LeftE = 0x4BE0, CtrlLeft = 0x7300, CtrlLeftE = 0x73E0,
+  Right = 0x4D00, RightE = 0x4DE0, CtrlRight = 0x7400, CtrlRightE = 0x74E0,
+  CtrlHome = 0x7700, CtrlHomeE = 0x77E0, CtrlEnd = 0x7500, CtrlEndE = 0x75E0,
+  Up = 0x4800, UpE = 0x48E0, Down = 0x5000, DownE = 0x50E0,
+  PgUp = 0x4900, PgUpE = 0x49E0, PgDn = 0x5100, PgDnE = 0x51E0,
+  Home = 0x4700, HomeE = 0x47E0, End = 0x4F00, EndE = 0x4FE0,
+  CtrlZ = 0x2C1A, AltZ = 0x2C00, JUpper = 0x244A, JLower = 0x246A,
+  CtrlP = 0x1910, AltP = 0x1900, AltF7 = 0x6E00,
+};
+
+const char* const HelpLines[][4] = {
+    {"[Ctrl-P]", "Print.", "[J]", "Jump to a line number."},
+    {"[Ctrl-Z]", "Zoom.", "[Alt-Z]", "Zoom next."},
+    {"[Home]", "Top of calendar.", "[Ctrl-Home]", "First column of row."},
+    {"[End]", "Bottom of calendar.", "[Ctrl-End]", "Last column of row."},
+    {"[Left]", "1 character to left.", "[Ctrl-Left]", "40 characters to left."},
+    {"[Right]", "1 character to right.", "[Ctrl-Right]", "40 characters to right."},
+    {"[Up]", "Up one row.", "[PgUp]", "Up one page."},
+    {"[Down]", "Down one row.", "[PgDn]", "Down one page."},
+    {"[ESC]", "Finish browsing.", "", ""},
+};
+
+// The state of one Browser call.
+struct View {
+  textloc::TextFile* f;
+  Attributes at;
+  LineIndex index;
+  int32_t top = 0;
+  int32_t column = 1;
+  std::string search;
+};
+
+// Composes a whole screen before the terminal shows it.
+struct Update {
+  Update() { fw::BeginUpdate(); }
+  ~Update() { fw::EndUpdate(); }
+  Update(const Update&) = delete;
+  Update& operator=(const Update&) = delete;
+};
+
+// Ends the run when the last read or seek on `f` failed (or its opening,
+// for `call` Open).
+void Check(textloc::TextFile& f, failure::Io call = failure::Io::Read) {
+  if (f.IoResult != 0) failure::FailIo(f.IoResult, call);
+}
+
+std::string Row(const std::string& text) { return strings::Pad(text, ' ', Width); }
+
+void Put(const std::string& text, int col, int row, uint8_t at) {
+  fw::FastWrite(text, static_cast<uint8_t>(col), static_cast<uint8_t>(row), at);
+}
+
+std::string LineIndicator(const View& v) {
+  if (v.top == 0) return "Top";
+  if (v.top >= v.index.lines) return "End";
+  return std::to_string(v.top + 1);
+}
+
+// Rows 1 and 25, and the 23 text rows when `text`; the cursor ends on row 2.
+void DrawFrame(View& v, bool text) {
+  Update update;
+  fw::GotoXY(1, KeysRow);
+  Put(Row(""), 1, 1, v.at.title);
+  Put("Kalvento Calendar", 32, 1, v.at.title);
+  Put(Row(" Keys: \x18\x19\x1B\x1A  PgUp  PgDn  F1=Help  Esc=Exit  "), 1, KeysRow, v.at.keys);
+  Put("Line # ", 53, KeysRow, v.at.keys);
+  Put(strings::Pad(LineIndicator(v), ' ', 8), 60, KeysRow, v.at.values);
+  Put("Col # ", 68, KeysRow, v.at.keys);
+  Put(strings::Pad(std::to_string(v.column), ' ', 5), 75, KeysRow, v.at.values);
+  if (text) {
+    if (v.top < v.index.lines) GoToLine(*v.f, v.index, v.top);
+    std::string line;
+    for (int r = 0; r < TextRows; ++r) {
+      std::string shown;
+      if (v.top + r < v.index.lines) {
+        textloc::ReadLine(*v.f, line);
+        Check(*v.f);
+        if (static_cast<size_t>(v.column) <= line.size()) shown = line.substr(v.column - 1, Width);
+      }
+      Put(Row(shown), 1, FirstTextRow + r, v.at.text);
+    }
+  }
+  fw::GotoXY(1, FirstTextRow);
+}
+
+// The double-line box of rows 15 to 18 with `message`; waits for a key
+// when `wait`.
+void MessageBox(const View& v, std::string message, bool wait) {
+  uint8_t at = wait ? v.at.alert : v.at.box;
+  fw::BeginUpdate();
+  using namespace pagekit;
+  const std::string top = RuleLine(DoubleDownRight, DoubleHorizontal, 46, 1, ' ', DoubleDownLeft);
+  const std::string side = RuleLine(DoubleVertical, ' ', 46, 1, ' ', DoubleVertical);
+  const std::string bottom = RuleLine(DoubleUpRight, DoubleHorizontal, 46, 1, ' ', DoubleUpLeft);
+  Put(" " + top + " ", 15, 15, at);
+  Put(" " + side + " ", 15, 16, at);
+  Put(" " + side + " ", 15, 17, at);
+  Put(" " + bottom + " ", 15, 18, at);
+  message = message.substr(0, 46);
+  int h = static_cast<int>(message.size()) / 2;
+  Put(message, 39 - h, 16, at);
+  if (!wait) {
+    Put("...", 40 + h, 16, static_cast<uint8_t>(at | Blink));
+    fw::EndUpdate();
+    return;
+  }
+  Put("Press any key", 33, 17, at);
+  HideCursor();
+  fw::EndUpdate();
+  keyboard::ReadKeyEnh();
+  ShowCursor();
+}
+
+void HelpScreen(const View& v) {
+  fw::BeginUpdate();
+  HideCursor();
+  fw::SetTextAttr(v.at.text);
+  fw::ClrScr();
+  Put(Row("Kalvento"), 1, 1, v.at.title);
+  Put("Calendar Browsing Help Screen", 25, 4, v.at.text);
+  int row = 7;
+  for (const auto& h : HelpLines) {
+    // Key names at characters 1 and 36, their descriptions at 11 and 50.
+    std::string text = strings::Pad(h[0], ' ', 10);
+    text += h[2][0] ? strings::Pad(h[1], ' ', 25) + strings::Pad(h[2], ' ', 14) + h[3] : h[1];
+    Put(text, 5, row, v.at.text);
+    row += 2;
+  }
+  fw::EndUpdate();
+  keyboard::ReadKeyEnh();
+  ShowCursor();
+}
+
+// Shows `prompt` on row 1 and reads a line after it; false when the
+// reading was cancelled.
+bool Prompt(const View& v, const std::string& prompt, std::string& entry) {
+  int col = static_cast<int>(prompt.size()) + 1;
+  {
+    Update update;
+    Put(Row(prompt), 1, 1, v.at.prompt);
+    fw::GotoXY(col, 1);
+  }
+  fw::SetTextAttr(v.at.input);
+  bool cancelled = false;
+  entry = keyboard::ReadLine(Width - col, &cancelled);
+  fw::SetTextAttr(v.at.text);
+  fw::GotoXY(1, KeysRow);
+  return !cancelled;
+}
+
+// Looks for the search text from line Top on; on a find Top (and, when
+// the place is off to the side, Column) move to it.
+bool Search(View& v) {
+  if (!v.search.empty()) {
+    Put(Row("Searching"), 1, 1, v.at.prompt);
+    Put("...", 10, 1, static_cast<uint8_t>(v.at.prompt | Blink));
+    linesearch::Match m;
+    bool found = false;
+    if (v.top < v.index.lines) {
+      GoToLine(*v.f, v.index, v.top);
+      found = linesearch::Find(*v.f, textloc::TFilePos(*v.f), v.search, m);
+      Check(*v.f);
+    }
+    if (found) {
+      v.top = LineAt(*v.f, v.index, m.lineStart);
+      if (m.position < v.column || m.position > v.column + Width) v.column = m.position;
+      return true;
+    }
+  }
+  Put(Row("*** Not Found ***"), 1, 1, v.at.prompt);
+  keyboard::ReadKeyEnh();
+  return false;
+}
+
+// The whole number at the start of `entry` (leading blanks skipped, the
+// rest after the first word ignored; empty is 0); false when it is none.
+bool ParseNumber(const std::string& entry, int32_t& n) {
+  size_t b = entry.find_first_not_of(' ');
+  if (b == std::string::npos) {
+    n = 0;
+    return true;
+  }
+  std::string word = entry.substr(b, entry.find(' ', b) - b);
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(word.c_str(), &end, 10);
+  bool digits = word.find_first_of("0123456789") != std::string::npos;
+  if (!digits || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+  n = static_cast<int32_t>(value);
+  return true;
+}
+
+void Jump(View& v) {
+  std::string entry;
+  int32_t n = 0;
+  if (!Prompt(v, "Line #: ", entry) || !ParseNumber(entry, n)) return;
+  v.top = std::max(0, std::min(n, v.index.lines - TextRows));
+}
+
+// Acts on one key; `redraw` is set when the text rows must be drawn anew.
+enum class Outcome { Stay, Print, Leave };
+Outcome OnKey(View& v, uint16_t key, bool& redraw) {
+  const int32_t lines = v.index.lines, longest = v.index.longest;
+  const int32_t top = v.top, column = v.column;
+  switch (key) {
+    case F1: HelpScreen(v); redraw = true; return Outcome::Stay;
+    case Left: case LeftE: if (column > 1) v.column = column - 1; break;
+    case CtrlLeft: case CtrlLeftE: if (column > 1) v.column = std::max(1, column - 40); break;
+    case Right: case RightE: if (column < longest) v.column = column + 1; break;
+    case CtrlRight: case CtrlRightE:
+      if (column < longest) v.column = std::min(longest, column + 40);
+      break;
+    case CtrlHome: case CtrlHomeE: v.column = 1; break;
+    case CtrlEnd: case CtrlEndE: v.column = longest > Width ? longest - Width : 1; break;
+    case Up: case UpE: if (top >= 1) v.top = top - 1; break;
+    case Down: case DownE: if (top < lines) v.top = top + 1; break;
+    case PgUp: case PgUpE: if (top > 0) v.top = std::max(0, top - TextRows); break;
+    case PgDn: case PgDnE:
+      if (top < lines - TextRows) v.top = std::min(top + TextRows, lines - TextRows);
+      break;
+    case Home: case HomeE: v.top = 0; break;
+    case End: case EndE: v.top = std::max(1, lines - TextRows); break;
+    case CtrlZ: {
+      std::string entry;
+      if (!Prompt(v, "Search String: ", entry)) break;
+      v.search = entry;
+      if (!v.search.empty()) Search(v);
+      else redraw = true;
+      break;
+    }
+    case AltZ:
+      v.top = top + 1;
+      if (!Search(v)) v.top = top;
+      break;
+    case JUpper: case JLower: Jump(v); break;
+    case CtrlP: case AltP: case AltF7: MessageBox(v, "Printing", false); return Outcome::Print;
+    case Esc: case F2: MessageBox(v, "Returning", false); return Outcome::Leave;
+    default: break;
+  }
+  // Keys that change nothing leave the text rows as they are.
+  redraw = redraw || v.top != top || v.column != column;
+  return Outcome::Stay;
+}
+
+}  // namespace
+
+Attributes AttributesFor(const std::string& monitor) {
+  if (monitor == "Color") return {0x1E, 0x30, 0x3F, 0x3E, 0x3F, 0x2F, 0x4F, 0x30};
+  return {0x0F, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70, 0x70};
+}
+
+void BuildIndex(textloc::TextFile& f, LineIndex& index) {
+  index = LineIndex{};
+  while (!textloc::Eof(f)) {
+    index.entry[index.used] = textloc::TFilePos(f);
+    for (int i = 0; i < index.step && !textloc::Eof(f); ++i) {
+      int len = textloc::SkipLine(f);
+      ++index.lines;
+      if (len > index.longest) index.longest = static_cast<uint8_t>(len);
+    }
+    Check(f);
+    if (++index.used < IndexSize) continue;
+    // A step beyond 16 bits (over 67 million lines) is out of range.
+    failure::Require(index.step <= UINT16_MAX / 2);
+    for (int k = 0; k < IndexSize / 2; ++k) index.entry[k] = index.entry[2 * k];
+    index.step = static_cast<uint16_t>(index.step * 2);
+    index.used = IndexSize / 2;
+  }
+  Check(f);
+}
+
+void GoToLine(textloc::TextFile& f, const LineIndex& index, int32_t n) {
+  textloc::TSeek(f, index.entry[n / index.step]);
+  Check(f);
+  for (int32_t i = n % index.step; i > 0; --i) textloc::SkipLine(f);
+  Check(f);
+}
+
+int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset) {
+  const int32_t* e = std::upper_bound(index.entry, index.entry + index.used, offset) - 1;
+  int32_t n = static_cast<int32_t>(e - index.entry) * index.step;
+  textloc::TSeek(f, *e);
+  Check(f);
+  for (; textloc::TFilePos(f) < offset && !textloc::Eof(f); ++n) textloc::SkipLine(f);
+  Check(f);
+  return n;
+}
+
+bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message) {
+  View v;
+  v.f = &f;
+  v.at = AttributesFor(monitor);
+  fw::SetTextAttr(v.at.text);
+  textloc::Open(f, f.Name);
+  Check(f, failure::Io::Open);
+  BuildIndex(f, v.index);
+  ShowCursor();
+  std::string pending = message;
+  bool redraw = true;
+  for (;;) {
+    DrawFrame(v, redraw);
+    if (!pending.empty()) {
+      fw::Beep();
+      MessageBox(v, pending, true);
+      pending.clear();
+      redraw = true;
+      continue;
+    }
+    redraw = false;
+    Outcome o = OnKey(v, keyboard::ReadKeyEnh(), redraw);
+    if (o == Outcome::Stay) continue;
+    HideCursor();
+    return o == Outcome::Leave;
+  }
+}
+
+void ShowCursor() { fw::SetCursorVisible(true); }
+
+void HideCursor() { fw::SetCursorVisible(false); }
+
+}  // namespace browse

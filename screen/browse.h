@@ -1,0 +1,53 @@
+// The calendar browser: a text file shown 23 lines by 80 columns on the PC
+// screen, with scrolling, search, jump, help and a print key, over a fixed
+// index of line offsets; and the text cursor switches.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/textloc.h"
+
+namespace browse {
+
+constexpr int IndexSize = 2048;  // entries of the line index (8 KB)
+constexpr int TextRows = 23;     // text rows 2 to 24
+
+// The eight screen attributes of the browser.
+struct Attributes {
+  uint8_t text, title, keys, values, prompt, box, alert, input;
+};
+// The attributes for a monitor type: colour for exactly "Color", else mono.
+Attributes AttributesFor(const std::string& monitor);
+
+// The line index of an open text file: entry i is the offset of line
+// i * step (lines from 0), with the line count and the longest line.
+struct LineIndex {
+  int32_t entry[IndexSize] = {};
+  uint16_t step = 1;
+  uint16_t used = 0;
+  int32_t lines = 0;
+  uint8_t longest = 0;
+};
+// Reads `f` (open, at its start) to its end and builds its index; a read
+// failure ends the run.
+void BuildIndex(textloc::TextFile& f, LineIndex& index);
+// Positions `f` so that the next read returns line n (from 0).
+// Precondition: n < index.lines.
+void GoToLine(textloc::TextFile& f, const LineIndex& index, int32_t n);
+
+// The number (from 0) of the line that starts at byte `offset` of `f`.
+// Precondition: `index` is of `f`, which has a line starting there.
+int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset);
+
+// Opens `f` (its Name set, not open), shows it, and returns true when the
+// user leaves (Esc, F2), false when the user asks to print (Ctrl-P, Alt-P,
+// Alt-F7). A non-empty `message` is shown first with a tone, waiting for a
+// key. Failures to open or read `f` end the run. The caller closes `f`.
+bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message);
+
+// Switches the text cursor on (the underline cursor) or off.
+void ShowCursor();
+void HideCursor();
+
+}  // namespace browse

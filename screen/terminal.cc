@@ -1,0 +1,340 @@
+#include "screen/terminal.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include <curses.h>
+#include <term.h>
+
+#include "units/console.h"
+#include "units/glyphs.h"
+#include "units/interrupt.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr int Width = 80;
+constexpr int Height = 25;
+constexpr int Cells = Width * Height;
+// How long the byte after an ESC may take to count as part of the same key.
+constexpr int AltDelayMs = 30;
+
+const char* const TooSmall = "Kalvento needs a terminal of at least 80 columns by 25 rows";
+
+enum class State { NotTried, Running, Unavailable };
+
+// Everything the backend holds while it runs.
+struct Backend {
+  State state = State::NotTried;
+  bool suppressed = false;
+  SCREEN* screen = nullptr;
+  int colourMode = 0;  // 0 none, 8 colours + bold, 16 colours
+  const uint16_t* cells = nullptr;
+  int cursorCol = 1, cursorRow = 1;
+  bool cursorVisible = true;
+  uint16_t shown[Cells] = {};
+  bool shownValid = false;
+};
+Backend B;
+
+// What RestoreOnSignal needs, prepared while starting.
+struct termios SavedTios;
+bool HaveTios = false;
+char RestoreSeq[256];
+size_t RestoreLen = 0;
+
+// PC colour number (0..7) to curses colour.
+const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Wide characters as UTF-8 through iconv; those it cannot convert become '?'.
+std::string Utf8(const std::wstring& wide) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "WCHAR_T");
+  for (wchar_t c : wide) {
+    char buf[8];
+    char* in = reinterpret_cast<char*>(&c);
+    char* o = buf;
+    size_t inLeft = sizeof c, outLeft = sizeof buf;
+    if (cd == reinterpret_cast<iconv_t>(-1) || iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1))
+      out += c < 0x80 ? static_cast<char>(c) : '?';
+    else
+      out.append(buf, static_cast<size_t>(o - buf));
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return out;
+}
+
+// Appends a terminfo string capability to the restore sequence.
+void AddRestore(const char* cap) {
+  char* s = tigetstr(const_cast<char*>(cap));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  size_t n = strlen(s);
+  if (RestoreLen + n > sizeof RestoreSeq) return;
+  memcpy(RestoreSeq + RestoreLen, s, n);
+  RestoreLen += n;
+}
+
+// Wide characters need a character set: an unconfigured (ASCII) locale is
+// taken as a UTF-8 terminal.
+void ChooseLocale() {
+  setlocale(LC_CTYPE, "");
+  if (strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Key input as PC programs expect it: every key reaches the program (no
+// flow control, Ctrl-Z and Ctrl-\ are keys, not suspend and quit); only
+// Ctrl-C still interrupts.
+void SetInputMode() {
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(AltDelayMs);
+  struct termios t;
+  if (tcgetattr(STDIN_FILENO, &t) == 0) {
+    t.c_lflag |= ISIG;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  def_prog_mode();
+}
+
+// Colour pairs for every PC foreground/background combination the terminal
+// can show: 16 foregrounds when it has 16 colours, else 8 plus bold.
+void SetColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) B.colourMode = 16;
+  else if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) B.colourMode = 8;
+  else return;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < B.colourMode; ++fg)
+      init_pair(static_cast<short>(1 + bg * B.colourMode + fg),
+                static_cast<short>(CursesColour[fg & 7] + (fg & 8)), CursesColour[bg]);
+}
+
+// Starts the backend once; false when there is no terminal for it.
+bool Start() {
+  if (B.state != State::NotTried) return B.state == State::Running;
+  B.state = State::Unavailable;
+  if (B.suppressed || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  ChooseLocale();
+  HaveTios = tcgetattr(STDIN_FILENO, &SavedTios) == 0;
+  fflush(stdout);
+  B.screen = newterm(nullptr, stdout, stdin);
+  if (B.screen == nullptr) return false;
+  set_term(B.screen);
+  SetInputMode();
+  SetColours();
+  AddRestore("rmcup");
+  AddRestore("cnorm");
+  AddRestore("sgr0");
+  AddRestore("rmkx");
+  atexit(Stop);
+  interrupt::AtRestore(RestoreOnSignal, Stop);
+  B.state = State::Running;
+  return true;
+}
+
+// Curses attribute and colour pair of a PC attribute byte.
+void CellStyle(uint8_t at, attr_t& attr, short& pair) {
+  int fg = at & 0x0F, bg = (at >> 4) & 0x07;
+  attr = (at & 0x80) ? A_BLINK : A_NORMAL;
+  pair = 0;
+  if (B.colourMode == 16) {
+    pair = static_cast<short>(1 + bg * 16 + fg);
+  } else if (B.colourMode == 8) {
+    pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+    if (fg & 8) attr |= A_BOLD;
+  } else {
+    if (bg != 0) attr |= A_REVERSE;
+    if (fg & 8) attr |= A_BOLD;
+  }
+}
+
+// Puts one cell on the curses screen.
+void PutCell(int i, uint16_t cell) {
+  attr_t attr;
+  short pair;
+  CellStyle(static_cast<uint8_t>(cell >> 8), attr, pair);
+  wchar_t wc[2] = {static_cast<wchar_t>(glyphs::Unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
+  cchar_t cc;
+  setcchar(&cc, wc, attr, pair, nullptr);
+  mvadd_wch(i / Width, i % Width, &cc);
+}
+
+// Follows a change of the terminal size that curses has not seen yet.
+void FollowSize() {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row != LINES || ws.ws_col != COLS) {
+    resizeterm(ws.ws_row, ws.ws_col);
+    B.shownValid = false;
+  }
+}
+
+// A terminal below 80x25: only the one-line notice, centred.
+void DrawTooSmall() {
+  erase();
+  int len = static_cast<int>(strlen(TooSmall));
+  int col = COLS > len ? (COLS - len) / 2 : 0;
+  mvaddnstr(LINES / 2, col, TooSmall, COLS);
+  curs_set(0);
+  refresh();
+  B.shownValid = false;
+}
+
+// Brings the terminal up to date with the cells, changed cells only.
+void Draw() {
+  if (B.cells == nullptr) return;
+  if (LINES < Height || COLS < Width) return DrawTooSmall();
+  if (!B.shownValid) erase();
+  for (int i = 0; i < Cells; ++i) {
+    if (B.shownValid && B.shown[i] == B.cells[i]) continue;
+    PutCell(i, B.cells[i]);
+    B.shown[i] = B.cells[i];
+  }
+  B.shownValid = true;
+  curs_set(B.cursorVisible ? 1 : 0);
+  move(B.cursorRow - 1, B.cursorCol - 1);
+  refresh();
+}
+
+// Draws everything again (after a resize).
+void Redraw() {
+  B.shownValid = false;
+  Draw();
+}
+
+// One wide character or key code, waiting at most `ms` (-1: for ever).
+int Get(wint_t& wc, int ms) {
+  timeout(ms);
+  return get_wch(&wc);
+}
+
+// The rest of a CSI ("[") or SS3 ("O") sequence after ESC: parameter bytes
+// up to the final byte. False when it stops short (then it was Alt-[ / Alt-O).
+bool ReadSequence(wint_t intro, std::string& seq) {
+  seq = std::string(1, static_cast<char>(intro));
+  wint_t wc;
+  while (Get(wc, AltDelayMs) == OK) {
+    if (wc > 0x7E || wc < 0x20) return false;
+    seq += static_cast<char>(wc);
+    bool parameter = intro == '[' && wc >= 0x20 && wc <= 0x3F;
+    if (!parameter) return true;
+  }
+  return seq.size() > 1;
+}
+
+// Makes a character event from a typed wide character.
+void CharEvent(KeyEvent& ev, wint_t wc, bool alt) {
+  ev = KeyEvent{};
+  ev.kind = KeyEvent::Kind::Char;
+  ev.ch = glyphs::ToCP437(static_cast<char32_t>(wc));
+  ev.alt = alt;
+}
+
+// Makes a key event from a curses key code.
+void KeyCodeEvent(KeyEvent& ev, wint_t code, bool alt) {
+  ev = KeyEvent{};
+  ev.kind = KeyEvent::Kind::Key;
+  const char* name = keyname(static_cast<int>(code));
+  ev.name = name ? name : "";
+  ev.alt = alt;
+}
+
+// What followed an ESC: Alt with a key, an escape sequence, or Esc alone.
+void AfterEscape(KeyEvent& ev) {
+  wint_t wc;
+  int r = Get(wc, AltDelayMs);
+  if (r == ERR) return CharEvent(ev, 27, false);
+  if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
+    Redraw();
+    return CharEvent(ev, 27, false);
+  }
+  if (r == KEY_CODE_YES) return KeyCodeEvent(ev, wc, true);
+  if (wc == 27) {
+    unget_wch(27);
+    return CharEvent(ev, 27, false);
+  }
+  std::string seq;
+  if ((wc == '[' || wc == 'O') && ReadSequence(wc, seq)) {
+    ev = KeyEvent{};
+    ev.kind = KeyEvent::Kind::Sequence;
+    ev.name = seq;
+    return;
+  }
+  CharEvent(ev, wc, true);
+}
+
+}  // namespace
+
+void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible,
+          bool start) {
+  B.cells = cells;
+  B.cursorCol = cursorCol;
+  B.cursorRow = cursorRow;
+  B.cursorVisible = cursorVisible;
+  if (!start && B.state != State::Running) return;
+  if (!Start()) return;
+  FollowSize();
+  Draw();
+}
+
+bool Available() { return Start(); }
+
+bool ReadEvent(KeyEvent& ev, bool wait) {
+  if (!Start()) return false;
+  for (;;) {
+    wint_t wc;
+    int r = Get(wc, wait ? -1 : 0);
+    if (r == ERR) return false;
+    if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
+      Redraw();
+      continue;
+    }
+    if (r == KEY_CODE_YES) KeyCodeEvent(ev, wc, false);
+    else if (wc == 27) AfterEscape(ev);
+    else CharEvent(ev, wc, false);
+    return true;
+  }
+}
+
+void RestoreOnSignal() {
+  if (B.state != State::Running) return;
+  if (RestoreLen > 0) (void)!write(STDOUT_FILENO, RestoreSeq, RestoreLen);
+  if (HaveTios) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTios);
+}
+
+void Beep() {
+  if (B.state == State::Running) beep();
+}
+
+void WriteConsoleLine(const std::string& text) {
+  Stop();  // a line written under the full screen would be lost with it
+  std::wstring wide;
+  for (unsigned char c : text) wide += static_cast<wchar_t>(glyphs::Unicode(c));
+  console::WriteLine(Utf8(wide));
+}
+
+void Suppress() { B.suppressed = true; }
+
+void Stop() {
+  if (B.state != State::Running) return;
+  endwin();
+  B.state = State::Unavailable;
+}
+
+}  // namespace terminal
