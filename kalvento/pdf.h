@@ -27,9 +27,13 @@ struct Result {
 // `target`: under a temporary name in the same directory, then renamed, so
 // a failed or interrupted render leaves no file or the old one. A page
 // every setup.pageLength lines and at a form feed, setup.pageWidth columns
-// wide or as wide as the widest line (such as a title in wide print). A signal that asks the
-// run to end ends it at the next page (eng_vmt::FailOnSignal throws), the
-// temporary file removed.
+// wide or, for a page that holds a wider line (such as a title in wide
+// print), as wide as that line; the type as large as the paper allows, the
+// text centred. A page that would need type below 1 pt is refused
+// (eng_vmt::RangeCheck); a read that fails is a failure (a line too long for
+// the memory eng_vmt::HeapOverflow), never the end of the file. A signal
+// that asks the run to end ends it within a bounded stretch of the file
+// (eng_vmt::FailOnSignal throws), the temporary file removed.
 Result Render(const std::string& source, const std::string& target, const PageSetup& setup);
 
 }  // namespace pdf

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 using kit::ReadFile;
 
 const int PageLength = 66;
-// DejaVu Sans Mono: advance, ascent and descent in ems.
-constexpr double Advance = 1233.0 / 2048, Ascent = 1901.0 / 2048, Descent = 483.0 / 2048;
+// DejaVu Sans Mono: advance in ems; lines are an em apart.
+constexpr double Advance = 1233.0 / 2048, Pitch = 1;
 const std::string Check = "\xE2\x88\x9A";
 const std::string Data =
     "Date:D,Text:A40\n"
@@ -236,7 +236,7 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
     ASSERT_GT(lines.size(), 0u);
     EXPECT_EQ(info.pages * PageLength, static_cast<int>(lines.size()));
     pdfpage::Paper paper = c.paper == "letter" ? pdfpage::Paper{612, 792} : pdfpage::Paper{595.276, 841.89};
-    pdfpage::Layout layout = pdfpage::Fit(paper, c.width, PageLength, Advance, Ascent + Descent);
+    pdfpage::Layout layout = pdfpage::Fit(paper, c.width, PageLength, Advance, Pitch);
     EXPECT_NEAR(info.width, layout.width, 0.5);
     EXPECT_NEAR(info.height, layout.height, 0.5);
     EXPECT_EQ(info.width > info.height, c.width == 132);
@@ -285,13 +285,13 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
 
     // A vertical frame line is dark over its whole height.
     const int dpi = 150;
-    const double px = dpi / 72.0, pitch = (Ascent + Descent) * layout.fontSize;
+    const double px = dpi / 72.0, pitch = Pitch * layout.fontSize;
     Vertical v = LongestVertical({lines.begin(), lines.begin() + PageLength});
     ASSERT_GE(v.lines, 2);
     Image img = FirstPage(dir + "cal.pdf", dpi);
-    int x = static_cast<int>((pdfpage::MarginPt + (v.column + 0.5) * Advance * layout.fontSize) * px);
-    int top = static_cast<int>(std::ceil((pdfpage::MarginPt + v.line * pitch) * px));
-    int bottom = static_cast<int>((pdfpage::MarginPt + (v.line + v.lines) * pitch) * px);
+    int x = static_cast<int>((layout.left + (v.column + 0.5) * Advance * layout.fontSize) * px);
+    int top = static_cast<int>(std::ceil((layout.top + v.line * pitch) * px));
+    int bottom = static_cast<int>((layout.top + (v.line + v.lines) * pitch) * px);
     int firstLight = -1;
     for (int y = top; y < bottom && firstLight < 0; ++y) {
       int darkest = 255;
@@ -334,7 +334,7 @@ TEST(Pdf, ALineInWidePrintWiderThanThePageWidthStaysOnThePage) {
   setenv("PAPERSIZE", "a4", 1);
   ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {PageLength, 80}).code, 0);
   unsetenv("PAPERSIZE");
-  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Ascent + Descent);
+  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Pitch);
   std::vector<Span> spans = WordSpans(dir + "cal.pdf");
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_LE(spans[0].xMax, PdfInfo(dir + "cal.pdf").width - pdfpage::MarginPt + 0.01);
