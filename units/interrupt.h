@@ -9,8 +9,14 @@
 // 128 + n). A second signal before that ends the process at once.
 //
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
-// Whatever signal ends the process at once, the terminal is restored first.
+// Whatever signal ends the process at once, the terminal is restored and
+// the temporary files registered below are removed first.
+//
+// SIGXFSZ is ignored: a write past a file-size limit fails with EFBIG and
+// ends the run as a full disk does.
 #pragma once
+
+#include <string>
 
 namespace interrupt {
 
@@ -19,7 +25,15 @@ namespace interrupt {
 void Install();
 // The signal that asked the run to end; 0 for none.
 int Pending();
-// Ends the process of signal `sig` as the default action would.
+// Ends the process of signal `sig` as the default action would, after
+// removing the registered temporary files.
 [[noreturn]] void Die(int sig);
+// Registers the temporary file `path`, which a signal that ends the
+// process at once removes; its slot, or -1 when no slot is free (or the
+// path is too long to keep), the file then unregistered.
+int AddTemporary(const std::string& path);
+// Forgets the temporary file of `slot` (once it is renamed or removed);
+// -1 does nothing.
+void DropTemporary(int slot);
 
 }  // namespace interrupt
