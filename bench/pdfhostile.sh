@@ -5,7 +5,9 @@
 # fixed part grow as the size does.
 #   pitches    N pitch changes, each before one character (ESC(s<p>H x),
 #              every one a pitch of its own, 1,000 a line
-#   crossings  66 lines of N frame crossings each (one page)
+#   crossings  66 lines of N frame crossings each (one page): 1,000
+#              columns written over N / 1,000 times after carriage returns,
+#              as wide a line as the paper holds type of 1 pt for
 #   long line  one line of N characters at the tiniest pitch
 # Each file goes through build/pdfrender FILE OUT.pdf 66 132, as the program
 # renders it.
@@ -33,7 +35,7 @@ trap 'rm -rf "$work"' EXIT
 hostile() {
   case $1 in
     pitches) awk -v n="$2" 'BEGIN { for (i = 1; i <= n; i++) { printf "\033(s%.6fHx", 10 + i / 1000000; if (i % 1000 == 0) printf "\r\n" } }' ;;
-    crossings) awk -v n="$2" 'BEGIN { s = ""; for (i = 0; i < n; i++) s = s "\305"; for (l = 0; l < 66; l++) printf "%s\r\n", s }' ;;
+    crossings) awk -v n="$2" 'BEGIN { s = ""; for (i = 0; i < 1000; i++) s = s "\305"; for (l = 0; l < 66; l++) { for (p = 0; p < n / 1000; p++) printf "%s\r", s; printf "\n" } }' ;;
     long) awk -v n="$2" 'BEGIN { printf "\033(s0.000001H"; for (i = 0; i < n; i++) printf "x"; printf "\r\n" }' ;;
   esac
 }
