@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "delivery/cups.h"
 #include "delivery/port.h"
+#include "units/interrupt.h"
 #include "units/strings.h"
 
 namespace delivery {
@@ -25,11 +26,13 @@ bool HasPrefix(const std::string& value, std::string_view prefix) {
 }
 
 // A file made in the temporary directory, removed when it goes (also when
-// a failure ends the run).
+// a failure ends the run, or a signal ends the process at once).
 struct TempFile {
   std::string path;
+  int slot = -1;  // its registration with the signal handlers
   ~TempFile() {
     if (!path.empty()) ::unlink(path.c_str());
+    interrupt::DropTemporary(slot);
   }
 };
 
@@ -40,6 +43,7 @@ int MakeTemp(TempFile& f) {
   if (fd < 0) return failure::IoCode(errno, failure::Io::Create);
   ::close(fd);
   f.path = name;
+  f.slot = interrupt::AddTemporary(name);
   return 0;
 }
 

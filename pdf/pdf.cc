@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -30,6 +32,20 @@ namespace {
 constexpr double CompressedPitch = 16.66;  // the body pitch when the file sets none
 constexpr const char* Title = "Kalvento calendar";
 constexpr const char* Creator = "Kalvento";
+// The smallest type a page is set in: a page that would need smaller type
+// to hold its widest line cannot be read and is refused.
+constexpr double MinFontSize = 1;
+// Bytes of the print file read between two looks for a signal.
+constexpr std::size_t PollBytes = 1 << 14;
+// Scaled fonts a page keeps at most: when a page needs more (a print file
+// that changes the pitch at every character), what it has collected is
+// shown and they are let go.
+constexpr std::size_t RunCap = 64;
+// The line pitch in ems: a line as high as the type's body, as a printer's
+// (12-point type at six lines an inch). Letters and their descenders fit
+// it; accents over capitals and the frame characters reach beyond it, the
+// frames so that their lines join.
+constexpr double PitchEm = 1;
 
 // The grey of a shade character (0 black, 1 white), or -1 for other bytes.
 // A shade is drawn as an even grey cell, its glyph on top in the same grey
@@ -46,11 +62,20 @@ double ShadeGrey(uint8_t c) {
 // True when two positions in points are the same (they are sums of cells).
 bool Same(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
+// True when byte `c` prints nothing.
+bool Blank(uint8_t c) { return glyphs::Unicode(c) == U' '; }
+
+// What tells the runs of a page apart: face, cell width (in body cells)
+// and grey.
+struct RunKey {
+  bool bold = false;
+  double width = 1;
+  double grey = 0;
+  bool operator<(const RunKey& o) const { return std::tie(bold, width, grey) < std::tie(o.bold, o.width, o.grey); }
+};
+
 // The glyphs of a page in one face, width and grey, shown in one call.
 struct Run {
-  bool bold = false;
-  double width = 1;  // in body cells
-  double grey = 0;
   cairo_scaled_font_t* font = nullptr;
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
@@ -64,30 +89,36 @@ struct Shade {
 };
 
 // Everything a render works with; owns what it holds of cairo and fontconfig.
+// It reads the print file twice through the same steps: first to measure
+// the widest line of every page (`measure`), then to draw.
 struct Renderer {
   pdffont::Face faces[2];  // Book, Bold
   cairo_font_options_t* options = nullptr;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int pageLength = 1;
-  double size = 0;   // font size, points
-  double cell = 0;   // width of a body cell, points
-  double pitch = 0;  // line pitch, points
-  double ascent = 0;
   double bodyPitch = CompressedPitch;
+  bool measure = true;
+  std::vector<double> widest;              // of each page, in body cells (measured)
+  std::vector<pdfpage::Layout> layouts;    // of each page
   pdfscan::Mode mode;
   // The page being collected.
-  std::vector<Run> runs;
+  pdfpage::Layout page;
+  double cell = 0;    // width of a body cell, points
+  double pitch = 0;   // line pitch, points
+  double ascent = 0;  // from the top of a line to its baseline (under the tallest letter), points
+  std::map<RunKey, Run> runs;
   std::vector<Shade> shades;
   pdfseam::Page seams;
-  int line = 0;       // line on the page, from 0
-  double x = 0;       // position on the line, points from the margin
-  bool open = false;  // the page has begun
-  int pages = 0;      // pages shown
-  std::string error;  // a character the font cannot show
+  int line = 0;          // line on the page, from 0
+  double x = 0;          // position on the line, body cells from the left
+  bool open = false;     // the page has begun
+  std::size_t pages = 0; // pages shown (measured)
+  std::size_t read = 0;  // bytes of the print file read on this pass
+  std::string error;     // a character the font cannot show
 
   ~Renderer() {
-    for (Run& run : runs) lib.cairo_scaled_font_destroy(run.font);
+    for (auto& [key, run] : runs) lib.cairo_scaled_font_destroy(run.font);
     if (cr != nullptr) lib.cairo_destroy(cr);
     if (surface != nullptr) lib.cairo_surface_destroy(surface);
     if (options != nullptr) lib.cairo_font_options_destroy(options);
@@ -100,6 +131,7 @@ struct Source {
   std::FILE* in = nullptr;
   char* line = nullptr;
   std::size_t cap = 0;
+  int err = 0;  // errno of a read that failed
   ~Source() {
     if (in != nullptr) std::fclose(in);
     std::free(line);
@@ -109,56 +141,103 @@ struct Source {
 // cairo's output callback: the PDF's bytes into the temporary file.
 cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
   auto& out = *static_cast<wholefile::File*>(closure);
-  wholefile::Append(out, std::string_view(reinterpret_cast<const char*>(data), length));
+  try {
+    wholefile::Append(out, std::string_view(reinterpret_cast<const char*>(data), length));
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;  // never through cairo's own frames
+  }
   return out.err == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Loads the fonts and fits the page of `setup`, widened to `widest` body
-// cells when a line is wider, on the system's paper; a message when a font
-// is missing.
-std::string Prepare(Renderer& r, const PageSetup& setup, double widest, pdfpage::Layout& page) {
+// The next line of `s` (its line feed included, if it has one); false at
+// the end of the file or when the read fails (s.err tells: a line too long
+// for the memory is ENOMEM, which getline reports without the stream's
+// error flag).
+bool NextLine(Source& s, std::string_view& text) {
+  errno = 0;
+  ssize_t n = ::getline(&s.line, &s.cap, s.in);
+  if (n > 0) {
+    text = std::string_view(s.line, static_cast<std::size_t>(n));
+    return true;
+  }
+  if (!std::feof(s.in)) s.err = errno != 0 ? errno : EIO;
+  return false;
+}
+
+
+// Takes the layout of the page about to begin, sizing the PDF's page to it
+// (before anything is drawn on it).
+void StartPage(Renderer& r) {
+  if (r.measure || r.pages >= r.layouts.size()) return;
+  r.page = r.layouts[r.pages];
+  const pdffont::Face& book = r.faces[0];
+  r.cell = book.advance * r.page.fontSize;
+  r.pitch = PitchEm * r.page.fontSize;
+  r.ascent = book.letterTop * r.page.fontSize;
+  r.seams.size = r.page.fontSize;
+  if (r.surface != nullptr) lib.cairo_pdf_surface_set_size(r.surface, r.page.width, r.page.height);
+}
+
+// Loads the fonts and lays out every page measured: `setup`'s page,
+// widened to the page's widest line, on the system's paper. A message when a
+// font is missing (then *code is PrinterNotReady) or a page is too wide for
+// any type on the paper (RangeCheck).
+std::string Prepare(Renderer& r, const PageSetup& setup, int& code) {
+  code = failure::PrinterNotReady;
   for (int bold = 0; bold < 2; ++bold) {
     std::string message = pdffont::Load(bold != 0, r.faces[bold]);
     if (!message.empty()) return message;
   }
   const pdffont::Face& book = r.faces[0];
-  double pitchEm = book.ascent + book.descent;  // lines touch: frames join
-  r.pageLength = std::max(setup.pageLength, 1);
-  int columns = std::max({setup.pageWidth, 1, static_cast<int>(std::ceil(widest - 1e-9))});
-  page = pdfpage::Fit(pdfpage::SystemPaper(), columns, r.pageLength, book.advance, pitchEm);
-  r.size = page.fontSize;
-  r.cell = book.advance * r.size;
-  r.pitch = pitchEm * r.size;
-  r.ascent = book.ascent * r.size;
+  pdfpage::Paper paper = pdfpage::SystemPaper();
+  r.layouts.reserve(r.widest.size());
+  for (std::size_t i = 0; i < r.widest.size(); ++i) {
+    double columns = std::max({static_cast<double>(setup.pageWidth), 1.0, std::ceil(r.widest[i] - 1e-9)});
+    pdfpage::Layout layout = pdfpage::Fit(paper, columns, r.pageLength, book.advance, PitchEm);
+    if (!(layout.fontSize >= MinFontSize)) {
+      code = failure::RangeCheck;
+      char text[160];
+      std::snprintf(text, sizeof text, "Page %zu of the print file has a line %.0f columns wide: too wide for the paper",
+                    i + 1, columns);
+      return text;
+    }
+    r.layouts.push_back(layout);
+  }
   r.options = lib.cairo_font_options_create();
   lib.cairo_font_options_set_hint_metrics(r.options, CAIRO_HINT_METRICS_OFF);
   lib.cairo_font_options_set_hint_style(r.options, CAIRO_HINT_STYLE_NONE);
   r.seams.faces[0] = &r.faces[0];
   r.seams.faces[1] = &r.faces[1];
-  r.seams.size = r.size;
   return "";
 }
 
 // The run of `r` for the current face and `width` in `grey`.
 Run& RunFor(Renderer& r, double width, double grey) {
-  for (Run& run : r.runs) {
-    if (run.bold == r.mode.bold && run.width == width && run.grey == grey) return run;
-  }
+  RunKey key{r.mode.bold, width, grey};
+  auto it = r.runs.find(key);
+  if (it != r.runs.end()) return it->second;
   Run run;
-  run.bold = r.mode.bold;
-  run.width = width;
-  run.grey = grey;
   cairo_matrix_t m, identity;
-  lib.cairo_matrix_init_scale(&m, r.size * width, r.size);
+  lib.cairo_matrix_init_scale(&m, r.page.fontSize * width, r.page.fontSize);
   lib.cairo_matrix_init_identity(&identity);
-  run.font = lib.cairo_scaled_font_create(r.faces[run.bold].face, &m, &identity, r.options);
-  r.runs.push_back(std::move(run));
-  return r.runs.back();
+  run.font = lib.cairo_scaled_font_create(r.faces[key.bold].face, &m, &identity, r.options);
+  return r.runs.emplace(key, std::move(run)).first->second;
 }
 
-// Fills the shade cells of the page, those of one grey as one path, so
-// that neighbouring cells join without seams; a cell under one of the same
-// width on the line before lengthens it.
+// Shows the glyphs of `run`.
+void ShowRun(Renderer& r, const RunKey& key, const Run& run) {
+  if (run.glyphs.empty()) return;
+  lib.cairo_set_scaled_font(r.cr, run.font);
+  lib.cairo_set_source_rgb(r.cr, key.grey, key.grey, key.grey);
+  lib.cairo_show_text_glyphs(r.cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
+                             static_cast<int>(run.glyphs.size()), run.clusters.data(),
+                             static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
+}
+
+// Fills the shade cells collected, those of one grey as one path, so that
+// neighbouring cells join without seams (a cell under one of the same width
+// on the line before lengthens it), and shows the shade glyphs of that grey
+// inside them: a glyph taller than its line stays in its cell.
 void FillShades(Renderer& r) {
   std::sort(r.shades.begin(), r.shades.end(), [](const Shade& a, const Shade& b) {
     return std::tie(a.grey, a.x, a.w, a.y) < std::tie(b.grey, b.x, b.w, b.y);
@@ -174,46 +253,50 @@ void FillShades(Renderer& r) {
       lib.cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
     }
     lib.cairo_set_source_rgb(r.cr, grey, grey, grey);
-    lib.cairo_fill(r.cr);
+    lib.cairo_fill_preserve(r.cr);
+    lib.cairo_clip(r.cr);
+    for (const auto& [key, run] : r.runs) {
+      if (key.grey == grey) ShowRun(r, key, run);
+    }
+    lib.cairo_reset_clip(r.cr);
   }
   r.shades.clear();
 }
 
-// Shows the glyphs of the page, each run in one call.
-void ShowRuns(Renderer& r) {
-  for (Run& run : r.runs) {
-    if (run.glyphs.empty()) continue;
-    lib.cairo_set_scaled_font(r.cr, run.font);
-    lib.cairo_set_source_rgb(r.cr, run.grey, run.grey, run.grey);
-    lib.cairo_show_text_glyphs(r.cr, run.utf8.data(), static_cast<int>(run.utf8.size()), run.glyphs.data(),
-                           static_cast<int>(run.glyphs.size()), run.clusters.data(),
-                           static_cast<int>(run.clusters.size()), cairo_text_cluster_flags_t{});
-    run.glyphs.clear();
-    run.clusters.clear();
-    run.utf8.clear();
+// Draws what the page has collected and lets its scaled fonts go.
+void Flush(Renderer& r) {
+  FillShades(r);
+  for (const auto& [key, run] : r.runs) {
+    if (key.grey == 0) ShowRun(r, key, run);
   }
+  for (auto& [key, run] : r.runs) lib.cairo_scaled_font_destroy(run.font);
+  r.runs.clear();
 }
 
-// Shows the collected page and starts the next one; a pending signal ends
-// the run here.
+// Ends the page: measured, or drawn and shown; then starts the next one.
+// A pending signal ends the run here.
 void ShowPage(Renderer& r) {
-  FillShades(r);
-  ShowRuns(r);
-  for (const pdfseam::Rect& s : r.seams.rects) lib.cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
-  lib.cairo_set_source_rgb(r.cr, 0, 0, 0);
-  lib.cairo_fill(r.cr);
-  pdfseam::Clear(r.seams);
-  lib.cairo_show_page(r.cr);
+  if (!r.measure) {
+    Flush(r);
+    for (const pdfseam::Rect& s : r.seams.rects) lib.cairo_rectangle(r.cr, s.x, s.y, s.w, s.h);
+    lib.cairo_set_source_rgb(r.cr, 0, 0, 0);
+    lib.cairo_fill(r.cr);
+    pdfseam::Clear(r.seams);
+    lib.cairo_show_page(r.cr);
+  } else if (r.widest.size() <= r.pages) {
+    r.widest.push_back(0);
+  }
   ++r.pages;
   r.line = 0;
   r.open = false;
+  StartPage(r);
   eng_vmt::FailOnSignal();
 }
 
 // Adds the shade cell at x..x+w of the current line, joined to the one
 // before it on the line when that has the same grey.
 void AddShade(Renderer& r, double x, double w, double grey) {
-  double y = pdfpage::MarginPt + r.line * r.pitch;
+  double y = r.page.top + r.line * r.pitch;
   if (!r.shades.empty()) {
     Shade& last = r.shades.back();
     if (Same(last.y, y) && last.grey == grey && Same(last.x + last.w, x)) {
@@ -224,34 +307,56 @@ void AddShade(Renderer& r, double x, double w, double grey) {
   r.shades.push_back({x, y, w, r.pitch, grey});
 }
 
-// Prints the character `c` at the current position and moves on.
+// Notes the end of a character that is not blank in the page's width.
+void MeasureGlyph(Renderer& r, double end) {
+  if (r.widest.size() <= r.pages) r.widest.push_back(0);
+  r.widest[r.pages] = std::max(r.widest[r.pages], end);
+}
+
+// Draws the character `c` at the current position, whose cell is `width`
+// body cells wide.
+void Draw(Renderer& r, uint8_t c, double width) {
+  const pdffont::Face& face = r.faces[r.mode.bold];
+  if (face.glyph[c] == 0 && r.error.empty()) {
+    r.error = std::string(pdffont::Family) + " cannot show the character " + face.utf8[c];
+  }
+  double x = r.page.left + r.x * r.cell, w = width * r.cell;
+  double baseline = r.page.top + r.line * r.pitch + r.ascent;
+  double grey = ShadeGrey(c);
+  if (grey >= 0) AddShade(r, x, w, grey);
+  pdfbox::Arms arms = pdfbox::ArmsOf(c);
+  if (arms.any()) pdfseam::Add(r.seams, {x, w, r.mode.bold, arms}, baseline);
+  if (r.runs.size() >= RunCap && r.runs.find({r.mode.bold, width, grey >= 0 ? grey : 0}) == r.runs.end()) {
+    Flush(r);
+  }
+  Run& run = RunFor(r, width, grey >= 0 ? grey : 0);
+  run.glyphs.push_back({face.glyph[c], x, baseline});
+  run.clusters.push_back({static_cast<int>(face.utf8[c].size()), 1});
+  run.utf8 += face.utf8[c];
+}
+
+// Prints (or measures) the character `c` at the current position and moves on.
 void Put(Renderer& r, uint8_t c) {
   double width = pdfscan::CellWidth(r.mode, r.bodyPitch);
-  double w = r.cell * width;
-  const pdffont::Face& face = r.faces[r.mode.bold];
   r.open = true;
-  if (face.utf8[c] != " ") {
-    if (face.glyph[c] == 0 && r.error.empty()) {
-      r.error = std::string(pdffont::Family) + " cannot show the character " + face.utf8[c];
-    }
-    double x = pdfpage::MarginPt + r.x, baseline = pdfpage::MarginPt + r.line * r.pitch + r.ascent;
-    double grey = ShadeGrey(c);
-    if (grey >= 0) AddShade(r, x, w, grey);
-    pdfbox::Arms arms = pdfbox::ArmsOf(c);
-    if (arms.any()) pdfseam::Add(r.seams, {x, w, r.mode.bold, arms}, baseline);
-    Run& run = RunFor(r, width, grey >= 0 ? grey : 0);
-    run.glyphs.push_back({face.glyph[c], x, baseline});
-    run.clusters.push_back({static_cast<int>(face.utf8[c].size()), 1});
-    run.utf8 += face.utf8[c];
+  if (!Blank(c)) {
+    if (r.measure) MeasureGlyph(r, r.x + width);
+    else Draw(r, c, width);
   }
-  r.x += w;
+  r.x += width;
+}
+
+// Moves to the next multiple of eight columns, as a printer's tab does.
+void Tab(Renderer& r) {
+  r.open = true;
+  r.x = (std::floor(r.x / 8 + 1e-9) + 1) * 8;
 }
 
 // Ends the current line; a full page is shown.
 void EndLine(Renderer& r) {
   r.open = true;
   r.x = 0;
-  pdfseam::EndLine(r.seams, pdfpage::MarginPt + r.line * r.pitch);
+  if (!r.measure) pdfseam::EndLine(r.seams, r.page.top + r.line * r.pitch);
   if (++r.line >= r.pageLength) ShowPage(r);
 }
 
@@ -267,21 +372,26 @@ std::size_t Escape(std::string_view text, std::size_t i, pdfscan::Mode& mode) {
 
 // Prints one line of the file (its line feed included, if it has one):
 // escape sequences change the print mode, a carriage return goes back to
-// the start of the line, a form feed ends a begun page.
+// the start of the line, a tab to the next tab stop, a form feed ends a
+// begun page. A pending signal ends the run within PollBytes bytes.
 void PrintLine(Renderer& r, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t from = i;
     auto c = static_cast<uint8_t>(text[i]);
     if (c == pdfscan::Esc) {
       i += Escape(text, i, r.mode);
-      continue;
+    } else {
+      ++i;
+      if (c == '\n') EndLine(r);
+      else if (c == '\r') r.x = 0;
+      else if (c == '\t') Tab(r);
+      else if (c == '\f') {
+        if (r.open) ShowPage(r);
+      } else Put(r, c);
     }
-    ++i;
-    if (c == '\n') EndLine(r);
-    else if (c == '\r') r.x = 0;
-    else if (c == '\f') {
-      if (r.open) ShowPage(r);
-    } else Put(r, c);
+    if ((r.read + i) / PollBytes != (r.read + from) / PollBytes) eng_vmt::FailOnSignal();
   }
+  r.read += text.size();
 }
 
 // The PCL pitch in force at the end of `firstLine`, else the compressed one:
@@ -297,71 +407,64 @@ double BodyPitch(std::string_view firstLine) {
   return mode.pitch > 0 ? mode.pitch : CompressedPitch;
 }
 
-// Reads `s` once before it is printed: the body pitch of `r` from its first
-// line, and in `widest` the width of its widest line in body cells, to the
-// end of its last glyph that is not blank (a title in wide print can be
-// wider than the page width). Then goes back to its start; false on a read
-// error.
-bool Measure(Renderer& r, Source& s, double& widest) {
-  pdfscan::Mode mode;
-  double x = 0;
-  bool first = true;
-  ssize_t n;
-  while ((n = ::getline(&s.line, &s.cap, s.in)) > 0) {
-    std::string_view text(s.line, static_cast<std::size_t>(n));
-    if (first) r.bodyPitch = BodyPitch(text);
-    first = false;
-    for (std::size_t i = 0; i < text.size();) {
-      auto c = static_cast<uint8_t>(text[i]);
-      if (c == pdfscan::Esc) {
-        i += Escape(text, i, mode);
-        continue;
-      }
-      ++i;
-      if (c == '\n' || c == '\r') {
-        x = 0;
-      } else if (c != '\f') {
-        x += pdfscan::CellWidth(mode, r.bodyPitch);
-        if (glyphs::Unicode(c) != U' ') widest = std::max(widest, x);
-      }
-    }
-  }
-  return !std::ferror(s.in) && std::fseek(s.in, 0, SEEK_SET) == 0;
-}
-
-// Prints every line of `s` into the PDF; false on a read error.
+// Goes through every line of `s` from where it stands, then ends the last
+// page (a PDF has at least one); false when a read fails.
 bool PrintFile(Renderer& r, Source& s) {
-  ssize_t n;
-  while ((n = ::getline(&s.line, &s.cap, s.in)) > 0) PrintLine(r, std::string_view(s.line, static_cast<std::size_t>(n)));
-  if (std::ferror(s.in)) return false;
-  if (r.open || r.pages == 0) ShowPage(r);  // a PDF has at least one page
+  std::string_view text;
+  while (NextLine(s, text)) PrintLine(r, text);
+  if (s.err != 0) return false;
+  if (r.open || r.pages == 0) ShowPage(r);
   return true;
 }
 
-}  // namespace
+// Reads `s` once before it is printed: the body pitch of `r` from its first
+// line, and the width of each page's widest line in body cells, to the end
+// of its last glyph that is not blank (a title in wide print can be wider
+// than the page width). Then goes back to its start, ready to print; false
+// when a read fails.
+bool Measure(Renderer& r, Source& s) {
+  std::string_view first;
+  if (NextLine(s, first)) {
+    r.bodyPitch = BodyPitch(first);
+    PrintLine(r, first);
+  }
+  if (s.err != 0 || !PrintFile(r, s)) return false;
+  if (std::fseek(s.in, 0, SEEK_SET) != 0) {
+    s.err = errno;
+    return false;
+  }
+  r.measure = false;
+  r.mode = {};
+  r.line = 0;
+  r.x = 0;
+  r.open = false;
+  r.pages = 0;
+  r.read = 0;
+  return true;
+}
 
-failure::Status Render(const std::string& source, const std::string& target, const PageSetup& setup) {
+// Render, with the failures of memory as results.
+failure::Status RenderFile(const std::string& source, const std::string& target, const PageSetup& setup) {
   wholefile::File out;  // outlives the surface, which writes into it to the end
   Renderer r;
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
   if (s.in == nullptr) return {failure::IoCode(errno, failure::Io::Open), ""};
-  double widest = 0;
-  if (!Measure(r, s, widest)) return {failure::DiskReadError, ""};
-  pdfpage::Layout page;
-  if (std::string message = Prepare(r, setup, widest, page); !message.empty()) {
-    return {failure::PrinterNotReady, message};
-  }
+  r.pageLength = std::max(setup.pageLength, 1);
+  if (!Measure(r, s)) return {failure::IoCode(s.err, failure::Io::Read), ""};
+  int code = 0;
+  if (std::string message = Prepare(r, setup, code); !message.empty()) return {code, message};
   if (int err = wholefile::Create(target, out)) return {failure::IoCode(err, failure::Io::Create), ""};
 
-  r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, page.width, page.height);
+  StartPage(r);
+  r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, r.page.width, r.page.height);
   lib.cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_TITLE, Title);
   lib.cairo_pdf_surface_set_metadata(r.surface, CAIRO_PDF_METADATA_CREATOR, Creator);
   r.cr = lib.cairo_create(r.surface);
   bool read = PrintFile(r, s);
   lib.cairo_surface_finish(r.surface);
   cairo_status_t status = lib.cairo_surface_status(r.surface);
-  if (!read) return {failure::DiskReadError, ""};
+  if (!read) return {failure::IoCode(s.err, failure::Io::Read), ""};
   if (!r.error.empty()) return {failure::PrinterNotReady, r.error};
   if (out.err != 0) return {failure::IoCode(out.err, failure::Io::Write), ""};
   if (status == CAIRO_STATUS_NO_MEMORY) return {failure::HeapOverflow, ""};
@@ -371,6 +474,16 @@ failure::Status Render(const std::string& source, const std::string& target, con
   failure::Io call;
   if (int err = wholefile::Commit(out, call)) return {failure::IoCode(err, call), ""};
   return {};
+}
+
+}  // namespace
+
+failure::Status Render(const std::string& source, const std::string& target, const PageSetup& setup) {
+  try {
+    return RenderFile(source, target, setup);
+  } catch (const std::bad_alloc&) {
+    return {failure::HeapOverflow, ""};
+  }
 }
 
 }  // namespace pdf

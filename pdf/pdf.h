@@ -20,9 +20,13 @@ struct PageSetup {
 // `target`: under a temporary name in the same directory, then renamed, so
 // a failed or interrupted render leaves no file or the old one. A page
 // every setup.pageLength lines and at a form feed, setup.pageWidth columns
-// wide or as wide as the widest line (such as a title in wide print). A signal that asks the
-// run to end ends it at the next page (eng_vmt::FailOnSignal throws), the
-// temporary file removed.
+// wide or, for a page that holds a wider line (such as a title in wide
+// print), as wide as that line; the type as large as the paper allows, the
+// text centred. A page that would need type below 1 pt is refused
+// (failure::RangeCheck); a read that fails is a failure (a line too long for
+// the memory failure::HeapOverflow), never the end of the file. A signal
+// that asks the run to end ends it within a bounded stretch of the file
+// (eng_vmt::FailOnSignal throws), the temporary file removed.
 // Returns code 0 on success, else the run-time failure code (a disk code
 // for a target that cannot be written, e.g. 3, 5, 101;
 // failure::PrinterNotReady for a missing font) and a message for the user

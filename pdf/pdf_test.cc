@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 using kit::ReadFile;
 
 const int PageLength = 66;
-// DejaVu Sans Mono: advance, ascent and descent in ems.
-constexpr double Advance = 1233.0 / 2048, Ascent = 1901.0 / 2048, Descent = 483.0 / 2048;
+// DejaVu Sans Mono: advance in ems; lines are an em apart.
+constexpr double Advance = 1233.0 / 2048, Pitch = 1;
 const std::string Check = "\xE2\x88\x9A";
 const std::string Data =
     "Date:D,Text:A40\n"
@@ -124,18 +125,22 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
   return pages;
 }
 
-// The left and right edges in points of the words of the first page, from
-// pdftotext's word boxes.
+// The left and right edges in points of the words of page `page` (the
+// first by default), from pdftotext's word boxes.
 struct Span {
   double xMin = 0, xMax = 0;
+  std::string text;
 };
-std::vector<Span> WordSpans(const std::string& pdf) {
-  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"});
+std::vector<Span> WordSpans(const std::string& pdf, int page = 1) {
+  std::string p = std::to_string(page);
+  std::string boxes = Poppler({"/usr/bin/pdftotext", "-bbox", "-f", p, "-l", p, pdf, "-"});
   std::vector<Span> spans;
   Span w;
   for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) == 2)
-      spans.push_back(w);
+    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) != 2) continue;
+    std::size_t text = boxes.find('>', at) + 1;
+    w.text = boxes.substr(text, boxes.find('<', text) - text);
+    spans.push_back(w);
   }
   return spans;
 }
@@ -236,7 +241,7 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
     ASSERT_GT(lines.size(), 0u);
     EXPECT_EQ(info.pages * PageLength, static_cast<int>(lines.size()));
     pdfpage::Paper paper = c.paper == "letter" ? pdfpage::Paper{612, 792} : pdfpage::Paper{595.276, 841.89};
-    pdfpage::Layout layout = pdfpage::Fit(paper, c.width, PageLength, Advance, Ascent + Descent);
+    pdfpage::Layout layout = pdfpage::Fit(paper, c.width, PageLength, Advance, Pitch);
     EXPECT_NEAR(info.width, layout.width, 0.5);
     EXPECT_NEAR(info.height, layout.height, 0.5);
     EXPECT_EQ(info.width > info.height, c.width == 132);
@@ -285,13 +290,13 @@ TEST(Pdf, CalendarsPrintAsTheirPages) {
 
     // A vertical frame line is dark over its whole height.
     const int dpi = 150;
-    const double px = dpi / 72.0, pitch = (Ascent + Descent) * layout.fontSize;
+    const double px = dpi / 72.0, pitch = Pitch * layout.fontSize;
     Vertical v = LongestVertical({lines.begin(), lines.begin() + PageLength});
     ASSERT_GE(v.lines, 2);
     Image img = FirstPage(dir + "cal.pdf", dpi);
-    int x = static_cast<int>((pdfpage::MarginPt + (v.column + 0.5) * Advance * layout.fontSize) * px);
-    int top = static_cast<int>(std::ceil((pdfpage::MarginPt + v.line * pitch) * px));
-    int bottom = static_cast<int>((pdfpage::MarginPt + (v.line + v.lines) * pitch) * px);
+    int x = static_cast<int>((layout.left + (v.column + 0.5) * Advance * layout.fontSize) * px);
+    int top = static_cast<int>(std::ceil((layout.top + v.line * pitch) * px));
+    int bottom = static_cast<int>((layout.top + (v.line + v.lines) * pitch) * px);
     int firstLight = -1;
     for (int y = top; y < bottom && firstLight < 0; ++y) {
       int darkest = 255;
@@ -334,7 +339,7 @@ TEST(Pdf, ALineInWidePrintWiderThanThePageWidthStaysOnThePage) {
   setenv("PAPERSIZE", "a4", 1);
   ASSERT_EQ(pdf::Render(dir + "text", dir + "cal.pdf", {PageLength, 80}).code, 0);
   unsetenv("PAPERSIZE");
-  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Ascent + Descent);
+  pdfpage::Layout layout = pdfpage::Fit({595.276, 841.89}, 100, PageLength, Advance, Pitch);
   std::vector<Span> spans = WordSpans(dir + "cal.pdf");
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_LE(spans[0].xMax, PdfInfo(dir + "cal.pdf").width - pdfpage::MarginPt + 0.01);
@@ -358,15 +363,24 @@ std::set<std::string> Names(const std::string& dir) {
   return names;
 }
 
-// Runs the render driver on `argv` with files limited to `limit` bytes
-// (SIGXFSZ ignored, so that a write past it fails); its exit status.
-int RenderWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
+// Limits for a child process (0: none).
+struct Limits {
+  rlim_t fileSize = 0, addressSpace = 0;
+};
+
+// Runs `argv` in `cwd` under `limits`, with SIGXFSZ at its default (the
+// program itself must ignore it); its exit status, or 128 + the signal that
+// ended it.
+int RunLimited(const std::vector<std::string>& args, const std::string& cwd, Limits limits) {
   pid_t pid = fork();
   if (pid == 0) {
-    struct rlimit rl = {limit, limit};
-    setrlimit(RLIMIT_FSIZE, &rl);
-    signal(SIGXFSZ, SIG_IGN);
-    std::vector<char*> argv{const_cast<char*>(PDFRENDER_BIN)};
+    signal(SIGXFSZ, SIG_DFL);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    for (auto [resource, limit] : {std::pair{RLIMIT_FSIZE, limits.fileSize}, {RLIMIT_AS, limits.addressSpace}}) {
+      struct rlimit rl = {limit, limit};
+      if (limit != 0) setrlimit(resource, &rl);
+    }
+    std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -375,6 +389,13 @@ int RenderWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the render driver on `args` with files limited to `limit` bytes.
+int RenderWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
+  std::vector<std::string> argv{PDFRENDER_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunLimited(argv, "", {limit, 0});
 }
 
 TEST(Pdf, ATargetInAMissingDirectoryIsPathNotFound) {
@@ -438,6 +459,187 @@ TEST(Pdf, WithoutTheFontThePrintFailsWithAMessage) {
   EXPECT_EQ(r.status, failure::PrinterNotReady);
   EXPECT_NE(r.err.find("DejaVu Sans Mono not found"), std::string::npos) << r.err;
   EXPECT_FALSE(kit::Exists(dir + "cal.pdf"));
+}
+
+// Hand-made print files that a printer prints as it does: the type as large
+// as the paper allows and centred, a long line that widens only its own
+// page, a tab to the next multiple of eight columns.
+TEST(Pdf, PagesFillThePaper) {
+  setenv("PAPERSIZE", "a4", 1);
+  std::string dir = kit::TempDir();
+  // 132 columns by 66 lines: at least 8 pt, centred across the page.
+  kit::WriteFile(dir + "wide", std::string(132, 'x') + "\r\n");
+  ASSERT_EQ(pdf::Render(dir + "wide", dir + "wide.pdf", {66, 132}).code, 0);
+  std::vector<Span> wide = WordSpans(dir + "wide.pdf");
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_GE((wide[0].xMax - wide[0].xMin) / 132 / Advance, 8.0);
+  // (poppler takes the advance in thousandths of an em)
+  EXPECT_NEAR(wide[0].xMin, PdfInfo(dir + "wide.pdf").width - wide[0].xMax, 0.1);
+
+  // Three pages, the second with a line of 400 characters: only it is set smaller.
+  std::string text;
+  for (int page = 1; page <= 3; ++page) {
+    text += "abc\r\n" + (page == 2 ? std::string(400, 'w') + "\r\n" : std::string()) + "\f";
+  }
+  kit::WriteFile(dir + "long", text);
+  ASSERT_EQ(pdf::Render(dir + "long", dir + "long.pdf", {66, 80}).code, 0);
+  ASSERT_EQ(PdfInfo(dir + "long.pdf").pages, 3);
+  double cell[3];
+  for (int page = 1; page <= 3; ++page) {
+    std::vector<Span> spans = WordSpans(dir + "long.pdf", page);
+    ASSERT_GE(spans.size(), 1u) << "page " << page;
+    cell[page - 1] = (spans[0].xMax - spans[0].xMin) / 3;
+  }
+  pdfpage::Layout normal = pdfpage::Fit({595.276, 841.89}, 80, 66, Advance, Pitch);
+  pdfpage::Layout widened = pdfpage::Fit({595.276, 841.89}, 400, 66, Advance, Pitch);
+  EXPECT_NEAR(cell[0], Advance * normal.fontSize, 0.01);
+  EXPECT_NEAR(cell[1], Advance * widened.fontSize, 0.01);
+  EXPECT_NEAR(cell[2], cell[0], 1e-6);
+
+  // A tab goes to the next multiple of eight columns, and prints nothing.
+  kit::WriteFile(dir + "tab", "a\tb\r\n12345678\tc\r\n1234567\t\td\r\n");
+  ASSERT_EQ(pdf::Render(dir + "tab", dir + "tab.pdf", {66, 80}).code, 0);
+  std::map<std::string, double> at;
+  for (const Span& w : WordSpans(dir + "tab.pdf")) at[w.text] = w.xMin;
+  ASSERT_EQ(at.size(), 6u);
+  double column = Advance * normal.fontSize;
+  EXPECT_NEAR(at["b"] - at["a"], 8 * column, 0.01);
+  EXPECT_NEAR(at["c"] - at["12345678"], 16 * column, 0.01);
+  EXPECT_NEAR(at["d"] - at["1234567"], 16 * column, 0.01);
+  EXPECT_EQ(PdfText(dir + "tab.pdf")[0], (std::vector<std::string>{"a b", "12345678 c", "1234567 d"}));
+  unsetenv("PAPERSIZE");
+}
+
+// The names in `dir` of files that are not `keep`.
+std::set<std::string> Others(const std::string& dir, const std::set<std::string>& keep) {
+  std::set<std::string> others;
+  for (const std::string& name : Names(dir)) {
+    if (keep.count(name) == 0) others.insert(name);
+  }
+  return others;
+}
+
+// Print files that would make the renderer run long, grow without bound,
+// lose text or overflow: each renders whole or fails with its code, and a
+// failure leaves the old PDF and no temporary file.
+TEST(Pdf, HostilePrintFiles) {
+  std::string crossings;
+  for (int line = 0; line < 66; ++line) {
+    crossings += std::string(500, '\xC5') + "\r\n";
+  }
+  std::string pitches;
+  for (int i = 1; i <= 20000; ++i) {
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "\x1B(s%.6fHx", 10 + i / 1e6);
+    pitches += seq;
+    if (i % 1000 == 0) pitches += "\r\n";
+  }
+  struct Case {
+    std::string what, text;
+    off_t sparse;        // else a file of this many NUL bytes, without a line end
+    rlim_t addressSpace;
+    int code;
+    std::string message;  // on standard error
+    std::size_t glyphs;   // in the PDF's text
+  } cases[] = {
+      {"a line longer than the memory", "", off_t{300} << 20, rlim_t{256} << 20, failure::HeapOverflow, "", 0},
+      {"a pitch too small for the paper", "\x1B(s0.000001H" + std::string(2000, 'x') + "\r\n", 0, 0,
+       failure::RangeCheck, "Page 1 of the print file has a line 2000 columns wide: too wide for the paper", 0},
+      {"a pitch for each character", pitches, 0, 0, 0, "", 20000},
+      {"many frame crossings", crossings, 0, 0, 0, "", 66 * 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    if (c.sparse > 0) {
+      kit::WriteFile(dir + "in.sc", "");
+      ASSERT_EQ(truncate((dir + "in.sc").c_str(), c.sparse), 0);
+    } else {
+      kit::WriteFile(dir + "in.sc", c.text);
+    }
+    kit::WriteFile(dir + "cal.pdf", "old");
+    std::string err = dir + "err";
+    int status = RunLimited({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2> err", PDFRENDER_BIN, dir + "in.sc", dir + "cal.pdf"},
+                            dir, {0, c.addressSpace});
+    EXPECT_EQ(status, c.code) << ReadFile(err);
+    EXPECT_EQ(Others(dir, {"in.sc", "cal.pdf", "err"}), std::set<std::string>{});
+    if (c.code != 0) {
+      EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
+      EXPECT_EQ(ReadFile(err), "pdfrender: failure " + std::to_string(c.code) + " " + c.message + "\n");
+      continue;
+    }
+    std::string all = Poppler({"/usr/bin/pdftotext", dir + "cal.pdf", "-"});
+    std::size_t glyphs = 0;
+    for (char ch : all) glyphs += ch == 'x' || ch == '\xBC';  // x, or the last byte of U+253C
+    EXPECT_GE(glyphs, c.glyphs);
+  }
+}
+
+// Under a limit on file sizes the program ignores SIGXFSZ: a write past the
+// limit ends the run as a full disk does, with the disk code in the error
+// file, the old PDF kept and no temporary file left; so also for the
+// calendar files and the overflow table of a calendar run.
+TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
+  // More entries on one day than its box holds: they go to the overflow table.
+  std::string crowded = "Date:D,Text:A40\n";
+  for (int i = 0; i < 40; ++i) crowded += "1994-01-05,Entry " + std::to_string(i) + " " + std::string(30, 'y') + "\n";
+  struct Case {
+    std::string what;
+    bool print;       // call type P to a PDF, else a calendar run
+    std::string data; // of the run
+    rlim_t limit;
+    std::string errorFile;
+  } cases[] = {
+      {"a PDF through call type P", true, Data, 4096, "101 Disk full\r\n"},
+      {"the calendar files", false, Data, 4096, "101 Disk full\r\n"},
+      // The table engine's own report of a full disk.
+      {"the overflow table", false, crowded, 8192, "Not enough disk space to complete operation\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    kit::SpecTable spec;
+    spec.Set("Port", "PDF:" + dir + "cal.pdf").Set("EndDate", "1994-01-31");
+    kit::MakeRun(dir, spec, {c.data});
+    std::set<std::string> before = Names(dir);
+    if (c.print) kit::WriteFile(dir + "xxkvent2.sc", ReadFile(PrintFile()));
+    kit::WriteFile(dir + "cal.pdf", "old");
+    std::vector<std::string> argv{kit::KalventoBin(), c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
+    EXPECT_EQ(RunLimited(argv, dir, {c.limit, 0}), 0);
+    EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.errorFile);
+    EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
+    std::set<std::string> made = Others(dir, before);
+    made.erase("xxxxkve.sc");
+    made.erase("cal.pdf");
+    if (c.print) made.erase("xxkvent2.sc");
+    for (const std::string& name : made) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+}
+
+// Two signals at once during a render: the second ends the process at
+// once, and still no temporary file is left and the old PDF stays.
+TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
+  std::string dir = kit::TempDir(), big;
+  std::string print = ReadFile(PrintFile());
+  for (int i = 0; i < 2000; ++i) big += print;
+  kit::WriteFile(dir + "big.sc", big);
+  kit::WriteFile(dir + "cal.pdf", "old");
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(PDFRENDER_BIN, PDFRENDER_BIN, (dir + "big.sc").c_str(), (dir + "cal.pdf").c_str(), nullptr);
+    _exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Names(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGTERM);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+  EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
 }
 
 }  // namespace

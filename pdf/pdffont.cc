@@ -1,5 +1,7 @@
 #include "pdf/pdffont.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "pdf/pdflib.h"
@@ -76,6 +78,19 @@ void MeasureLine(cairo_scaled_font_t* sf, const std::string& utf8, double* edges
   edges[1] = vertical ? e.x_bearing + e.width : -e.y_bearing;
 }
 
+// The ink of the tallest ASCII letter or digit above the baseline.
+double LetterTop(cairo_scaled_font_t* sf) {
+  double top = 0;
+  for (char c = '0'; c <= 'z'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) continue;
+    const char text[] = {c, 0};
+    cairo_text_extents_t e;
+    lib.cairo_scaled_font_text_extents(sf, text, &e);
+    top = std::max(top, -e.y_bearing);
+  }
+  return top;
+}
+
 // Fills the glyphs, texts and metrics of `f` from its face.
 void Measure(Face& f) {
   constexpr double Em = 1000;  // measured large, so nothing rounds
@@ -91,6 +106,7 @@ void Measure(Face& f) {
   f.ascent = fe.ascent / Em;
   f.descent = fe.descent / Em;
   f.advance = fe.max_x_advance / Em;
+  f.letterTop = LetterTop(sf) / Em;
   for (int c = 0; c < 256; ++c) {
     f.utf8[c] = Utf8(glyphs::Unicode(static_cast<uint8_t>(c)));
     cairo_glyph_t* glyphs = nullptr;

@@ -19,6 +19,7 @@ struct Face {
   std::string utf8[256];          // the byte's character as UTF-8
   double advance = 0;             // advance of a character, in ems
   double ascent = 0, descent = 0; // in ems
+  double letterTop = 0;           // the ink of the tallest letter or digit above the baseline, in ems
   // The strokes of the box-drawing lines, in ems: the left and right edges
   // of the single and of the double vertical line from the cell's left;
   // the bottom and top edges of the horizontal ones above the baseline.

@@ -15,12 +15,14 @@ namespace pdflib {
 
 // The functions the renderer calls, by library.
 #define KV_CAIRO_FUNCTIONS(X)                                                                 \
-  X(cairo_create) X(cairo_destroy) X(cairo_fill) X(cairo_font_face_destroy)                   \
+  X(cairo_clip) X(cairo_create) X(cairo_destroy) X(cairo_fill) X(cairo_fill_preserve)         \
+  X(cairo_font_face_destroy)                                                                  \
   X(cairo_font_options_create) X(cairo_font_options_destroy)                                  \
   X(cairo_font_options_set_hint_metrics) X(cairo_font_options_set_hint_style)                 \
   X(cairo_ft_font_face_create_for_pattern) X(cairo_glyph_free) X(cairo_matrix_init_identity)  \
   X(cairo_matrix_init_scale) X(cairo_pdf_surface_create_for_stream)                           \
-  X(cairo_pdf_surface_set_metadata) X(cairo_rectangle) X(cairo_scaled_font_create)            \
+  X(cairo_pdf_surface_set_metadata) X(cairo_pdf_surface_set_size) X(cairo_rectangle)          \
+  X(cairo_reset_clip) X(cairo_scaled_font_create)                                             \
   X(cairo_scaled_font_destroy) X(cairo_scaled_font_extents) X(cairo_scaled_font_text_extents) \
   X(cairo_scaled_font_text_to_glyphs) X(cairo_set_scaled_font) X(cairo_set_source_rgb)        \
   X(cairo_show_page) X(cairo_show_text_glyphs) X(cairo_status_to_string)                      \

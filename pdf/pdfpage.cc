@@ -14,8 +14,13 @@ namespace {
 const Paper A4 = {595.2756, 841.8898};
 
 // The font size at which the text fits a page `w` by `h` points.
-double SizeFor(double w, double h, int columns, int lines, double advance, double pitch) {
+double SizeFor(double w, double h, double columns, int lines, double advance, double pitch) {
   return std::min((w - 2 * MarginPt) / (columns * advance), (h - 2 * MarginPt) / (lines * pitch));
+}
+
+// The layout of a page `w` by `h` points at font size `size`, the text centred.
+Layout Centred(double w, double h, double size, double columns, int lines, double advance, double pitch) {
+  return {w, h, size, (w - columns * advance * size) / 2, (h - lines * pitch * size) / 2};
 }
 
 }  // namespace
@@ -35,11 +40,11 @@ Paper SystemPaper() {
   return p;
 }
 
-Layout Fit(const Paper& paper, int columns, int lines, double advance, double pitch) {
+Layout Fit(const Paper& paper, double columns, int lines, double advance, double pitch) {
   double portrait = SizeFor(paper.width, paper.height, columns, lines, advance, pitch);
   double landscape = SizeFor(paper.height, paper.width, columns, lines, advance, pitch);
-  if (landscape > portrait) return {paper.height, paper.width, landscape};
-  return {paper.width, paper.height, portrait};
+  if (landscape > portrait) return Centred(paper.height, paper.width, landscape, columns, lines, advance, pitch);
+  return Centred(paper.width, paper.height, portrait, columns, lines, advance, pitch);
 }
 
 }  // namespace pdfpage

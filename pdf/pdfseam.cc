@@ -1,5 +1,6 @@
 #include "pdf/pdfseam.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pdfseam {
@@ -9,8 +10,12 @@ namespace {
 // How far a seam reaches into the cells on either side, in ems.
 constexpr double Reach = 0.1;
 
-// True when two positions in points are the same (they are sums of cells).
-bool Same(double a, double b) { return std::fabs(a - b) < 1e-6; }
+// How far apart two positions in points may be and still be the same
+// (they are sums of cells).
+constexpr double Tolerance = 1e-6;
+
+// True when two positions in points are the same.
+bool Same(double a, double b) { return std::fabs(a - b) < Tolerance; }
 
 // Adds the seam across the horizontal cell edge at `y` of the vertical
 // line (single or double: `kind`) of `cell`, or lengthens `through`, the
@@ -71,14 +76,20 @@ void Add(Page& p, Cell cell, double baseline) {
 void EndLine(Page& p, double top) {
   for (Cell& cell : p.here) {
     if (!cell.arms.up) continue;
-    for (const Cell& a : p.above) {
-      if (!Same(a.x, cell.x) || !Same(a.w, cell.w) || a.bold != cell.bold || a.arms.down != cell.arms.up) continue;
-      cell.up = VerticalSeam(p, cell, top, cell.arms.up, a.arms.vertical() ? a.up : -1);
+    auto a = std::lower_bound(p.above.begin(), p.above.end(), cell.x - Tolerance,
+                              [](const Cell& c, double x) { return c.x < x; });
+    for (; a != p.above.end() && Same(a->x, cell.x); ++a) {
+      if (!Same(a->w, cell.w) || a->bold != cell.bold || a->arms.down != cell.arms.up) continue;
+      cell.up = VerticalSeam(p, cell, top, cell.arms.up, a->arms.vertical() ? a->up : -1);
       break;
     }
   }
   p.above.swap(p.here);
   p.here.clear();
+  // By position, so that the next line finds the cell over each of its own;
+  // a line written over itself after a carriage return keeps its order.
+  auto byX = [](const Cell& a, const Cell& b) { return a.x < b.x; };
+  if (!std::is_sorted(p.above.begin(), p.above.end(), byX)) std::stable_sort(p.above.begin(), p.above.end(), byX);
 }
 
 void Clear(Page& p) {

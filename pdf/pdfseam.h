@@ -31,7 +31,7 @@ struct Page {
   const pdffont::Face* faces[2] = {};  // Book, Bold
   double size = 0;                     // font size, points
   std::vector<Rect> rects;
-  std::vector<Cell> above, here;       // frame characters of the line before and this one
+  std::vector<Cell> above, here;       // frame characters of the line before (by position) and this one
 };
 
 // Adds frame character `cell` of the current line, whose baseline is at

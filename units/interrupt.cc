@@ -1,9 +1,12 @@
 #include "units/interrupt.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 namespace interrupt {
 
@@ -14,6 +17,24 @@ volatile sig_atomic_t Signal = 0;
 // The screen's restores, registered when it starts.
 void (*RestoreOnSignal)() = nullptr;
 void (*StopScreen)() = nullptr;
+
+// A registered temporary file: the handler reads `path` only while `used`
+// is set, which is set after the path is written and cleared before it
+// changes, so that it never sees half a name.
+struct Temporary {
+  volatile sig_atomic_t used = 0;
+  char path[PATH_MAX] = {};
+};
+// Files in progress at once: the PDF, its temporary copy for a queue, the
+// error file, with room to spare.
+Temporary Temporaries[8];
+
+// Removes the registered temporary files; safe in a signal handler.
+void RemoveTemporaries() {
+  for (Temporary& t : Temporaries) {
+    if (t.used != 0) ::unlink(t.path);
+  }
+}
 
 // Puts the terminal back and ends the process of `sig`.
 void RestoreAndDie(int sig) {
@@ -45,6 +66,7 @@ void Install() {
   signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
   for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
+  Catch(SIGXFSZ, SIG_IGN);
 }
 
 int Pending() { return Signal; }
@@ -59,6 +81,7 @@ void RestoreScreen() {
 }
 
 void Die(int sig) {
+  RemoveTemporaries();
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -66,6 +89,22 @@ void Die(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
   _exit(128 + sig);
+}
+
+int AddTemporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int slot = 0; slot < static_cast<int>(std::size(Temporaries)); ++slot) {
+    Temporary& t = Temporaries[slot];
+    if (t.used != 0) continue;
+    std::memcpy(t.path, path.c_str(), path.size() + 1);
+    t.used = 1;
+    return slot;
+  }
+  return -1;
+}
+
+void DropTemporary(int slot) {
+  if (slot >= 0) Temporaries[slot].used = 0;
 }
 
 }  // namespace interrupt

@@ -10,8 +10,14 @@
 //
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
 // Whatever signal ends the process at once, the terminal is restored first,
-// by the restore the screen registered (AtRestore). SIGPIPE is ignored.
+// by the restore the screen registered (AtRestore), and the temporary files
+// registered below are removed. SIGPIPE is ignored.
+//
+// SIGXFSZ is ignored: a write past a file-size limit fails with EFBIG and
+// ends the run as a full disk does.
 #pragma once
+
+#include <string>
 
 namespace interrupt {
 
@@ -27,7 +33,15 @@ void AtRestore(void (*onSignal)(), void (*stop)());
 // Puts the terminal back on the normal screen, when a screen registered
 // itself; harmless otherwise.
 void RestoreScreen();
-// Ends the process of signal `sig` as the default action would.
+// Ends the process of signal `sig` as the default action would, after
+// removing the registered temporary files.
 [[noreturn]] void Die(int sig);
+// Registers the temporary file `path`, which a signal that ends the
+// process at once removes; its slot, or -1 when no slot is free (or the
+// path is too long to keep), the file then unregistered.
+int AddTemporary(const std::string& path);
+// Forgets the temporary file of `slot` (once it is renamed or removed);
+// -1 does nothing.
+void DropTemporary(int slot);
 
 }  // namespace interrupt

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/failure.h"
+#include "units/interrupt.h"
 
 namespace wholefile {
 
@@ -33,6 +34,8 @@ void Discard(File& f) {
   f.fd = -1;
   if (!f.temp.empty()) ::unlink(f.temp.c_str());
   f.temp.clear();
+  interrupt::DropTemporary(f.slot);
+  f.slot = -1;
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ int Create(const std::string& target, File& f) {
   f.fd = ::mkstemps(temp.data(), 4);
   if (f.fd < 0) return errno;
   f.temp = temp;
+  f.slot = interrupt::AddTemporary(temp);
   f.target = target;
   mode_t mask = ::umask(0);  // mkstemps makes 0600; the file is as readable as any new file
   ::umask(mask);
@@ -72,9 +76,14 @@ int Commit(File& f, failure::Io& call) {
     err = errno;
     call = failure::Io::Create;
   }
-  if (err != 0) Discard(f);
-  else f.temp.clear();
-  return err;
+  if (err != 0) {
+    Discard(f);
+    return err;
+  }
+  f.temp.clear();
+  interrupt::DropTemporary(f.slot);
+  f.slot = -1;
+  return 0;
 }
 
 }  // namespace wholefile

@@ -12,13 +12,15 @@
 namespace wholefile {
 
 // A file being written. Whatever ends its life before Commit (a failure,
-// a failure that a signal raised) closes and removes the temporary file.
+// a failure that a signal raised) closes and removes the temporary file; a
+// signal that ends the process at once removes it too.
 struct File {
   std::string target;  // the name it gets once whole
   std::string temp;    // the temporary file; empty once renamed
   int fd = -1;
   std::string buf;     // bytes not yet written
   int err = 0;         // errno of the first failed write
+  int slot = -1;       // the temporary file's registration with the signal handlers
   ~File();
 };
 
