@@ -37,6 +37,7 @@ std::string Number(const std::string& text) {
   return text;
 }
 
+// True when `text` holds a carriage return before a line feed.
 bool HasCrLf(const std::string& text) { return text.find("\r\n") != std::string::npos; }
 
 // `text` without the carriage returns that come before a line feed.
