@@ -132,6 +132,20 @@ bool FromUtf8(const std::string& in, std::string& out, std::string& error, int c
   return false;
 }
 
+bool IsUtf8(const std::string& text) {
+  iconv_t toUtf32 = Converter("UTF-32LE", "UTF-8");
+  iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+  char* ip = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char buf[1024];
+    char* op = buf;
+    size_t outLeft = sizeof buf;
+    if (iconv(toUtf32, &ip, &inLeft, &op, &outLeft) == size_t(-1) && errno != E2BIG) return false;
+  }
+  return true;
+}
+
 std::string ToUtf8(const std::string& in, int codePage) {
   if (codePage == 0) codePage = 437;
   if (MultiByte(codePage)) return WholeToUtf8(in, codePage);

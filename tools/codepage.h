@@ -12,6 +12,8 @@ namespace codepage {
 // the offending character when the text is not valid UTF-8 or has a
 // character without a form in that code page.
 bool FromUtf8(const std::string& in, std::string& out, std::string& error, int codePage = 437);
+// True when `text` is valid UTF-8.
+bool IsUtf8(const std::string& text);
 // Converts text in code page `codePage` (0 for 437) to UTF-8; a byte the
 // code page leaves undefined, or that starts no character in a code page
 // of two-byte characters (932 and the like), becomes U+FFFD.

@@ -29,7 +29,8 @@ struct Dumping {
   std::vector<Column> columns;
   int codePage = 437;
   const Options* options = nullptr;
-  std::string sqlName;  // the table's name in SQL statements
+  std::string fileName;  // the table's file name without directory and ".db"
+  sql::Name sqlName;     // the table's name in SQL statements
 };
 
 // The CSV text of a value.
@@ -55,16 +56,33 @@ PXCode ReadColumns(Dumping& d) {
   return PXSUCCESS;
 }
 
+// The SQL table, a column a line; a comment says what a name or a type
+// leaves unsaid: the original of a renamed name, the type a text keeps.
+std::string SqlHead(const Dumping& d) {
+  std::vector<std::string> names;
+  for (const Column& c : d.columns) names.push_back(c.name);
+  std::vector<sql::Name> columns = sql::ColumnNames(names);
+  std::string out = "BEGIN TRANSACTION;\nCREATE TABLE " + sql::Identifier(d.sqlName.name) + " (";
+  if (!d.sqlName.reason.empty())
+    out += " -- table " + sql::Shown(d.fileName) + " renamed: " + d.sqlName.reason;
+  for (size_t i = 0; i < d.columns.size(); i++) {
+    const std::string& type = d.columns[i].type;
+    out += "\n  " + sql::Identifier(columns[i].name) + " " + sql::ColumnType(type) +
+           (i + 1 < d.columns.size() ? "," : "");
+    std::string note = sql::ColumnNote(type);
+    if (!columns[i].reason.empty())
+      note += (note.empty() ? "" : "; ") + ("field " + std::to_string(i + 1) + " " +
+                                            sql::Shown(d.columns[i].name) + " renamed: " +
+                                            columns[i].reason);
+    if (!note.empty()) out += " -- " + note;
+  }
+  return out + "\n);\n";
+}
+
 // The first lines: the CSV header in its form, or the SQL table.
 std::string Head(const Dumping& d) {
   std::string out;
-  if (d.options->sql) {
-    out = "BEGIN TRANSACTION;\nCREATE TABLE " + sql::Identifier(d.sqlName) + " (";
-    for (size_t i = 0; i < d.columns.size(); i++)
-      out += (i ? ", " : "") + sql::Identifier(d.columns[i].name) + " " +
-             sql::ColumnType(d.columns[i].type);
-    return out + ");\n";
-  }
+  if (d.options->sql) return SqlHead(d);
   if (d.options->header == HeaderForm::None) return "";
   for (size_t i = 0; i < d.columns.size(); i++) {
     const Column& c = d.columns[i];
@@ -79,14 +97,14 @@ std::string Head(const Dumping& d) {
 PXCode Line(const Dumping& d, RecordHandle rec, std::string& out, std::string& where) {
   fieldvalue::Value v;
   bool sqlForm = d.options->sql;
-  if (sqlForm) out += "INSERT INTO " + sql::Identifier(d.sqlName) + " VALUES(";
+  if (sqlForm) out += "INSERT INTO " + sql::Identifier(d.sqlName.name) + " VALUES(";
   for (size_t f = 0; f < d.columns.size(); f++) {
     if (PXCode rc = fieldvalue::Read(rec, FieldHandle(f + 1), d.columns[f].type[0], d.codePage, v)) {
       where = "field " + d.columns[f].name + ": ";
       return rc;
     }
     if (f > 0) out += ",";
-    out += sqlForm ? sql::Literal(v) : CsvText(v);
+    out += sqlForm ? sql::Literal(v, d.columns[f].type[0]) : CsvText(v);
   }
   // A lone blank field would make an empty line, which CSV readers skip.
   if (!sqlForm && d.columns.size() == 1 && v.kind == fieldvalue::Kind::Blank) out += "\"\"";
@@ -119,8 +137,9 @@ PXCode Records(const Dumping& d, std::string& out, output::Output& dest, std::st
   return PXSUCCESS;
 }
 
-// The table's name in SQL: its file name without directory and ".db".
-std::string SqlName(const std::string& dbPath, const Options& options) {
+// The table's file name without directory and ".db"; "stdin" for
+// standard input.
+std::string FileName(const std::string& dbPath, const Options& options) {
   if (!options.stdinCopy.empty()) return "stdin";
   std::string name = TableName(dbPath);
   size_t slash = name.rfind('/');
@@ -133,7 +152,7 @@ int Dump(const std::string& dbPath, const Options& options) {
   std::string label = Label(dbPath, options);
   Dumping d;
   d.options = &options;
-  d.sqlName = SqlName(dbPath, options);
+  d.fileName = FileName(dbPath, options);
   if (!OpenTable(dbPath, options, d.table)) return 1;
   output::Output dest;
   std::string error;
@@ -144,6 +163,7 @@ int Dump(const std::string& dbPath, const Options& options) {
   }
   std::string out, where;
   PXCode rc = ReadColumns(d);
+  d.sqlName = sql::TableName(d.fileName, d.codePage);
   if (!rc) out = Head(d);
   if (!rc) rc = Records(d, out, dest, where);
   PXTblClose(d.table);

@@ -205,7 +205,7 @@ TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
             "7|'Gr\xC3\xBC\xC3\x9F\x65'|'0001-01-01'|'00:00:00'|'9999-12-31 23:59:59'|0|1.0e-07|0\n");
   EXPECT_EQ(Sqlite(db, "SELECT date(Day, '+1 day') FROM \"My Table\" LIMIT 1;"), "2024-03-01\n");
 
-  // Bytes and binary values become blobs, a memo text, a BCD a number.
+  // Bytes and binary values become blobs, a memo text, a BCD its decimal text.
   pxfile::Blobs mb;
   pxfile::Table kinds;
   kinds.fields = {{"Raw", 0x18, 3}, {"Bin", 0x0D, 11}, {"Notes", 0x0C, 11}, {"Price", 0x17, 2}};
@@ -220,8 +220,143 @@ TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
   ASSERT_EQ(kindsLoad.status, 0) << kindsLoad.err;
   EXPECT_EQ(Sqlite(db, "SELECT quote(Raw), quote(Bin), quote(Notes), quote(Price), typeof(Bin) "
                        "FROM kinds;"),
-            "X'0100FF'|X'000127'|'memo ''text''\r\nmore'|123.45|blob\n"
+            "X'0100FF'|X'000127'|'memo ''text''\r\nmore'|'123.45'|blob\n"
             "NULL|NULL|NULL|NULL|null\n");
+}
+
+// A BCD value keeps every one of its 32 digits in sqlite3, the text the
+// CSV dump gives, and still reads as a number in arithmetic.
+TEST(Dump, SqlKeepsEveryBcdDigit) {
+  std::string dir = kit::TempDir();
+  pxfile::Table bcd;
+  bcd.fields = {{"Big", 0x17, 12}, {"Small", 0x17, 19}};
+  bcd.records = {pxfile::Bcd(false, 12, "12345678901234567890123456789012") +
+                     pxfile::Bcd(false, 19, std::string(13, '0') + "1229999999999999980"),
+                 pxfile::Bcd(true, 12, std::string(31, '0') + "1") +
+                     pxfile::Bcd(true, 19, std::string(31, '0') + "1")};
+  kit::WriteFile(dir + "bcd.db", pxfile::Db(bcd));
+  kit::RunResult csv = kit::Run({KvtableBin(), "dump", "--header=none", dir + "bcd.db"});
+  EXPECT_EQ(csv.out, "12345678901234567890.123456789012,0.1229999999999999980\n"
+                     "-0.000000000001,-0.0000000000000000001\n");
+  std::string db = dir + "out.sqlite";
+  kit::RunResult load = kit::Run(
+      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "bcd.db' | sqlite3 '" + db + "'"});
+  ASSERT_EQ(load.status, 0) << load.err;
+  EXPECT_EQ(Sqlite(db, "SELECT Big || ',' || Small FROM bcd;"), csv.out);
+  // Compared as they are, they compare as text (as kvtable(1) warns);
+  // + 0 compares them as numbers.
+  EXPECT_EQ(Sqlite(db, "SELECT typeof(Big), Small * 2, Big > Small, Big + 0 > Small + 0 FROM bcd;"),
+            "text|0.246|1|1\ntext|-2.0e-19|1|0\n");
+  EXPECT_EQ(Sqlite(db, "SELECT type FROM pragma_table_info('bcd');"), "TEXT\nTEXT\n");
+  EXPECT_NE(Sqlite(db, "SELECT sql FROM sqlite_schema;").find("DECIMAL(32,19) as text"),
+            std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes from the lowercase hexadecimal digits `hex`.
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// The lines of `text`, each the hexadecimal form of a value, as the values.
+std::vector<std::string> UnhexLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(Unhex(text.substr(start, end - start)));
+  return out;
+}
+
+// Dumps table file `db` (in `dir`) as SQL and loads it into a new sqlite3
+// database `dir`/out.sqlite with the real sqlite3, reading the SQL from a
+// file so that no shell sees the names; the outcome of the load.
+kit::RunResult DumpIntoSqlite(const std::string& dir, const std::string& db) {
+  std::string sqlFile = dir + "out.sql", database = dir + "out.sqlite";
+  std::remove(database.c_str());
+  kit::RunResult dump = kit::Run({KvtableBin(), "dump", "--sql", "-o", sqlFile, dir + db});
+  if (dump.status != 0) return dump;
+  return kit::Run({"/bin/sh", "-c", "sqlite3 \"$1\" < \"$2\"", "sh", database, sqlFile});
+}
+
+// Names sqlite cannot hold as they are (its reserved prefix, a carriage
+// return before a line feed, names it takes as the same, a file name that
+// is not UTF-8) are renamed, each the same way on every dump, and the
+// schema's comment names the original; every other name comes back from
+// sqlite3 byte for byte.
+TEST(Dump, SqlNamesSqliteCannotHoldAreRenamedAndLoad) {
+  const struct {
+    const char* what;
+    std::string file;                 // the table file's name, without .db
+    int codePage;
+    std::vector<std::string> fields;  // as the table holds them
+    std::string table;                // the table's name in sqlite
+    std::vector<std::string> columns; // the field names in sqlite
+    std::vector<std::string> notes;   // in the schema sqlite keeps
+  } cases[] = {
+      {"names that need quoting are kept", "My \"Table\" #1", 437,
+       {"a \"b\"", "#", "\x84", "x\ny", "x\ry", "--", "\x9A"},
+       "My \"Table\" #1",
+       {"a \"b\"", "#", "\xC3\xA4", "x\ny", "x\ry", "--", "\xC3\x9C"},
+       {}},
+      {"sqlite's reserved prefix, in any case", "SQLite_master", 437, {"A"}, "_SQLite_master",
+       {"A"}, {"-- table \"SQLite_master\" renamed: sqlite reserves names that start with sqlite_"}},
+      {"a carriage return before a line feed", "t\r\nu", 437, {"a\r\nb", "a\nb", "c\r\n"},
+       "t\nu", {"a\nb_1", "a\nb", "c\n"},
+       {"-- table \"t\\r\\nu\" renamed: it holds a carriage return before a line feed",
+        "-- field 1 \"a\\r\\nb\" renamed: it holds a carriage return before a line feed",
+        "-- field 3 \"c\\r\\n\" renamed"}},
+      {"names equal but for case", "cases", 437, {"Name", "NAME", "name", "NAME_2"}, "cases",
+       {"Name", "NAME_2_2", "name_3", "NAME_2"},
+       {"-- field 2 \"NAME\" renamed: sqlite takes it as the same as another field's name",
+        "-- field 3 \"name\" renamed"}},
+      {"empty names", "empty", 437, {"", ""}, "empty", {"", "_2"}, {"-- field 2 \"\" renamed"}},
+      {"names equal once read in the code page", "cp857", 857, {"x\xD5", "x\xE7"}, "cp857",
+       {"x\xEF\xBF\xBD", "x\xEF\xBF\xBD_2"}, {"-- field 2 \"x\xEF\xBF\xBD\" renamed"}},
+      {"a file name that is not UTF-8 is read in the table's code page", "M\x9Anchen", 437, {"A"},
+       "M\xC3\x9Cnchen", {"A"},
+       {"-- table \"M\\x9Anchen\" renamed: it is not UTF-8; read in code page 437"}},
+  };
+  int loaded = 0, total = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = kit::TempDir();
+    pxfile::Table t;
+    t.codePage = c.codePage;
+    std::string record;
+    for (size_t i = 0; i < c.fields.size(); i++) {
+      t.fields.push_back({c.fields[i], 0x03, 2});
+      record += pxfile::Short(int16_t(i + 1));
+    }
+    t.records = {record};
+    kit::WriteFile(dir + c.file + ".db", pxfile::Db(t));
+    for (int run = 0; run < 2; run++) {  // twice: the same names each time
+      total++;
+      kit::RunResult load = DumpIntoSqlite(dir, c.file + ".db");
+      EXPECT_EQ(load.status, 0) << load.err;
+      EXPECT_EQ(load.err, "");
+      if (load.status != 0 || !load.err.empty()) continue;
+      loaded++;
+      std::string database = dir + "out.sqlite";
+      EXPECT_EQ(UnhexLines(Sqlite(database, "SELECT hex(name) FROM sqlite_schema;")),
+                std::vector<std::string>{c.table});
+      EXPECT_EQ(UnhexLines(Sqlite(database, "SELECT hex(p.name) FROM sqlite_schema s, "
+                                            "pragma_table_info(s.name) p ORDER BY p.cid;")),
+                c.columns);
+      std::string schema = Sqlite(database, "SELECT sql FROM sqlite_schema;");
+      for (const std::string& note : c.notes) EXPECT_NE(schema.find(note), std::string::npos) << schema;
+      std::string values;
+      for (size_t i = 0; i < c.fields.size(); i++) values += (i ? "|" : "") + std::to_string(i + 1);
+      std::string quoted;
+      for (char ch : c.table) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      EXPECT_EQ(Sqlite(database, "SELECT * FROM \"" + quoted + "\";"), values + "\n");
+    }
+  }
+  std::printf("hostile names: %d of %d dumps load\n", loaded, total);
 }
 
 }  // namespace

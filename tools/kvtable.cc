@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/codepage.h"
+#include "tools/temporaries.h"
 #include "tools/version.h"
 
 namespace kvtable {
@@ -208,6 +209,7 @@ int Main(int argc, char** argv) {
   bool forInfo = forMake && forDump;
   bool toFile = options.output != "-";
   size_t n = operands.size();
+  temporaries::CatchSignals();
   paradox::PXInit();
   int status = 2;
   if (cmd == "make" && forMake && n == 2 && !toFile)

@@ -1,6 +1,7 @@
 // kvtable make: a table from a CSV file. The table is built under a
 // temporary directory beside the target and renamed into place only when
-// every row was accepted, so a refused file leaves no table behind.
+// every row was accepted, so a refused file leaves no table behind; a
+// signal that ends the command removes the directory.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "tools/codepage.h"
 #include "tools/csv.h"
 #include "tools/kvtable.h"
+#include "tools/temporaries.h"
 #include "tools/values.h"
 
 namespace kvtable {
@@ -264,20 +266,22 @@ int Make(const std::string& dbArg, const std::string& csvPath, const Options& op
   PXCode rc = PXSUCCESS;
   std::string tmpDir = DirOf(dbPath) + ".kvtable-XXXXXX";
   if (err.message.empty()) {
-    if (!mkdtemp(tmpDir.data())) {
+    int dirSlot = -1;
+    if (!temporaries::MakeDir(tmpDir, dirSlot)) {
       std::fprintf(stderr, "%s: cannot create a temporary directory: %s\n", dbPath.c_str(),
                    std::strerror(errno));
       return 1;
     }
     std::string base = TableName(dbPath.substr(DirOf(dbPath).size()));
     std::string tmpName = tmpDir + "/" + base;
+    int fileSlot = temporaries::Record(tmpName + ".db", false);
     rc = Build(tmpName, r, defs, options.codePage, err);
     if (!rc && err.message.empty() && std::rename((tmpName + ".db").c_str(), dbPath.c_str()) != 0) {
       std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
       rc = -1;
     }
-    std::remove((tmpName + ".db").c_str());
-    rmdir(tmpDir.c_str());
+    temporaries::Remove(fileSlot);
+    temporaries::Remove(dirSlot);
   }
   if (!err.message.empty()) {
     std::fprintf(stderr, "%s:%d:%d: %s\n", csvPath == "-" ? "<stdin>" : csvPath.c_str(),

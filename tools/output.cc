@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/temporaries.h"
+
 namespace output {
 
 bool Open(const std::string& path, Output& out, std::string& error) {
@@ -18,12 +20,13 @@ bool Open(const std::string& path, Output& out, std::string& error) {
     return true;
   }
   out.tmp = path + ".kvtable-XXXXXX";
-  int fd = mkstemp(out.tmp.data());
+  int fd = temporaries::MakeFile(out.tmp, out.slot);
   mode_t mask = umask(0);
   umask(mask);
   if (fd < 0 || fchmod(fd, 0666 & ~mask) != 0 || !(out.file = fdopen(fd, "wb"))) {
     error = path + ": cannot write: " + std::strerror(errno);
     if (fd >= 0) close(fd);
+    temporaries::Remove(out.slot);
     return false;
   }
   return true;
@@ -41,7 +44,10 @@ bool Close(Output& out, bool keep, std::string& error) {
   if (!ok && keep)
     error = (toFile ? out.path : std::string("standard output")) + ": cannot write: " +
             std::strerror(errno);
-  if (toFile && !(ok && keep)) std::remove(out.tmp.c_str());
+  if (toFile && !(ok && keep))
+    temporaries::Remove(out.slot);
+  else
+    temporaries::Forget(out.slot);
   return ok || !keep;
 }
 

@@ -1,6 +1,6 @@
 // Where a command's text goes: standard output for "-", else a file made
 // whole: written under a temporary name beside it and renamed into place
-// only when the command succeeds.
+// only when the command succeeds; a signal that ends the command removes it.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,7 @@ namespace output {
 struct Output {
   std::string path;  // "-" for standard output
   std::string tmp;   // the temporary file, empty for standard output
+  int slot = -1;     // its record for the signal handler (temporaries)
   std::FILE* file = nullptr;
   bool failed = false;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/kvtable.h"
+#include "tools/temporaries.h"
 
 namespace kvtable {
 
@@ -27,45 +28,15 @@ namespace {
 constexpr int64_t MaxTableBytes = 0xFFFF + int64_t(0xFFFF) * 32768;
 constexpr int BaseHeader = 0x58;
 
-// The copy and its directory, for the signal handler; empty when none.
-char CopyPath[4096];
-char DirPath[4096];
-const int Signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
+// The slots (temporaries) of the copy and its directory; -1 when none.
+int copySlot = -1;
+int dirSlot = -1;
 
-// Removes the copy and its directory (safe in a signal handler).
+// Removes the copy and its directory.
 void RemoveCopy() {
-  if (CopyPath[0]) unlink(CopyPath);
-  if (DirPath[0]) rmdir(DirPath);
-}
-
-// Removes the copy and ends the process by the same signal.
-void OnSignal(int sig) {
-  RemoveCopy();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-// Blocks (or unblocks) the handled signals, so that a path is recorded
-// for the handler together with the file it names.
-void BlockSignals(bool block) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : Signals) sigaddset(&set, s);
-  sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
-}
-
-// Keeps `path` in `slot` for the signal handler.
-void Record(char* slot, const std::string& path) {
-  std::snprintf(slot, sizeof CopyPath, "%s", path.c_str());
-}
-
-// Makes the private directory `dir` (a template) and records it.
-bool MakeDir(std::string& dir) {
-  BlockSignals(true);
-  bool ok = mkdtemp(dir.data()) != nullptr;
-  if (ok) Record(DirPath, dir);
-  BlockSignals(false);
-  return ok;
+  temporaries::Remove(copySlot);
+  temporaries::Remove(dirSlot);
+  copySlot = dirSlot = -1;
 }
 
 // The number of bytes of the table whose first bytes are `head` (at
@@ -140,10 +111,10 @@ bool CopyStdin(int fd, std::string& error) {
 // Gives the unnamed file `fd` the name `path`.
 bool Name(int fd, const std::string& path) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
-  BlockSignals(true);
+  sigset_t held = temporaries::Hold();
   bool ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  if (ok) Record(CopyPath, path);
-  BlockSignals(false);
+  if (ok) copySlot = temporaries::Record(path, false);
+  temporaries::Release(held);
   return ok;
 }
 
@@ -153,13 +124,13 @@ int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool
   named = false;
   int fd = open(tmp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  if (!MakeDir(dir)) return -1;
+  if (!temporaries::MakeDir(dir, dirSlot)) return -1;
   named = true;
   path = dir + "/stdin.db";
-  BlockSignals(true);
+  sigset_t held = temporaries::Hold();
   fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) Record(CopyPath, path);
-  BlockSignals(false);
+  if (fd >= 0) copySlot = temporaries::Record(path, false);
+  temporaries::Release(held);
   return fd;
 }
 
@@ -168,7 +139,6 @@ int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool
 void RemoveStdinCopy() { RemoveCopy(); }
 
 int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
-  for (int s : Signals) signal(s, OnSignal);
   const char* env = std::getenv("TMPDIR");
   std::string tmp = env && *env ? env : "/tmp";
   std::string dir = tmp + "/kvtable-XXXXXX", path;
@@ -178,7 +148,7 @@ int OnStdinTable(int (*command)(const std::string&, const Options&), Options opt
   bool ok = fd >= 0;
   if (!ok) error = std::string("cannot create a temporary file: ") + std::strerror(errno);
   ok = ok && CopyStdin(fd, error);
-  if (ok && !named && !(MakeDir(dir) && Name(fd, path = dir + "/stdin.db"))) {
+  if (ok && !named && !(temporaries::MakeDir(dir, dirSlot) && Name(fd, path = dir + "/stdin.db"))) {
     error = std::string("cannot name the temporary file: ") + std::strerror(errno);
     ok = false;
   }
@@ -192,7 +162,6 @@ int OnStdinTable(int (*command)(const std::string&, const Options&), Options opt
     std::fprintf(stderr, "kvtable: %s\n", error.c_str());
   }
   RemoveCopy();
-  CopyPath[0] = DirPath[0] = '\0';
   return status;
 }
 
