@@ -360,16 +360,6 @@ void EndLine(Renderer& r) {
   if (++r.line >= r.pageLength) ShowPage(r);
 }
 
-// Applies the escape sequence at text[i] (ESC) of a line to `mode`; the
-// bytes it takes, never the line feed that ends the line.
-std::size_t Escape(std::string_view text, std::size_t i, pdfscan::Mode& mode) {
-  std::string_view rest = text.substr(i);
-  if (rest.back() == '\n') rest.remove_suffix(1);
-  std::size_t n = pdfscan::SequenceLength(rest);
-  pdfscan::Apply(rest.substr(0, n), mode);
-  return n;
-}
-
 // Prints one line of the file (its line feed included, if it has one):
 // escape sequences change the print mode, a carriage return goes back to
 // the start of the line, a tab to the next tab stop, a form feed ends a
@@ -379,7 +369,7 @@ void PrintLine(Renderer& r, std::string_view text) {
     std::size_t from = i;
     auto c = static_cast<uint8_t>(text[i]);
     if (c == pdfscan::Esc) {
-      i += Escape(text, i, r.mode);
+      i += pdfscan::ApplyAt(text, i, r.mode);
     } else {
       ++i;
       if (c == '\n') EndLine(r);
@@ -399,11 +389,8 @@ void PrintLine(Renderer& r, std::string_view text) {
 double BodyPitch(std::string_view firstLine) {
   pdfscan::Mode mode;
   for (std::size_t i = firstLine.find(pdfscan::Esc); i != std::string_view::npos;
-       i = firstLine.find(pdfscan::Esc, i)) {
-    std::size_t n = pdfscan::SequenceLength(firstLine.substr(i));
-    pdfscan::Apply(firstLine.substr(i, n), mode);
-    i += n;
-  }
+       i = firstLine.find(pdfscan::Esc, i))
+    i += pdfscan::ApplyAt(firstLine, i, mode);
   return mode.pitch > 0 ? mode.pitch : CompressedPitch;
 }
 

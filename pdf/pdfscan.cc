@@ -146,4 +146,12 @@ double CellWidth(const Mode& mode, double bodyPitch) {
   return std::clamp(width, 0.25, 8.0);
 }
 
+std::size_t ApplyAt(std::string_view text, std::size_t i, Mode& mode) {
+  std::string_view rest = text.substr(i);
+  if (rest.back() == '\n') rest.remove_suffix(1);
+  std::size_t n = SequenceLength(rest);
+  Apply(rest.substr(0, n), mode);
+  return n;
+}
+
 }  // namespace pdfscan

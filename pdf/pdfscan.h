@@ -24,6 +24,10 @@ std::size_t SequenceLength(std::string_view s);
 // Applies the escape sequence `seq`, cut by SequenceLength, to `mode`;
 // sequences without a meaning here leave it as it is.
 void Apply(std::string_view seq, Mode& mode);
+// Applies the escape sequence at text[i] (ESC) of a line to `mode`: the
+// one scanner of print lines. The bytes it takes, never a line feed that
+// ends `text`.
+std::size_t ApplyAt(std::string_view text, std::size_t i, Mode& mode);
 // The width of a character cell in `mode`, in cells of the body text, whose
 // PCL pitch is `bodyPitch` (> 0).
 double CellWidth(const Mode& mode, double bodyPitch);

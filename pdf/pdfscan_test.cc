@@ -20,9 +20,7 @@ Scanned Scan(std::string_view text) {
       s.rest += text[i++];
       continue;
     }
-    std::size_t n = pdfscan::SequenceLength(text.substr(i));
-    pdfscan::Apply(text.substr(i, n), s.mode);
-    i += n;
+    i += pdfscan::ApplyAt(text, i, s.mode);
   }
   return s;
 }
