@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,10 @@ const char Usage[] =
     "                                      write a Paradox table as CSV\n"
     "       kvtable dump --sql [-o FILE] [--codepage N] TABLE.db\n"
     "                                      write it as SQL statements for sqlite3\n"
+    "       kvtable dump --json [-o FILE] [--codepage N] TABLE.db\n"
+    "                                      write it as one JSON object a record\n"
+    "       kvtable set [--record N] [--codepage N] TABLE.db FIELD=VALUE...\n"
+    "                                      change fields of one record in place\n"
     "       kvtable info [-o FILE] [--codepage N] TABLE.db...\n"
     "                                      show a table's version, code page,\n"
     "                                      records, sort order and fields; one\n"
@@ -41,6 +46,9 @@ const char Usage[] =
     "                  the default), names (plain names) or none\n"
     "  --sql           dump as CREATE TABLE and INSERT statements:\n"
     "                  kvtable dump --sql t.db | sqlite3 t.sqlite\n"
+    "  --json          dump one JSON object a line, keys the field names\n"
+    "  --record N      set: change record N (from 1, as dump lists them;\n"
+    "                  default 1)\n"
     "\n"
     "The CSV header names each field with its type, e.g.\n"
     "  Date:D,Text:A40,Count:S,Amount:$,Value:N\n"
@@ -60,6 +68,8 @@ const char Usage[] =
     "them. Numbers are written in the shortest form that reads back as the\n"
     "same value. CSV text is UTF-8; a table's text is in the code page its\n"
     "header names, else the one its sort order implies, else 437.\n"
+    "set reads each VALUE as make reads a CSV cell of the field's type (empty:\n"
+    "blank); it changes A, D, S, N, $, I, L, T and @ fields.\n"
     "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
 
@@ -91,6 +101,23 @@ bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
   return false;
 }
 
+// Parses the record number of --record into `options`; false with a message.
+bool ParseRecord(const std::string& v, Options& options, std::string& error) {
+  size_t end = 0;
+  long n = 0;
+  try {
+    n = std::stol(v, &end);
+  } catch (...) {
+    end = 0;
+  }
+  if (!v.empty() && end == v.size() && n >= 1 && n <= INT32_MAX) {
+    options.record = int32_t(n);
+    return true;
+  }
+  error = "--record needs a record number from 1, not '" + v + "'";
+  return false;
+}
+
 // Parses the form of --header=FORM; false with a message.
 bool ParseHeader(const std::string& form, Options& options, std::string& error) {
   static const struct { const char* name; HeaderForm form; } forms[] = {
@@ -117,9 +144,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       options.force = true;
     } else if (a == "--sql") {
       options.sql = true;
+    } else if (a == "--json") {
+      options.json = true;
     } else if (a.compare(0, headerOption.size(), headerOption) == 0) {
       if (!ParseHeader(a.substr(headerOption.size()), options, error)) return false;
-    } else if (a == "-o" || a == "--codepage") {
+    } else if (a == "-o" || a == "--codepage" || a == "--record") {
       if (last) {
         error = "option " + a + " needs a value";
         return false;
@@ -127,7 +156,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       const std::string& v = args[++i];
       if (a == "-o")
         options.output = v;
-      else if (!ParseCodePage(v, options, error))
+      else if (a == "--record" ? !ParseRecord(v, options, error)
+                               : !ParseCodePage(v, options, error))
         return false;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
@@ -136,8 +166,13 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       operands.push_back(a);
     }
   }
-  if (options.sql && options.headerGiven) {
-    error = "--sql writes no CSV header: --header does not go with it";
+  if ((options.sql || options.json) && options.headerGiven) {
+    error = std::string(options.sql ? "--sql" : "--json") +
+            " writes no CSV header: --header does not go with it";
+    return false;
+  }
+  if (options.sql && options.json) {
+    error = "--sql and --json are two forms of dump: give one";
     return false;
   }
   return true;
@@ -203,10 +238,12 @@ int Main(int argc, char** argv) {
     return 1;
   }
   // Which options each command takes.
-  bool forMake = !options.sql && !options.headerGiven;
-  bool forDump = !options.force;
-  bool forInfo = forMake && forDump;
   bool toFile = options.output != "-";
+  bool dumpForm = options.sql || options.json || options.headerGiven;
+  bool forMake = !dumpForm && !options.record;
+  bool forDump = !options.force && !options.record;
+  bool forInfo = forMake && forDump;
+  bool forSet = !dumpForm && !options.force && !toFile;
   size_t n = operands.size();
   paradox::PXInit();
   int status = 2;
@@ -216,6 +253,9 @@ int Main(int argc, char** argv) {
     status = Make(options.output, operands[0], options);
   else if (cmd == "dump" && forDump && n == 1)
     status = OnTable(Dump, operands[0], options);
+  else if (cmd == "set" && forSet && n >= 2)
+    status = Set(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()),
+                 options);
   else if (cmd == "info" && forInfo && n == 1)
     status = OnTable(Info, operands[0], options);
   else if (cmd == "info" && forInfo && n > 1)
