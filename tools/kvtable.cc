@@ -85,15 +85,22 @@ bool EndsWithDb(const std::string& s) {
   return s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".db") == 0;
 }
 
-// Parses the code page number `v` into `options`; false with a message.
-bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
+// Parses all of `v` as a whole number from `least` to `most` into `n`.
+bool WholeNumber(const std::string& v, long least, long most, long& n) {
   size_t end = 0;
   try {
-    options.codePage = std::stoi(v, &end);
+    n = std::stol(v, &end);
   } catch (...) {
     end = 0;
   }
-  if (!v.empty() && end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
+  return !v.empty() && end == v.size() && n >= least && n <= most;
+}
+
+// Parses the code page number `v` into `options`; false with a message.
+bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
+  long n = 0;
+  if (WholeNumber(v, 1, 65535, n)) {
+    options.codePage = int(n);
     options.codePageGiven = true;
     return true;
   }
@@ -103,14 +110,8 @@ bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
 
 // Parses the record number of --record into `options`; false with a message.
 bool ParseRecord(const std::string& v, Options& options, std::string& error) {
-  size_t end = 0;
   long n = 0;
-  try {
-    n = std::stol(v, &end);
-  } catch (...) {
-    end = 0;
-  }
-  if (!v.empty() && end == v.size() && n >= 1 && n <= INT32_MAX) {
+  if (WholeNumber(v, 1, INT32_MAX, n)) {
     options.record = int32_t(n);
     return true;
   }

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,32 +197,36 @@ bool KeepOwner(int fd, const struct stat& st) {
 }
 
 // Makes `temp` (a name ending in XXXXXX.db, filled in) a copy of file
-// `path` with its mode and, where allowed, its owner; false with a message.
-bool MakeCopy(const std::string& path, std::string& temp, std::string& error) {
+// `path`, left open as `to`, and gives the file's status in `st`; false
+// with a message.
+bool MakeCopy(const std::string& path, std::string& temp, int& to, struct stat& st,
+              std::string& error) {
   int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
   if (from < 0 || fstat(from, &st) != 0) {
     error = std::string("cannot read: ") + std::strerror(errno);
     if (from >= 0) close(from);
     return false;
   }
-  int to = mkostemps(temp.data(), 3, O_CLOEXEC);
-  if (to < 0) {
-    error = std::string("cannot create a copy beside it: ") + std::strerror(errno);
-    temp.clear();
-    close(from);
-    return false;
-  }
-  bool ok = CopyFile(from, to);
-  if (ok) (void)KeepOwner(to, st);
-  ok = ok && fchmod(to, st.st_mode & 07777) == 0;
+  to = mkostemps(temp.data(), 3, O_CLOEXEC);
+  bool ok = to >= 0 && CopyFile(from, to);
   if (!ok) error = std::string("cannot write a copy beside it: ") + std::strerror(errno);
   close(from);
-  if (close(to) != 0 && ok) {
-    error = std::string("cannot write a copy beside it: ") + std::strerror(errno);
-    ok = false;
-  }
   return ok;
+}
+
+// Writes the change into the copy `temp` of table file `path`; false with a
+// message. Closing the table forces the copy to the disk.
+bool ChangeCopy(const std::string& temp, const Setting& s, std::string& error) {
+  TableHandle copy;
+  PXCode rc = PXTblOpen(TableName(temp), copy, 0, false);
+  if (rc) {
+    error = EngineMessage(rc);
+    return false;
+  }
+  bool ok = Apply(copy, s, true, error);
+  PXCode closed = PXTblClose(copy);
+  if (ok && closed) error = EngineMessage(closed);
+  return ok && !closed;
 }
 
 // Forces the directory entry of a renamed file to the disk.
@@ -234,28 +237,25 @@ void SyncDir(const std::string& dir) {
   close(fd);
 }
 
-// Writes the change into a copy of table file `path` and renames the copy
-// over it; false with a message, the table untouched and the copy gone.
+// Writes the change into a copy of table file `path`, gives the copy the
+// table's mode and owner and renames it over the table; false with a
+// message, the table untouched and the copy gone.
 bool Replace(const std::string& path, const Setting& s, std::string& error) {
   std::string temp = DirOf(path) + ".kvtable-set-XXXXXX.db";
-  if (!MakeCopy(path, temp, error)) {
-    if (!temp.empty()) unlink(temp.c_str());
-    return false;
+  int to = -1;
+  struct stat st;
+  bool ok = MakeCopy(path, temp, to, st, error) && ChangeCopy(temp, s, error);
+  if (ok) (void)KeepOwner(to, st);
+  if (ok && fchmod(to, st.st_mode & 07777) != 0) {
+    error = std::string("cannot give the copy the table's mode: ") + std::strerror(errno);
+    ok = false;
   }
-  TableHandle copy;
-  PXCode rc = PXTblOpen(TableName(temp), copy, 0, false);
-  bool ok = rc == PXSUCCESS && Apply(copy, s, true, error);
-  if (rc) error = EngineMessage(rc);
-  if (rc == PXSUCCESS) {
-    PXCode closed = PXTblClose(copy);  // forces the copy to the disk
-    if (ok && closed) error = EngineMessage(closed);
-    ok = ok && !closed;
-  }
+  if (to >= 0) close(to);
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
     error = std::string("cannot replace: ") + std::strerror(errno);
     ok = false;
   }
-  if (!ok) unlink(temp.c_str());
+  if (!ok && to >= 0) unlink(temp.c_str());
   if (ok) SyncDir(DirOf(path));
   return ok;
 }

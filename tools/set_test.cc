@@ -3,6 +3,7 @@
 // killed, which leaves the table old or new.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,13 +46,14 @@ size_t HeaderWord(const std::string& db, size_t at) {
 
 // The README's first change: the Port of the example specification table.
 // Only that field of the first record changes; the header and every other
-// byte of the file stay as they were.
+// byte of the file stay as they were, and so does its mode.
 TEST(Set, ChangesTheNamedFieldOfTheFirstRecordAlone) {
   std::string dir = kit::TempDir();
   kit::MakeTable(dir + "xxxkvent", kit::ReadFile(kit::SourceDir() + "/examples/xxxkvent.csv"));
   const std::string db = dir + "xxxkvent.db";
   const std::string before = kit::ReadFile(db);
   const std::vector<std::string> fieldsBefore = kit::JsonFields(db);
+  ASSERT_EQ(chmod(db.c_str(), 0640), 0);
 
   kit::RunResult r = Set({db, "Port=PDF:calendar.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -73,6 +75,9 @@ TEST(Set, ChangesTheNamedFieldOfTheFirstRecordAlone) {
   while (after[last - 1] == before[last - 1]) last--;
   EXPECT_LE(last - first, record);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"xxxkvent.csv", "xxxkvent.db"}));
+  struct stat st;
+  ASSERT_EQ(stat(db.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the new file has the old one's mode
 }
 
 // One record of the typed table below, its fields as CSV cells.
