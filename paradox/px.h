@@ -124,6 +124,11 @@ PXCode PXRecBufEmpty(RecordHandle record);
 // the file holds the records it held before and a prefix of the appended
 // ones, in order.
 PXCode PXRecAppend(TableHandle table, RecordHandle record);
+// Replaces the current record with the buffer: its bytes reach the file at
+// once, in one write, and the disk when the table is closed; the header and
+// every other record stay as they were. 22 for a table that may not be
+// written, 105 when there is no current record.
+PXCode PXRecUpdate(TableHandle table, RecordHandle record);
 // Writes the appended records of every open table and forces them to the
 // disk; the first failure's code, after trying every table.
 PXCode PXSave();

@@ -193,9 +193,10 @@ PXCode FlushAppends(Table& t) {
 
 PXCode SaveAppends(Table& t) {
   if (PXCode rc = FlushAppends(t)) return rc;
-  if (!t.appended) return PXSUCCESS;
+  if (!t.appended && !t.updated) return PXSUCCESS;
   if (fsync(t.fd) != 0) return PXERR_OUTOFDISK;
   t.appended = false;
+  t.updated = false;
   return PXSUCCESS;
 }
 

@@ -126,6 +126,7 @@ struct Table {
   std::vector<unsigned char, Uninitialised<unsigned char>> fresh;
   bool headerDirty = false;  // the header on disk does not count every append
   bool appended = false;     // records were appended since the table opened
+  bool updated = false;      // records were rewritten since the table opened
 };
 
 // A record buffer: the raw record bytes of its table's layout.
@@ -163,7 +164,7 @@ const std::string& LastPxlibMessage();
 // failed flush can be repeated.
 PXCode FlushAppends(Table& t);
 // Flushes the appends and forces the file to the disk when records were
-// appended since the table opened.
+// appended or rewritten since the table opened.
 PXCode SaveAppends(Table& t);
 // Loads the block of the table's current record into `blockData`, with
 // the blocks after it in the chain that follow it in the file.

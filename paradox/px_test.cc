@@ -323,6 +323,59 @@ TEST_F(PxTest, AppendIsReadBackHereByPxlibAndByAFreshProcess) {
   EXPECT_EQ(v, 199 / 4.0);
 }
 
+// An update rewrites the current record alone: read back at once by the
+// same handle, kept when records are appended to its block after it, and
+// the header and every other byte of the file as they were.
+TEST_F(PxTest, UpdateRewritesTheCurrentRecordOnly) {
+  kit::MakeTable(dir + "over", Numbered(60));  // 51 records a block: two blocks
+  const std::string before = kit::ReadFile(dir + "over.db");
+  TableHandle t = Open("over");
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecUpdate(t, r), PXSUCCESS);  // the first record, with a blank buffer
+  ASSERT_EQ(PXRecLast(t), PXSUCCESS);
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  ASSERT_EQ(PXPutAlpha(r, 1, "changed"), PXSUCCESS);
+  ASSERT_EQ(PXRecUpdate(t, r), PXSUCCESS);
+  std::string text;
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  ASSERT_EQ(PXGetAlpha(r, 1, text), PXSUCCESS);
+  EXPECT_EQ(text, "changed");
+  ASSERT_EQ(PXTblClose(t), PXSUCCESS);
+  // The file as it was but for the two records' text: the first blank, the
+  // last (the ninth of the second block) the new text.
+  const size_t header = size_t(uint8_t(before[2]) | uint8_t(before[3]) << 8), block = 2048;
+  std::string expected = before;
+  expected.replace(header + 6, 40, std::string(40, '\0'));
+  expected.replace(header + block + 6 + 8 * 40, 40, "changed" + std::string(33, '\0'));
+  EXPECT_EQ(kit::ReadFile(dir + "over.db"), expected);
+
+  // Appends after an update of the last block's record keep the update.
+  t = Open("over");
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXPutAlpha(r, 1, "added"), PXSUCCESS);
+  ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  ASSERT_EQ(PXPutAlpha(r, 1, "updated"), PXSUCCESS);
+  ASSERT_EQ(PXRecUpdate(t, r), PXSUCCESS);
+  ASSERT_EQ(PXPutAlpha(r, 1, "added after"), PXSUCCESS);
+  ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  ASSERT_EQ(PXTblClose(t), PXSUCCESS);
+  std::string dump = kit::DumpTable(dir + "over");
+  EXPECT_EQ(dump.find("Text:A40\n\"\"\nr1\n"), 0u) << dump;
+  EXPECT_NE(dump.find("\nr58\nchanged\nupdated\nadded after\n"), std::string::npos) << dump;
+
+  // A write-protected table and an empty one are refused.
+  Patch(dir + "over.db", 0x38, "\x01");
+  t = Open("over");
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  EXPECT_EQ(PXRecUpdate(t, r), PXERR_TABLEWRITEPRO);
+  PXTblClose(t);
+  kit::MakeTable(dir + "empty", "Text:A40\n");
+  t = Open("empty");
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  EXPECT_EQ(PXRecUpdate(t, r), PXERR_TABLEEMPTY);
+}
+
 TEST_F(PxTest, AppendToEmptyTableAndCreate) {
   ASSERT_EQ(PXTblCreate(dir + "new", {{"Text", "A40"}, {"No", "S"}, {"Day", "D"}, {"Val", "N"}}),
             PXSUCCESS);

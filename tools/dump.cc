@@ -1,11 +1,13 @@
 // kvtable dump: a table as CSV (with a typed header, plain names or none;
-// blanks as empty cells) or as SQL statements for sqlite3.
+// blanks as empty cells), as SQL statements for sqlite3 or as one JSON
+// object a line.
 #include <cstdio>
 #include <vector>
 
 #include "tools/codepage.h"
 #include "tools/csv.h"
 #include "tools/fieldvalue.h"
+#include "tools/json.h"
 #include "tools/kvtable.h"
 #include "tools/output.h"
 #include "tools/sql.h"
@@ -83,7 +85,7 @@ std::string SqlHead(const Dumping& d) {
 std::string Head(const Dumping& d) {
   std::string out;
   if (d.options->sql) return SqlHead(d);
-  if (d.options->header == HeaderForm::None) return "";
+  if (d.options->json || d.options->header == HeaderForm::None) return "";
   for (size_t i = 0; i < d.columns.size(); i++) {
     const Column& c = d.columns[i];
     bool typed = d.options->header == HeaderForm::Typed;
@@ -96,19 +98,24 @@ std::string Head(const Dumping& d) {
 // not be read, in `where`.
 PXCode Line(const Dumping& d, RecordHandle rec, std::string& out, std::string& where) {
   fieldvalue::Value v;
-  bool sqlForm = d.options->sql;
+  bool sqlForm = d.options->sql, jsonForm = d.options->json;
   if (sqlForm) out += "INSERT INTO " + sql::Identifier(d.sqlName.name) + " VALUES(";
+  if (jsonForm) out += "{";
   for (size_t f = 0; f < d.columns.size(); f++) {
     if (PXCode rc = fieldvalue::Read(rec, FieldHandle(f + 1), d.columns[f].type[0], d.codePage, v)) {
       where = "field " + d.columns[f].name + ": ";
       return rc;
     }
     if (f > 0) out += ",";
-    out += sqlForm ? sql::Literal(v, d.columns[f].type[0]) : CsvText(v);
+    if (jsonForm)
+      out += json::String(d.columns[f].name) + ":" + json::Value(d.columns[f].type[0], v);
+    else
+      out += sqlForm ? sql::Literal(v, d.columns[f].type[0]) : CsvText(v);
   }
   // A lone blank field would make an empty line, which CSV readers skip.
-  if (!sqlForm && d.columns.size() == 1 && v.kind == fieldvalue::Kind::Blank) out += "\"\"";
-  out += sqlForm ? ");\n" : "\n";
+  bool csvForm = !sqlForm && !jsonForm;
+  if (csvForm && d.columns.size() == 1 && v.kind == fieldvalue::Kind::Blank) out += "\"\"";
+  out += sqlForm ? ");\n" : jsonForm ? "}\n" : "\n";
   return PXSUCCESS;
 }
 

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,10 @@ const char Usage[] =
     "                                      write a Paradox table as CSV\n"
     "       kvtable dump --sql [-o FILE] [--codepage N] TABLE.db\n"
     "                                      write it as SQL statements for sqlite3\n"
+    "       kvtable dump --json [-o FILE] [--codepage N] TABLE.db\n"
+    "                                      write it as one JSON object a record\n"
+    "       kvtable set [--record N] [--codepage N] TABLE.db FIELD=VALUE...\n"
+    "                                      change fields of one record in place\n"
     "       kvtable info [-o FILE] [--codepage N] TABLE.db...\n"
     "                                      show a table's version, code page,\n"
     "                                      records, sort order and fields; one\n"
@@ -42,6 +47,9 @@ const char Usage[] =
     "                  the default), names (plain names) or none\n"
     "  --sql           dump as CREATE TABLE and INSERT statements:\n"
     "                  kvtable dump --sql t.db | sqlite3 t.sqlite\n"
+    "  --json          dump one JSON object a line, keys the field names\n"
+    "  --record N      set: change record N (from 1, as dump lists them;\n"
+    "                  default 1)\n"
     "\n"
     "The CSV header names each field with its type, e.g.\n"
     "  Date:D,Text:A40,Count:S,Amount:$,Value:N\n"
@@ -61,6 +69,8 @@ const char Usage[] =
     "them. Numbers are written in the shortest form that reads back as the\n"
     "same value. CSV text is UTF-8; a table's text is in the code page its\n"
     "header names, else the one its sort order implies, else 437.\n"
+    "set reads each VALUE as make reads a CSV cell of the field's type (empty:\n"
+    "blank); it changes A, D, S, N, $, I, L, T and @ fields.\n"
     "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
 
@@ -76,19 +86,37 @@ bool EndsWithDb(const std::string& s) {
   return s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".db") == 0;
 }
 
-// Parses the code page number `v` into `options`; false with a message.
-bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
+// Parses all of `v` as a whole number from `least` to `most` into `n`.
+bool WholeNumber(const std::string& v, long least, long most, long& n) {
   size_t end = 0;
   try {
-    options.codePage = std::stoi(v, &end);
+    n = std::stol(v, &end);
   } catch (...) {
     end = 0;
   }
-  if (!v.empty() && end == v.size() && options.codePage >= 1 && options.codePage <= 65535) {
+  return !v.empty() && end == v.size() && n >= least && n <= most;
+}
+
+// Parses the code page number `v` into `options`; false with a message.
+bool ParseCodePage(const std::string& v, Options& options, std::string& error) {
+  long n = 0;
+  if (WholeNumber(v, 1, 65535, n)) {
+    options.codePage = int(n);
     options.codePageGiven = true;
     return true;
   }
   error = "--codepage needs a code page number, not '" + v + "'";
+  return false;
+}
+
+// Parses the record number of --record into `options`; false with a message.
+bool ParseRecord(const std::string& v, Options& options, std::string& error) {
+  long n = 0;
+  if (WholeNumber(v, 1, INT32_MAX, n)) {
+    options.record = int32_t(n);
+    return true;
+  }
+  error = "--record needs a record number from 1, not '" + v + "'";
   return false;
 }
 
@@ -118,9 +146,11 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       options.force = true;
     } else if (a == "--sql") {
       options.sql = true;
+    } else if (a == "--json") {
+      options.json = true;
     } else if (a.compare(0, headerOption.size(), headerOption) == 0) {
       if (!ParseHeader(a.substr(headerOption.size()), options, error)) return false;
-    } else if (a == "-o" || a == "--codepage") {
+    } else if (a == "-o" || a == "--codepage" || a == "--record") {
       if (last) {
         error = "option " + a + " needs a value";
         return false;
@@ -128,7 +158,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       const std::string& v = args[++i];
       if (a == "-o")
         options.output = v;
-      else if (!ParseCodePage(v, options, error))
+      else if (a == "--record" ? !ParseRecord(v, options, error)
+                               : !ParseCodePage(v, options, error))
         return false;
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
@@ -137,8 +168,13 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
       operands.push_back(a);
     }
   }
-  if (options.sql && options.headerGiven) {
-    error = "--sql writes no CSV header: --header does not go with it";
+  if ((options.sql || options.json) && options.headerGiven) {
+    error = std::string(options.sql ? "--sql" : "--json") +
+            " writes no CSV header: --header does not go with it";
+    return false;
+  }
+  if (options.sql && options.json) {
+    error = "--sql and --json are two forms of dump: give one";
     return false;
   }
   return true;
@@ -204,10 +240,12 @@ int Main(int argc, char** argv) {
     return 1;
   }
   // Which options each command takes.
-  bool forMake = !options.sql && !options.headerGiven;
-  bool forDump = !options.force;
-  bool forInfo = forMake && forDump;
   bool toFile = options.output != "-";
+  bool dumpForm = options.sql || options.json || options.headerGiven;
+  bool forMake = !dumpForm && !options.record;
+  bool forDump = !options.force && !options.record;
+  bool forInfo = forMake && forDump;
+  bool forSet = !dumpForm && !options.force && !toFile;
   size_t n = operands.size();
   temporaries::CatchSignals();
   paradox::PXInit();
@@ -218,6 +256,9 @@ int Main(int argc, char** argv) {
     status = Make(options.output, operands[0], options);
   else if (cmd == "dump" && forDump && n == 1)
     status = OnTable(Dump, operands[0], options);
+  else if (cmd == "set" && forSet && n >= 2)
+    status = Set(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()),
+                 options);
   else if (cmd == "info" && forInfo && n == 1)
     status = OnTable(Info, operands[0], options);
   else if (cmd == "info" && forInfo && n > 1)

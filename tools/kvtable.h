@@ -24,6 +24,8 @@ struct Options {
   HeaderForm header = HeaderForm::Typed;  // dump
   bool headerGiven = false;
   bool sql = false;            // dump: SQL statements for sqlite3 instead of CSV
+  bool json = false;           // dump: one JSON object a record instead of CSV
+  int32_t record = 0;          // set: the record to change, from 1; 0 when not given
   std::string output = "-";    // dump, info: where the text goes
   std::string label;           // dump, info: the table's name in messages, when not its path
   std::string stdinCopy;       // dump, info: the copy of standard input, removed once open
@@ -34,6 +36,10 @@ struct Options {
 int Make(const std::string& dbPath, const std::string& csvPath, const Options& options);
 // Writes table file `dbPath` as CSV; returns the exit status.
 int Dump(const std::string& dbPath, const Options& options);
+// Sets fields of one record of table file `dbPath` in place from
+// FIELD=VALUE `assignments`; returns the exit status.
+int Set(const std::string& dbPath, const std::vector<std::string>& assignments,
+        const Options& options);
 // Describes table file `dbPath`: header facts and fields; returns the exit status.
 int Info(const std::string& dbPath, const Options& options);
 // Describes each table in one line; returns the exit status.

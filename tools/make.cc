@@ -16,11 +16,11 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/cell.h"
 #include "tools/codepage.h"
 #include "tools/csv.h"
 #include "tools/kvtable.h"
 #include "tools/temporaries.h"
-#include "tools/values.h"
 
 namespace kvtable {
 
@@ -101,62 +101,12 @@ bool ParseHeader(const csv::Row& row, int codePage, std::vector<FieldDef>& defs,
   return true;
 }
 
-// Puts the text of a cell of a non-text field into field `f` of the
-// buffer. Input errors set `err.message`; engine failures are returned.
-PXCode PutValue(RecordHandle rec, FieldHandle f, const FieldDef& def, const std::string& text,
-                InputError& err) {
-  char type = def.type[0];
-  if (type == 'D') {
-    TDate d;
-    if (values::ParseDate(text, d)) return PXPutDate(rec, f, d);
-    err.message = "'" + text + "' is not a date YYYY-MM-DD";
-  } else if (type == 'S') {
-    int16_t v;
-    if (values::ParseShort(text, v, err.message)) return PXPutShort(rec, f, v);
-  } else if (type == 'I' || type == '+') {
-    int32_t v;
-    if (values::ParseLong(text, v, err.message)) return PXPutLong(rec, f, v);
-  } else if (type == 'L') {
-    int16_t v;
-    if (values::ParseLogical(text, v)) return PXPutLogical(rec, f, v);
-    err.message = "'" + text + "' is not true or false";
-  } else if (type == 'T') {
-    int32_t v;
-    if (values::ParseTime(text, v)) return PXPutTime(rec, f, v);
-    err.message = "'" + text + "' is not a time HH:MM:SS[.mmm]";
-  } else if (type == '@') {
-    double v;
-    if (values::ParseTimestamp(text, v)) return PXPutTimestamp(rec, f, v);
-    err.message = "'" + text + "' is not a timestamp YYYY-MM-DD HH:MM:SS[.mmm]";
-  } else {
-    double v;
-    if (values::ParseNumber(text, v)) return PXPutDoub(rec, f, v);
-    err.message = "'" + text + "' is not a number";
-  }
-  return PXSUCCESS;
-}
-
 // Puts one cell's text into field `f` of the buffer, text in code page
 // `codePage`. Input errors set `err.message`; engine failures are returned.
 PXCode PutCell(RecordHandle rec, FieldHandle f, const FieldDef& def, const csv::Cell& cell,
                int codePage, InputError& err) {
   err.at = cell.at;
-  const std::string& text = cell.text;
-  if (text.empty()) return PXSUCCESS;  // the buffer starts blank
-  if (def.type[0] != 'A') return PutValue(rec, f, def, text, err);
-  std::string v;
-  if (!codepage::FromUtf8(text, v, err.message, codePage)) return PXSUCCESS;
-  if (v.find('\0') != std::string::npos) {
-    err.message = "text holds a zero character";
-    return PXSUCCESS;
-  }
-  int width = std::stoi(def.type.substr(1));
-  if (int(v.size()) > width) {
-    err.message = "text of " + std::to_string(v.size()) + " characters is longer than field " +
-                  codepage::ToUtf8(def.name, codePage) + " (" + def.type + ")";
-    return PXSUCCESS;
-  }
-  return PXPutAlpha(rec, f, v);
+  return cell::Put(rec, f, def, cell.text, codePage, err.message);
 }
 
 // Numbers a blank autoincrement cell on from `counter`, the largest value

@@ -153,4 +153,28 @@ std::string DumpTable(const std::string& path) {
   return ReadFile(options.output);
 }
 
+std::vector<std::string> JsonFields(const std::string& dbPath,
+                                    const std::vector<std::string>& options) {
+  // Every line one object, read strictly as UTF-8 bytes; the text ends with
+  // a line end.
+  static const char reader[] =
+      "import json, sys\n"
+      "lines = sys.stdin.buffer.read().split(b'\\n')\n"
+      "assert lines[-1] == b'', 'no line end at the end'\n"
+      "for n, line in enumerate(lines[:-1], 1):\n"
+      "    for key, value in json.loads(line).items():\n"
+      "        print(n, key, type(value).__name__, ascii(value))\n";
+  std::string command = "'" + KvtableBin() + "' dump --json";
+  for (const std::string& o : options) command += " '" + o + "'";
+  command += " '" + dbPath + "' | python3 -c \"$0\"";
+  RunResult r = Run({"/bin/bash", "-c", "set -o pipefail; " + command, reader});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    fields.push_back(r.out.substr(start, end - start));
+  return fields;
+}
+
 }  // namespace kit

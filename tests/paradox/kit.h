@@ -38,6 +38,13 @@ std::string SourceDir();
 void MakeTable(const std::string& path, const std::string& csv);
 // The CSV of "kvtable dump path.db", made in this process.
 std::string DumpTable(const std::string& path);
+// The records of "kvtable dump --json" of table file `dbPath` (with
+// `options` before it) as python3's json module reads them, one line a
+// field: "RECORD KEY TYPE VALUE", the record from 1, the type and the
+// value as Python names and writes them (ascii()); fails the test when
+// the built kvtable or the reader fails.
+std::vector<std::string> JsonFields(const std::string& dbPath,
+                                    const std::vector<std::string>& options = {});
 
 }  // namespace kit
 

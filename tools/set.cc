@@ -1,0 +1,316 @@
+// kvtable set: changes fields of one record of a table in place.
+//
+// Every check is made first on the table itself, which is only read, so a
+// refusal leaves it as it was. The change is then made on a copy beside
+// it, forced to the disk and renamed over it, so that whatever ends the
+// command (a kill, a full disk) the table is the old one or the changed
+// one, never a part. A single write of the record's bytes would not be
+// that: a record may cross a page of the file, and a write that a fatal
+// signal or a crash cuts between pages leaves half of it.
+#include <fcntl.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/cell.h"
+#include "tools/codepage.h"
+#include "tools/kvtable.h"
+
+namespace kvtable {
+
+using namespace paradox;
+
+namespace {
+
+// One FIELD=VALUE of the command line and the field it names.
+struct Change {
+  std::string name;   // as given, UTF-8
+  std::string value;  // as given, UTF-8; empty for a blank
+  FieldHandle field = 0;
+  FieldDef def;       // the field's stored name and type
+};
+
+// A set command: the record (from 1), the changes and the code page of
+// the table's text.
+struct Setting {
+  int32_t record = 1;
+  std::vector<Change> changes;
+  int codePage = 437;
+};
+
+// Splits the FIELD=VALUE arguments; false with a message for one that is
+// not of that form or names a field a second time.
+bool ParseChanges(const std::vector<std::string>& args, std::vector<Change>& changes,
+                  std::string& error) {
+  for (const std::string& a : args) {
+    size_t eq = a.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      error = "'" + a + "' is not FIELD=VALUE";
+      return false;
+    }
+    Change c;
+    c.name = a.substr(0, eq);
+    c.value = a.substr(eq + 1);
+    for (const Change& before : changes) {
+      if (strcasecmp(before.name.c_str(), c.name.c_str()) != 0) continue;
+      error = "field " + c.name + " is given twice";
+      return false;
+    }
+    changes.push_back(c);
+  }
+  return true;
+}
+
+// Why set does not write a field of type `type`; empty when it does.
+std::string Unwritable(const std::string& type) {
+  switch (type[0]) {
+    case 'M': case 'F': case 'B': case 'O': case 'G':
+      return "is a memo or binary field (" + type +
+             "), whose value is kept in the .mb file; set does not change it";
+    case '+':
+      return "is an autoincrement field (+), which the table numbers itself; set does not "
+             "change it";
+    case '#': case 'Y':
+      return "is of type " + type + ", which set does not write (it writes A, D, S, N, $, I, "
+             "L, T and @)";
+    default:
+      return "";
+  }
+}
+
+// Finds the field of each change in the open table; false with a message
+// naming the field that the table lacks or that set does not write.
+bool FindFields(TableHandle table, Setting& s, std::string& error) {
+  for (Change& c : s.changes) {
+    std::string stored, convertError;
+    PXCode rc = PXERR_INVALIDFLDNAME;
+    if (codepage::FromUtf8(c.name, stored, convertError, s.codePage))
+      rc = PXFldHandle(table, stored, c.field);
+    if (!rc) rc = PXFldName(table, c.field, c.def.name);
+    if (!rc) rc = PXFldType(table, c.field, c.def.type);
+    if (rc == PXERR_INVALIDFLDNAME) {
+      error = "has no field " + c.name;
+      return false;
+    }
+    if (rc) {
+      error = EngineMessage(rc);
+      return false;
+    }
+    std::string why = Unwritable(c.def.type);
+    if (!why.empty()) {
+      error = "field " + codepage::ToUtf8(c.def.name, s.codePage) + " " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the table's code page, checks that it may be written, finds the
+// fields and the record; false with a message.
+bool Check(TableHandle table, const Options& options, Setting& s, std::string& error) {
+  TableInfo info;
+  int32_t count = 0;
+  PXCode rc = PXTblInfo(table, info);
+  if (!rc) rc = PXTblNRecs(table, count);
+  if (rc) {
+    error = EngineMessage(rc);
+    return false;
+  }
+  codepage::Source source;
+  s.codePage = codepage::ForTable(options.codePageGiven ? options.codePage : 0, info, source);
+  if (info.writeProtected) {
+    error = "the table is write-protected; set does not change it";
+    return false;
+  }
+  if (!FindFields(table, s, error)) return false;
+  if (s.record > count) {
+    error = "has no record " + std::to_string(s.record) + ": it holds " + std::to_string(count) +
+            (count == 1 ? " record" : " records");
+    return false;
+  }
+  return true;
+}
+
+// Makes record `s.record` the current one and reads it into `rec`.
+PXCode GoTo(TableHandle table, const Setting& s, RecordHandle rec) {
+  if (PXCode rc = PXRecFirst(table)) return rc;
+  for (int32_t i = 1; i < s.record; i++)
+    if (PXCode rc = PXRecNext(table)) return rc;
+  return PXRecGet(table, rec);
+}
+
+// Puts the changes into the record of the open table, and writes it back
+// when `write`; false with a message naming the field or the failure.
+bool Apply(TableHandle table, const Setting& s, bool write, std::string& error) {
+  RecordHandle rec;
+  PXCode rc = PXRecBufOpen(table, rec);
+  if (!rc) rc = GoTo(table, s, rec);
+  for (size_t i = 0; !rc && i < s.changes.size(); i++) {
+    const Change& c = s.changes[i];
+    rc = c.value.empty() ? cell::Blank(rec, c.field, c.def.type[0])
+                         : cell::Put(rec, c.field, c.def, c.value, s.codePage, error);
+    if (!error.empty()) {
+      error = "field " + codepage::ToUtf8(c.def.name, s.codePage) + ": " + error;
+      return false;
+    }
+  }
+  if (!rc && write) rc = PXRecUpdate(table, rec);
+  if (rc) error = "record " + std::to_string(s.record) + ": " + EngineMessage(rc);
+  return rc == PXSUCCESS;
+}
+
+// The directory part of a path, with its slash; empty for none.
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Copies open file `from` into open file `to`; false on a failure.
+bool CopyFile(int from, int to) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Gives file `fd` the owner and group of `st` where the user may, else
+// its group; false when it keeps neither (the copy is then the user's own,
+// as a table that make writes is).
+bool KeepOwner(int fd, const struct stat& st) {
+  return fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, uid_t(-1), st.st_gid) == 0;
+}
+
+// Makes `temp` (a name ending in XXXXXX.db, filled in) a copy of file
+// `path`, left open as `to`, and gives the file's status in `st`; false
+// with a message.
+bool MakeCopy(const std::string& path, std::string& temp, int& to, struct stat& st,
+              std::string& error) {
+  int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0 || fstat(from, &st) != 0) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    if (from >= 0) close(from);
+    return false;
+  }
+  to = mkostemps(temp.data(), 3, O_CLOEXEC);
+  bool ok = to >= 0 && CopyFile(from, to);
+  if (!ok) error = std::string("cannot write a copy beside it: ") + std::strerror(errno);
+  close(from);
+  return ok;
+}
+
+// Writes the change into the copy `temp` of table file `path`; false with a
+// message. Closing the table forces the copy to the disk.
+bool ChangeCopy(const std::string& temp, const Setting& s, std::string& error) {
+  TableHandle copy;
+  PXCode rc = PXTblOpen(TableName(temp), copy, 0, false);
+  if (rc) {
+    error = EngineMessage(rc);
+    return false;
+  }
+  bool ok = Apply(copy, s, true, error);
+  PXCode closed = PXTblClose(copy);
+  if (ok && closed) error = EngineMessage(closed);
+  return ok && !closed;
+}
+
+// Forces the directory entry of a renamed file to the disk.
+void SyncDir(const std::string& dir) {
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Writes the change into a copy of table file `path`, gives the copy the
+// table's mode and owner and renames it over the table; false with a
+// message, the table untouched and the copy gone.
+bool Replace(const std::string& path, const Setting& s, std::string& error) {
+  std::string temp = DirOf(path) + ".kvtable-set-XXXXXX.db";
+  int to = -1;
+  struct stat st;
+  bool ok = MakeCopy(path, temp, to, st, error) && ChangeCopy(temp, s, error);
+  if (ok) (void)KeepOwner(to, st);
+  if (ok && fchmod(to, st.st_mode & 07777) != 0) {
+    error = std::string("cannot give the copy the table's mode: ") + std::strerror(errno);
+    ok = false;
+  }
+  if (to >= 0) close(to);
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::string("cannot replace: ") + std::strerror(errno);
+    ok = false;
+  }
+  if (!ok && to >= 0) unlink(temp.c_str());
+  if (ok) SyncDir(DirOf(path));
+  return ok;
+}
+
+// The file that `dbPath` names: its .db file as the table layer finds it,
+// through any symbolic link, so that the rename replaces the file itself.
+bool RealTableFile(const std::string& dbPath, std::string& path, std::string& error) {
+  std::vector<std::string> files = TableFiles(TableName(dbPath));
+  char* real = files.empty() ? nullptr : realpath(files[0].c_str(), nullptr);
+  if (!real) {
+    error = EngineMessage(PXERR_TABLENOTFOUND);
+    return false;
+  }
+  path = real;
+  std::free(real);
+  if (access(path.c_str(), W_OK) == 0) return true;
+  error = std::string("cannot write: ") + std::strerror(errno);
+  return false;
+}
+
+// Checks the change on the table, then makes it; false with a message.
+bool CheckAndReplace(const std::string& dbPath, const Options& options, Setting& s,
+                     std::string& error) {
+  TableHandle table;
+  if (!OpenTable(dbPath, options, table)) return false;  // reported
+  bool ok = Check(table, options, s, error) && Apply(table, s, false, error);
+  PXTblClose(table);
+  std::string path;
+  if (!ok || !RealTableFile(dbPath, path, error)) return false;
+  // The terminating signals wait until the copy is renamed or removed.
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  ok = Replace(path, s, error);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+int Set(const std::string& dbPath, const std::vector<std::string>& assignments,
+        const Options& options) {
+  Setting s;
+  std::string error;
+  if (dbPath == "-") error = "set changes a table file, not standard input";
+  if (error.empty()) ParseChanges(assignments, s.changes, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "kvtable: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.record) s.record = options.record;
+  if (CheckAndReplace(dbPath, options, s, error)) return 0;
+  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", dbPath.c_str(), error.c_str());
+  return 1;
+}
+
+}  // namespace kvtable
