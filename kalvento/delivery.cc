@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "kalvento/cups.h"
 #include "kalvento/print.h"
 #include "units/eng_vmt.h"
+#include "units/interrupt.h"
 #include "units/strings.h"
 
 namespace delivery {
@@ -26,20 +28,33 @@ bool HasPrefix(const std::string& value, std::string_view prefix) {
 }
 
 // A file made in the temporary directory, removed when it goes (also when
-// a failure ends the run).
+// a failure ends the run) and when a signal ends the process at once.
 struct TempFile {
   std::string path;
   ~TempFile() {
-    if (!path.empty()) ::unlink(path.c_str());
+    if (path.empty()) return;
+    ::unlink(path.c_str());
+    interrupt::ForgetOnDeath(path);
   }
 };
 
+// The temporary directory: TMPDIR, else /tmp; ending in '/'.
+std::string TempDir() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env && *env ? env : "/tmp";
+  return dir.back() == '/' ? dir : dir + "/";
+}
+
 // Makes a new empty temporary file for a PDF; 0 or the failure code.
 int MakeTemp(TempFile& f) {
-  std::string name = "/tmp/kalvento-XXXXXX.pdf";
+  std::string name = TempDir() + "kalvento-XXXXXX.pdf";
   int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) return eng_vmt::IoCode(errno, eng_vmt::Io::Create);
   ::close(fd);
+  if (!interrupt::RemoveOnDeath(name)) {
+    ::unlink(name.c_str());
+    return eng_vmt::IoCode(ENAMETOOLONG, eng_vmt::Io::Create);
+  }
   f.path = name;
   return 0;
 }

@@ -9,8 +9,14 @@
 // 128 + n). A second signal before that ends the process at once.
 //
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
-// Whatever signal ends the process at once, the terminal is restored first.
+// Whatever signal ends the process at once, the terminal is restored first
+// and the files named by RemoveOnDeath are removed.
+//
+// SIGALRM serves Watch: a wait on a connection that must end by a deadline.
 #pragma once
+
+#include <chrono>
+#include <string>
 
 namespace interrupt {
 
@@ -21,5 +27,26 @@ void Install();
 int Pending();
 // Ends the process of signal `sig` as the default action would.
 [[noreturn]] void Die(int sig);
+
+// Has file `path` (a temporary of the run) removed if a signal ends the
+// process at once; a few such files at a time. False when no room is left.
+bool RemoveOnDeath(const std::string& path);
+// No longer removes `path` at death (it is gone or kept).
+void ForgetOnDeath(const std::string& path);
+
+// The descriptor of a connection, read anew at each look (the connection
+// may reconnect): `descriptor(context)`, -1 for none.
+struct Watched {
+  int (*descriptor)(void* context) = nullptr;
+  void* context = nullptr;
+};
+// Until Unwatch, looks at `connection` every tenth of a second and, once
+// `deadline` has passed or a signal asks the run to end, cuts it: its
+// descriptor is replaced by one on which every read and write fails at
+// once, so whatever waits on the connection returns with an error. One
+// connection at a time.
+void Watch(const Watched& connection, std::chrono::steady_clock::time_point deadline);
+// Stops looking; call before the connection is closed.
+void Unwatch();
 
 }  // namespace interrupt
