@@ -54,7 +54,22 @@ struct PrintRun {
 // bound asserted leaves room for a busy machine.
 constexpr double Bound = 30;
 
-TEST(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
+// When the server misbehaves: at the queue look-up, or at the job to a
+// raw queue or to one with a driver (then with a temporary PDF).
+struct When {
+  const char* name;
+  Step step;
+  bool raw;
+};
+const When Whens[] = {
+    {"LookUp", Step::Lookup, true},
+    {"RawJob", Step::Job, true},
+    {"DriverJob", Step::Job, false},
+};
+
+struct CupsFaults : ::testing::TestWithParam<When> {};
+
+TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
   struct Case {
     const char* name;
     Fault fault;
@@ -68,42 +83,34 @@ TEST(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
       {"shorter than its Content-Length", Fault::ShortBody},
       {"endless header lines", Fault::EndlessHeaders},
   };
-  struct When {
-    const char* name;
-    Step step;
-    bool raw;
-  } whens[] = {
-      {"look-up", Step::Lookup, true},
-      {"raw job", Step::Job, true},
-      {"driver job", Step::Job, false},
-  };
-  for (const When& w : whens) {
-    for (const Case& c : faults) {
-      std::string what = std::string(c.name) + " at the " + w.name;
-      SCOPED_TRACE(what);
-      badcups::Server server;
-      server.fault = c.fault;
-      server.step = w.step;
-      server.raw = w.raw;
-      ASSERT_NO_FATAL_FAILURE(badcups::Start(server));
-      PrintRun run;
-      kit::RunResult r = run.Print(server);
-      badcups::Stop(server);
-      std::printf("%-34s at the %-10s  %5.1f s  %7ld KiB peak\n", c.name, w.name, r.seconds,
-                  r.maxRssKiB);
-      EXPECT_LT(r.seconds, Bound);
-      EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
-      EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
-    }
+  const When& w = GetParam();
+  for (const Case& c : faults) {
+    SCOPED_TRACE(c.name);
+    badcups::Server server;
+    server.fault = c.fault;
+    server.step = w.step;
+    server.raw = w.raw;
+    ASSERT_NO_FATAL_FAILURE(badcups::Start(server));
+    PrintRun run;
+    kit::RunResult r = run.Print(server);
+    badcups::Stop(server);
+    std::printf("%-34s at the %-10s  %5.1f s  %7ld KiB peak\n", c.name, w.name, r.seconds,
+                r.maxRssKiB);
+    EXPECT_LT(r.seconds, Bound);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
+    EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, CupsFaults, ::testing::ValuesIn(Whens),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A SIGTERM while the server sends its reply slowly: the run ends within
 // about a second, of the signal (exit status 128 + 15, no error file), and
 // the temporary PDF of a driver queue is gone, also when a second SIGTERM
 // ends the process at once.
-TEST(CupsFaults, SigtermDuringASlowReplyEndsTheRunAtOnce) {
+TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
   struct Case {
     bool raw;
     int signals;
