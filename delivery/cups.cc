@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 
 #include "base/failure.h"
 #include "units/dynlib.h"
@@ -19,12 +21,12 @@ namespace cups {
 namespace {
 
 // The libcups functions this module calls.
-#define KV_CUPS_FUNCTIONS(X)                                                                 \
-  X(cupsDoRequest) X(cupsEncryption) X(cupsGetDefault2) X(cupsGetResponse) X(cupsLastError)  \
-  X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2) X(cupsSetServer) X(cupsUser)        \
-  X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(httpSetTimeout) \
-  X(ippAddString) X(ippDelete) X(ippFindAttribute) X(ippGetInteger) X(ippGetString)          \
-  X(ippLength) X(ippNewRequest) X(ippPort)
+#define KV_CUPS_FUNCTIONS(X)                                                                   \
+  X(cupsEncryption) X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2) X(cupsSetServer)    \
+  X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2)         \
+  X(httpGetFd) X(httpRead2) X(httpSetTimeout) X(httpUpdate) X(ippAddString) X(ippDelete)       \
+  X(ippFindAttribute) X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) X(ippLength)        \
+  X(ippNew) X(ippNewRequest) X(ippPort) X(ippReadIO)
 
 // libcups, loaded on first use so that a run that prints through no queue
 // never loads it and the libraries it pulls in. Each entry has the type of
@@ -55,8 +57,12 @@ const std::string& Load() {
   return failure;
 }
 
-constexpr int ConnectMs = 5000;       // reaching the server
-constexpr double ReplySeconds = 10;   // each wait for the server to take or send data
+constexpr int ConnectMs = 5000;  // reaching the server
+// One exchange with the server, request and answer (a job's document
+// included), from the first byte sent to the last one read.
+constexpr std::chrono::seconds ExchangeTime{10};
+constexpr double WaitSeconds = 10;  // libcups' own bound on each wait, within the exchange's
+constexpr size_t MaxAnswer = 1 << 20;  // an IPP answer larger than this is not one to wait for
 constexpr const char* Title = "Kalvento calendar";
 constexpr const char* RawModel = "Local Raw Printer";  // CUPS's make and model of a queue without a driver
 
@@ -78,7 +84,7 @@ struct Connection {
     lib.cupsSetPasswordCB2(NoPassword, nullptr);
     http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC,
                             lib.cupsEncryption(), 1, ConnectMs, nullptr);
-    if (http) lib.httpSetTimeout(http, ReplySeconds, nullptr, nullptr);
+    if (http) lib.httpSetTimeout(http, WaitSeconds, nullptr, nullptr);
   }
   ~Connection() {
     if (http) lib.httpClose(http);
@@ -88,10 +94,28 @@ struct Connection {
   Connection& operator=(const Connection&) = delete;
 };
 
+// The socket of connection `http`, as the watch reads it.
+int SocketOf(void* http) { return lib.httpGetFd(static_cast<http_t*>(http)); }
+
+// The deadline of one exchange on `http`: from its start until it goes,
+// the connection is cut once ExchangeTime has passed or a signal asks the
+// run to end, so that no reply, however it trickles or never ends, holds
+// the run longer.
+struct Deadline {
+  explicit Deadline(http_t* http) {
+    interrupt::Watch({SocketOf, http}, std::chrono::steady_clock::now() + ExchangeTime);
+  }
+  ~Deadline() { interrupt::Unwatch(); }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+};
+
 // An IPP response, deleted when it goes.
 struct Response {
-  ipp_t* ipp;
-  ~Response() { lib.ippDelete(ipp); }
+  ipp_t* ipp = nullptr;
+  ~Response() {
+    if (ipp) lib.ippDelete(ipp);
+  }
 };
 
 // A name CUPS can hold as a queue: printable ASCII without blank, slash,
@@ -107,71 +131,129 @@ bool ValidName(const std::string& name) {
 
 std::string Resource(const std::string& name) { return "/printers/" + name; }
 
-// A request of operation `op` on queue `name` from this user.
+// A request of operation `op` from this user, on queue `name` unless empty.
 ipp_t* NewRequest(ipp_op_t op, const std::string& name) {
-  char uri[HTTP_MAX_URI];
-  lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                       lib.ippPort(), "/printers/%s", name.c_str());
   ipp_t* request = lib.ippNewRequest(op);
-  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  if (!name.empty()) {
+    char uri[HTTP_MAX_URI];
+    lib.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                         lib.ippPort(), "/printers/%s", name.c_str());
+    lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  }
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                    lib.cupsUser());
   return request;
 }
 
-// The failure code of a request that ended with `status`; `answered` when
-// the server sent an IPP response. A server that is gone, silent or does
-// not know the queue is not ready; one that says no refuses the job.
-int CodeOf(ipp_status_t status, bool answered) {
-  if (!answered)
-    return status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN ||
-                   status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED
-               ? JobRefused
-               : failure::PrinterNotReady;
+// The failure code of an IPP answer of `status`: a server that does not
+// know the queue is not ready; one that says no refuses the job.
+int CodeOf(ipp_status_t status) {
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return failure::PrinterNotReady;
   return status >= IPP_STATUS_REDIRECTION_OTHER_SITE ? JobRefused : 0;
 }
 
-// The default destination's name; empty when there is none.
-std::string DefaultName(http_t* http) {
-  const char* name = lib.cupsGetDefault2(http);
-  return name ? name : "";
-}
-
 // The failure code of an HTTP exchange that ended with `status` before
-// the server's answer: a server that says no refuses the job; one that
-// fails or goes silent is not ready.
+// the server's answer: a server that says no (a password wanted, access
+// forbidden) refuses the job; one that fails, redirects or goes silent is
+// not ready.
 int CodeOf(http_status_t status) {
   return status >= HTTP_STATUS_BAD_REQUEST && status < HTTP_STATUS_SERVER_ERROR
              ? JobRefused
              : failure::PrinterNotReady;
 }
 
-// Sends the file open on `fd` as the document of `request` and reads the
-// server's answer; 0 when it took the job. A pending signal stops the
-// transfer (the server then drops the request).
-int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, off_t size) {
-  // The length announced is that of the whole request, the document included.
-  size_t length = lib.ippLength(request) + static_cast<size_t>(size);
-  http_status_t status = lib.cupsSendRequest(http, request, resource.c_str(), length);
+// Sends the document open on `fd`, `size` bytes, after the request that
+// cupsSendRequest started; the HTTP status that follows (CONTINUE while
+// the server still takes it), or -1 with the read code in `code`. A
+// pending signal stops it (the server then drops the request).
+http_status_t SendDocument(http_t* http, int fd, off_t size, int& code) {
+  http_status_t status = HTTP_STATUS_CONTINUE;
   char buf[64 * 1024];
   size_t left = static_cast<size_t>(size);  // never more than announced
   while (status == HTTP_STATUS_CONTINUE && left > 0) {
-    if (interrupt::Pending()) return failure::PrinterNotReady;
+    if (interrupt::Pending()) return HTTP_STATUS_ERROR;
     ssize_t n = ::read(fd, buf, std::min(left, sizeof buf));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure::IoCode(errno, failure::Io::Read);
-    if (n == 0) return failure::DiskReadError;  // the file shrank
+    if (n <= 0) {
+      code = n < 0 ? failure::IoCode(errno, failure::Io::Read) : failure::DiskReadError;
+      return HTTP_STATUS_ERROR;  // unreadable, or the file shrank
+    }
     left -= static_cast<size_t>(n);
     status = lib.cupsWriteRequestData(http, buf, static_cast<size_t>(n));
   }
+  return status;
+}
+
+// The bytes of an answer, read by ippReadIO.
+struct Bytes {
+  const std::string& data;
+  size_t at = 0;
+};
+ssize_t ReadBytes(void* context, ipp_uchar_t* buffer, size_t wanted) {
+  Bytes& b = *static_cast<Bytes*>(context);
+  size_t n = std::min(wanted, b.data.size() - b.at);
+  std::copy_n(b.data.data() + b.at, n, buffer);
+  b.at += n;
+  return static_cast<ssize_t>(n);
+}
+
+// Reads the server's answer to the request sent on `http`: its headers,
+// then its body, at most MaxAnswer bytes, as one IPP message. 0 with the
+// message in `response`, or the failure code.
+int ReadAnswer(http_t* http, Response& response) {
+  http_status_t status;
+  do status = lib.httpUpdate(http);
+  while (status == HTTP_STATUS_CONTINUE && !interrupt::Pending());
+  if (status != HTTP_STATUS_OK) return CodeOf(status);
+  std::string body;
+  char buf[16 * 1024];
+  ssize_t n;
+  while ((n = lib.httpRead2(http, buf, sizeof buf)) > 0) {
+    if (body.size() + static_cast<size_t>(n) > MaxAnswer) return failure::PrinterNotReady;
+    body.append(buf, static_cast<size_t>(n));
+  }
+  if (n < 0) return failure::PrinterNotReady;
+  Bytes bytes{body};
+  response.ipp = lib.ippNew();
+  if (lib.ippReadIO(&bytes, ReadBytes, 1, nullptr, response.ipp) != IPP_STATE_DATA)
+    return failure::PrinterNotReady;
+  return CodeOf(lib.ippGetStatusCode(response.ipp));
+}
+
+// One exchange on `http` within its deadline: `request` to `resource`,
+// followed by the document open on `fd` (`size` bytes; none when `fd` is
+// -1), and the server's answer into `response`. 0 or the failure code.
+int Exchange(http_t* http, ipp_t* request, const std::string& resource, int fd, off_t size,
+             Response& response) {
+  Deadline deadline(http);
+  // The length announced is that of the whole request, the document included.
+  size_t length = lib.ippLength(request) + static_cast<size_t>(size);
+  http_status_t status = lib.cupsSendRequest(http, request, resource.c_str(), length);
+  int code = failure::PrinterNotReady;
+  if (status == HTTP_STATUS_CONTINUE && fd >= 0) status = SendDocument(http, fd, size, code);
+  if (status == HTTP_STATUS_ERROR) return code;
   if (status != HTTP_STATUS_CONTINUE) return CodeOf(status);
-  Response response{lib.cupsGetResponse(http, resource.c_str())};
-  int code = CodeOf(lib.cupsLastError(), response.ipp != nullptr);
-  if (code != 0) return code;
-  ipp_attribute_t* state = lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
-  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
-  return 0;
+  return ReadAnswer(http, response);
+}
+
+// The default destination's name, as libcups finds it: LPDEST, else
+// PRINTER unless it is "lp", else the server's default; empty when there
+// is none or the server does not answer.
+std::string DefaultName(http_t* http) {
+  const char* env = std::getenv("LPDEST");
+  if (!env) {
+    env = std::getenv("PRINTER");
+    if (env && std::string(env) == "lp") env = nullptr;
+  }
+  if (env) return env;
+  ipp_t* request = lib.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  Response response;
+  int code = Exchange(http, request, "/", -1, 0, response);
+  lib.ippDelete(request);
+  if (code != 0) return "";
+  ipp_attribute_t* name = lib.ippFindAttribute(response.ipp, "printer-name", IPP_TAG_NAME);
+  const char* text = name ? lib.ippGetString(name, 0, nullptr) : nullptr;
+  return text ? text : "";
 }
 
 // Send on the open file `fd`.
@@ -185,9 +267,13 @@ int SendOpen(const Queue& queue, int fd, bool pdf) {
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Title);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                    pdf ? "application/pdf" : "application/vnd.cups-raw");
-  int code = Transfer(c.http, request, Resource(queue.name), fd, st.st_size);
+  Response response;
+  int code = Exchange(c.http, request, Resource(queue.name), fd, st.st_size, response);
   lib.ippDelete(request);
-  return code;
+  if (code != 0) return code;
+  ipp_attribute_t* state = lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
+  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
+  return 0;
 }
 
 }  // namespace
@@ -199,13 +285,16 @@ failure::Status Find(const std::string& name, Queue& queue) {
   Connection c;
   if (!c.http) return notReady;
   queue.name = name.empty() ? DefaultName(c.http) : name;
+  eng_vmt::FailOnSignal();
   if (!ValidName(queue.name)) return notReady;
   ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue.name);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                    "printer-make-and-model");
-  Response response{lib.cupsDoRequest(c.http, request, Resource(queue.name).c_str())};
+  Response response;
+  int code = Exchange(c.http, request, Resource(queue.name), -1, 0, response);
+  lib.ippDelete(request);
   eng_vmt::FailOnSignal();
-  if (CodeOf(lib.cupsLastError(), response.ipp != nullptr) != 0) return notReady;
+  if (code != 0) return notReady;
   ipp_attribute_t* model =
       lib.ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
   const char* text = model ? lib.ippGetString(model, 0, nullptr) : nullptr;

@@ -1,7 +1,9 @@
 // Printing through CUPS: finding a queue on the CUPS server and sending it
 // one job. The only code that sees libcups, which it loads on first use. The server is the one CUPS
-// clients use (CUPS_SERVER, client.conf, else the local scheduler); no
-// call waits on it longer than a few seconds, and none asks for a password.
+// clients use (CUPS_SERVER, client.conf, else the local scheduler). It
+// has 5 s to take the connection and 10 s for each exchange, request and
+// answer; an answer larger than 1 MiB is refused; a signal that asks the
+// run to end cuts the exchange at once; nothing asks for a password.
 #pragma once
 
 #include <string>

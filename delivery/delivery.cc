@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/failure.h"
@@ -36,9 +37,16 @@ struct TempFile {
   }
 };
 
+// The temporary directory: TMPDIR, else /tmp; ending in '/'.
+std::string TempDir() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env && *env ? env : "/tmp";
+  return dir.back() == '/' ? dir : dir + "/";
+}
+
 // Makes a new empty temporary file for a PDF; 0 or the failure code.
 int MakeTemp(TempFile& f) {
-  std::string name = "/tmp/kalvento-XXXXXX.pdf";
+  std::string name = TempDir() + "kalvento-XXXXXX.pdf";
   int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) return failure::IoCode(errno, failure::Io::Create);
   ::close(fd);

@@ -1,9 +1,14 @@
 #include "units/interrupt.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -12,6 +17,7 @@ namespace interrupt {
 
 namespace {
 
+// What the handlers share with the run; a handler can reach nothing else.
 volatile sig_atomic_t Signal = 0;
 
 // The screen's restores, registered when it starts.
@@ -36,6 +42,26 @@ void RemoveTemporaries() {
   }
 }
 
+// The connection being watched, its deadline (steady-clock nanoseconds)
+// and the descriptor that replaces it when it is cut.
+struct WatchState {
+  std::atomic<int (*)(void*)> descriptor{nullptr};
+  std::atomic<void*> context{nullptr};
+  std::atomic<long long> deadline{0};
+  std::atomic<int> null{-1};
+  struct sigaction oldAlarm {};
+};
+WatchState Watching;
+
+constexpr long TickMicroseconds = 100000;
+
+// The steady clock in nanoseconds, as a handler may read it.
+long long NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 // Puts the terminal back and ends the process of `sig`.
 void RestoreAndDie(int sig) {
   if (RestoreOnSignal) RestoreOnSignal();
@@ -48,6 +74,19 @@ void OnSignal(int sig) {
   Signal = sig;
 }
 
+// A tick of Watch: cuts the watched connection once its deadline has
+// passed or a signal asks the run to end.
+void OnAlarm(int) {
+  int saved = errno;
+  int (*descriptor)(void*) = Watching.descriptor.load();
+  if (descriptor && (Signal != 0 || NowNs() >= Watching.deadline.load())) {
+    int fd = descriptor(Watching.context.load());
+    int null = Watching.null.load();
+    if (fd >= 0 && null >= 0 && fd != null) dup2(null, fd);
+  }
+  errno = saved;
+}
+
 // Sets `handler` for `sig` unless the signal is ignored or handled already.
 // No SA_RESTART: a wait for a key or a device returns.
 void Catch(int sig, void (*handler)(int)) {
@@ -57,6 +96,14 @@ void Catch(int sig, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, nullptr);
+}
+
+// Starts or stops (0) the ticks of Watch.
+void SetTicks(long microseconds) {
+  itimerval t{};
+  t.it_interval.tv_usec = microseconds;
+  t.it_value.tv_usec = microseconds;
+  setitimer(ITIMER_REAL, &t, nullptr);
 }
 
 }  // namespace
@@ -105,6 +152,28 @@ int AddTemporary(const std::string& path) {
 
 void DropTemporary(int slot) {
   if (slot >= 0) Temporaries[slot].used = 0;
+}
+
+void Watch(const Watched& connection, std::chrono::steady_clock::time_point deadline) {
+  Watching.null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  Watching.deadline =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+  Watching.context = connection.context;
+  Watching.descriptor = connection.descriptor;
+  struct sigaction sa {};
+  sa.sa_handler = OnAlarm;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGALRM, &sa, &Watching.oldAlarm);
+  SetTicks(TickMicroseconds);
+}
+
+void Unwatch() {
+  SetTicks(0);
+  Watching.descriptor = nullptr;
+  sigaction(SIGALRM, &Watching.oldAlarm, nullptr);
+  if (Watching.null >= 0) close(Watching.null);
+  Watching.null = -1;
 }
 
 }  // namespace interrupt

@@ -15,8 +15,11 @@
 //
 // SIGXFSZ is ignored: a write past a file-size limit fails with EFBIG and
 // ends the run as a full disk does.
+//
+// SIGALRM serves Watch: a wait on a connection that must end by a deadline.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace interrupt {
@@ -43,5 +46,20 @@ int AddTemporary(const std::string& path);
 // Forgets the temporary file of `slot` (once it is renamed or removed);
 // -1 does nothing.
 void DropTemporary(int slot);
+
+// The descriptor of a connection, read anew at each look (the connection
+// may reconnect): `descriptor(context)`, -1 for none.
+struct Watched {
+  int (*descriptor)(void* context) = nullptr;
+  void* context = nullptr;
+};
+// Until Unwatch, looks at `connection` every tenth of a second and, once
+// `deadline` has passed or a signal asks the run to end, cuts it: its
+// descriptor is replaced by one on which every read and write fails at
+// once, so whatever waits on the connection returns with an error. One
+// connection at a time.
+void Watch(const Watched& connection, std::chrono::steady_clock::time_point deadline);
+// Stops looking; call before the connection is closed.
+void Unwatch();
 
 }  // namespace interrupt

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,17 +89,21 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int 
     _exit(127);
   }
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  struct rusage usage {};
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(timeoutSec);
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       ADD_FAILURE() << argv[0] << " did not finish within " << timeoutSec << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.maxRssKiB = usage.ru_maxrss;
   r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
   return r;

@@ -24,6 +24,8 @@ std::vector<std::string> Lines(const std::string& text);
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out, err;
+  double seconds = 0;  // how long it ran
+  long maxRssKiB = 0;  // its peak resident memory
 };
 // Runs argv[0] with standard input from /dev/null, in `cwd` when given,
 // killing it after `timeoutSec` seconds.

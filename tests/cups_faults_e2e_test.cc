@@ -1,0 +1,143 @@
+// Call type "P" through the built program against CUPS servers that
+// misbehave (tests/badcups.h): every print ends within the deadline of its
+// exchange, "Printer not ready" in the error file, and nothing is left in
+// the temporary directory; a SIGTERM during a slow reply ends the run at
+// once through the end-of-run path.
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kalvento/settings.h"
+#include "tests/badcups.h"
+#include "tests/kit.h"
+
+namespace {
+
+using badcups::Fault;
+using badcups::Step;
+
+// The names in directory `dir`.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+// A private directory with a print file and port "CUPS:q", and an empty
+// temporary directory for the run.
+struct PrintRun {
+  std::string dir = kit::TempDir(), tmp = kit::TempDir();
+  PrintRun() {
+    kit::WriteFile(dir + PrintFile_a, "\x1B" "E" "a calendar\r\nof two lines\r\n");
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", "CUPS:q").Csv());
+  }
+  // Call type "P" against `server`.
+  kit::RunResult Print(const badcups::Server& server) {
+    return kit::Run({"/usr/bin/env", "-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=" + server.socket,
+                     "HOME=" + server.dir, "TMPDIR=" + tmp, kit::KalventoBin(), "P", dir, "Color",
+                     "ascii", ""},
+                    "", 60);
+  }
+};
+
+// The deadline of one exchange: 5 s to connect, 10 s for the rest; the
+// bound asserted leaves room for a busy machine.
+constexpr double Bound = 30;
+
+// When the server misbehaves: at the queue look-up, or at the job to a
+// raw queue or to one with a driver (then with a temporary PDF).
+struct When {
+  const char* name;
+  Step step;
+  bool raw;
+};
+const When Whens[] = {
+    {"LookUp", Step::Lookup, true},
+    {"RawJob", Step::Job, true},
+    {"DriverJob", Step::Job, false},
+};
+
+struct CupsFaults : ::testing::TestWithParam<When> {};
+
+TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
+  struct Case {
+    const char* name;
+    Fault fault;
+  } faults[] = {
+      {"silent", Fault::Silent},
+      {"endless chunks", Fault::EndlessChunks},
+      {"endless attributes", Fault::EndlessAttributes},
+      {"one byte every 5 s", Fault::Trickle},
+      {"100 Continue over and over", Fault::EndlessContinue},
+      {"redirect to itself", Fault::RedirectToItself},
+      {"shorter than its Content-Length", Fault::ShortBody},
+      {"endless header lines", Fault::EndlessHeaders},
+  };
+  const When& w = GetParam();
+  for (const Case& c : faults) {
+    SCOPED_TRACE(c.name);
+    badcups::Server server;
+    server.fault = c.fault;
+    server.step = w.step;
+    server.raw = w.raw;
+    ASSERT_NO_FATAL_FAILURE(badcups::Start(server));
+    PrintRun run;
+    kit::RunResult r = run.Print(server);
+    badcups::Stop(server);
+    std::printf("%-34s at the %-10s  %5.1f s  %7ld KiB peak\n", c.name, w.name, r.seconds,
+                r.maxRssKiB);
+    EXPECT_LT(r.seconds, Bound);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
+    EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CupsFaults, ::testing::ValuesIn(Whens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A SIGTERM while the server sends its reply slowly: the run ends within
+// about a second, of the signal (exit status 128 + 15, no error file), and
+// the temporary PDF of a driver queue is gone, also when a second SIGTERM
+// ends the process at once.
+TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
+  struct Case {
+    bool raw;
+    int signals;
+  } cases[] = {{true, 1}, {false, 1}, {false, 2}};
+  for (const Case& c : cases) {
+    bool raw = c.raw;
+    SCOPED_TRACE(std::string(raw ? "raw queue, " : "driver queue, ") + std::to_string(c.signals) +
+                 " SIGTERM");
+    badcups::Server server;
+    server.fault = Fault::Trickle;
+    server.step = Step::Job;
+    server.raw = raw;
+    server.signals = c.signals;
+    ASSERT_NO_FATAL_FAILURE(badcups::Start(server));
+    PrintRun run;
+    kit::RunResult r = run.Print(server);
+    auto end = std::chrono::steady_clock::now().time_since_epoch();
+    badcups::Stop(server);
+    ASSERT_NE(server.signalledNs, 0);
+    double after = std::chrono::duration<double>(end - std::chrono::nanoseconds(server.signalledNs)).count();
+    std::printf("%d SIGTERM during a slow reply (%s): the run ended %.2f s after the first\n",
+                c.signals, raw ? "raw" : "driver", after);
+    EXPECT_LT(after, 3.0);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_FALSE(kit::Exists(run.dir + ErrorFile_a));
+    EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
+  }
+}
+
+}  // namespace
