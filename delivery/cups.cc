@@ -43,17 +43,9 @@ constexpr const char* Library = "libcups.so.2";
 // Loads libcups once; empty when `lib` is ready, else the reason it is not
 // (the library or one of its functions cannot be found).
 const std::string& Load() {
-  static const std::string failure = [] {
-    std::string why;
-    void* handle = dynlib::Open(Library, why);
-    if (!handle) return why;
-#define KV_CUPS_LOAD(name)                                                        \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dynlib::Function(handle, #name)); \
-  if (!lib.name) return std::string("cannot load ") + Library + ": no " #name;
-    KV_CUPS_FUNCTIONS(KV_CUPS_LOAD)
-#undef KV_CUPS_LOAD
-    return std::string();
-  }();
+#define KV_CUPS_TABLE(name) KV_DYNLIB_ENTRY(lib, name)
+  static const std::string failure = dynlib::Load(Library, {KV_CUPS_FUNCTIONS(KV_CUPS_TABLE)});
+#undef KV_CUPS_TABLE
   return failure;
 }
 

@@ -8,21 +8,14 @@ Api lib;
 
 namespace {
 
-// Loads the functions; empty, else why they could not be loaded.
+// Loads the three libraries; empty, else why they could not be loaded.
 std::string LoadAll() {
-  std::string why;
-  void* handle = nullptr;
-#define KV_PDF_LOAD(name)                                                           \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dynlib::Function(handle, #name)); \
-  if (!lib.name) return "cannot load " #name;
-  if (!(handle = dynlib::Open("libcairo.so.2", why))) return why;
-  KV_CAIRO_FUNCTIONS(KV_PDF_LOAD)
-  if (!(handle = dynlib::Open("libfontconfig.so.1", why))) return why;
-  KV_FONTCONFIG_FUNCTIONS(KV_PDF_LOAD)
-  if (!(handle = dynlib::Open("libpaper.so.1", why))) return why;
-  KV_PAPER_FUNCTIONS(KV_PDF_LOAD)
-#undef KV_PDF_LOAD
-  return "";
+#define KV_PDF_TABLE(name) KV_DYNLIB_ENTRY(lib, name)
+  std::string why = dynlib::Load("libcairo.so.2", {KV_CAIRO_FUNCTIONS(KV_PDF_TABLE)});
+  if (why.empty()) why = dynlib::Load("libfontconfig.so.1", {KV_FONTCONFIG_FUNCTIONS(KV_PDF_TABLE)});
+  if (why.empty()) why = dynlib::Load("libpaper.so.1", {KV_PAPER_FUNCTIONS(KV_PDF_TABLE)});
+#undef KV_PDF_TABLE
+  return why;
 }
 
 }  // namespace

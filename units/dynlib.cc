@@ -2,16 +2,24 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 namespace dynlib {
 
-void* Open(const char* file, std::string& why) {
+std::string Load(const char* file, std::initializer_list<Entry> table) {
   void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  if (handle) return handle;
-  const char* error = ::dlerror();
-  why = std::string("cannot load ") + (error ? error : file);
-  return nullptr;
+  if (!handle) {
+    const char* error = ::dlerror();
+    return std::string("cannot load ") + (error ? error : file);
+  }
+  for (const Entry& e : table) {
+    void* address = ::dlsym(handle, e.name);
+    if (!address) return std::string("cannot load ") + file + ": no " + e.name;
+    // A function pointer has the size of a data pointer on every system dlsym serves.
+    static_assert(sizeof address == sizeof(void (*)()));
+    std::memcpy(e.slot, &address, sizeof address);
+  }
+  return "";
 }
-
-void* Function(void* handle, const char* name) { return ::dlsym(handle, name); }
 
 }  // namespace dynlib

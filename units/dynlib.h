@@ -2,14 +2,24 @@
 // them does not pay for loading them at its start.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace dynlib {
 
-// Opens shared library `file`; null, with "cannot load ..." and the
-// loader's reason in `why`, when it cannot be loaded.
-void* Open(const char* file, std::string& why);
-// The address of function `name` in library `handle`; null when it has none.
-void* Function(void* handle, const char* name);
+// One function of a library to look up: its name, and the function
+// pointer (of that function's type) that receives its address.
+struct Entry {
+  const char* name;
+  void* slot;
+};
+
+// Opens shared library `file` and fills the slot of every entry of
+// `table`. Empty when all are found; else why not ("cannot load ..." with
+// the loader's reason, or the library and the function it lacks).
+std::string Load(const char* file, std::initializer_list<Entry> table);
 
 }  // namespace dynlib
+
+// The entry of function `name` whose pointer is api.name.
+#define KV_DYNLIB_ENTRY(api, name) dynlib::Entry{#name, &api.name},
