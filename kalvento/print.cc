@@ -240,7 +240,7 @@ void BrowsePrint(bool engineNotStarted) {
   for (;;) {
     textloc::TextFile calendar;
     calendar.Name = settings::PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, settings::Monitor_a, message);
+    bool leave = browse::Browser(calendar, settings::Monitor_a, message, "");
     textloc::Close(calendar);
     if (leave) return;
     if (startEngine) {

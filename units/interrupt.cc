@@ -34,10 +34,14 @@ void Catch(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// Notes a change of the terminal's size.
+void OnResize(int) { terminal::NoteResize(); }
+
 }  // namespace
 
 void Install() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
+  Catch(SIGWINCH, OnResize);
   for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
 }
 

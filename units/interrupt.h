@@ -10,6 +10,10 @@
 //
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
 // Whatever signal ends the process at once, the terminal is restored first.
+//
+// SIGWINCH, a change of the terminal's size, is noted for the terminal
+// (terminal::NoteResize): it ends a wait for a key, whose reader then
+// follows the new size; it never ends the run.
 #pragma once
 
 namespace interrupt {
