@@ -158,7 +158,7 @@ void DrawBox(const View& v, std::string message, std::string detail, bool wait) 
   const int inside = std::clamp(static_cast<int>(detail.size()), BoxInside, v.width - 4);
   detail = detail.substr(0, static_cast<size_t>(inside));
   message = message.substr(0, BoxInside);
-  const int left = 15 + Dx(v) - (inside - BoxInside) / 2, top = 15 + Dy(v);
+  const int left = std::max(1, 15 + Dx(v) - (inside - BoxInside) / 2), top = 15 + Dy(v);
   const int centre = left + 2 + inside / 2 - 1;  // column 39 on 80 by 25
   const int sides = detail.empty() ? 2 : 3;
   using namespace pagekit;
@@ -171,7 +171,8 @@ void DrawBox(const View& v, std::string message, std::string detail, bool wait) 
       top + sides + 1, at);
   const int h = static_cast<int>(message.size()) / 2;
   Put(message, centre - h, top + 1, at);
-  if (!detail.empty()) Put(detail, centre - static_cast<int>(detail.size()) / 2, top + 2, at);
+  if (!detail.empty())
+    Put(detail, left + 2 + (inside - static_cast<int>(detail.size())) / 2, top + 2, at);
   if (wait) Put("Press any key", centre - 6, top + sides, at);
   else Put("...", centre + 1 + h, top + 1, static_cast<uint8_t>(at | Blink));
 }

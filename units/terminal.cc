@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -251,6 +252,14 @@ bool TakeResize() {
   return true;
 }
 
+// Waits until the terminal has input or a signal ends the wait. The wait is
+// ours, not curses': a signal that ended a curses read would leave an error
+// in its queue of keys for the next read.
+void WaitForInput() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  poll(&p, 1, -1);
+}
+
 // Makes a resize event; true, for the reader to return.
 bool ResizeEvent(KeyEvent& ev) {
   ev = KeyEvent{};
@@ -365,14 +374,15 @@ void SetWheel(bool on) {
 bool ReadEvent(KeyEvent& ev, bool wait) {
   if (!Start()) return false;
   for (;;) {
-    // A resize noted while no wait ran would otherwise wait for the next key.
     if (TakeResize()) return ResizeEvent(ev);
     wint_t wc;
-    int r = Get(wc, wait ? -1 : 0);
-    if (r == ERR) {
+    int r = Get(wc, 0);
+    if (r == ERR && wait) {
+      WaitForInput();
       if (TakeResize()) return ResizeEvent(ev);
-      return false;
+      r = Get(wc, 0);  // the input, or the resize of curses' own handler
     }
+    if (r == ERR) return false;
     if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
       Redraw();
       return ResizeEvent(ev);
