@@ -70,9 +70,11 @@ int TextRows(const View& v) { return v.height - 2; }
 int Dx(const View& v) { return (v.width - PcWidth) / 2; }
 int Dy(const View& v) { return (v.height - PcHeight) / 2; }
 
-// Sizes the screen to the terminal; a new size is noted in `refit`.
+// Sizes the screen to the terminal; a size new to the view is noted in
+// `refit`.
 void Fit(View& v) {
-  if (!fw::CheckWidthHeight()) return;
+  fw::CheckWidthHeight();
+  if (v.width == fw::ScreenWidth && v.height == fw::ScreenHeight) return;
   v.width = fw::ScreenWidth;
   v.height = fw::ScreenHeight;
   v.refit = true;

@@ -170,12 +170,12 @@ void Reset() {
   for (Cell& cell : Display) cell = static_cast<Cell>(Blank | (StartAttr << 8));
 }
 
-bool CheckWidthHeight() {
+void CheckWidthHeight() {
   int cols = terminal::MinWidth, rows = terminal::MinHeight;
   terminal::Size(cols, rows);
   const int width = std::clamp(cols, terminal::MinWidth, MaxWidth);
   const int height = std::clamp(rows, terminal::MinHeight, MaxHeight);
-  if (width == ScreenWidth && height == ScreenHeight) return false;
+  if (width == ScreenWidth && height == ScreenHeight) return;
   ScreenWidth = static_cast<uint8_t>(width);
   ScreenHeight = static_cast<uint8_t>(height);
   for (int i = 0; i < width * height; ++i) Display[i] = static_cast<Cell>(Blank | (C.attr << 8));
@@ -183,7 +183,6 @@ bool CheckWidthHeight() {
   C.x2 = width;
   C.y2 = height;
   C.col = C.row = 1;
-  return true;
 }
 
 }  // namespace fw

@@ -27,8 +27,8 @@ extern WordArray Display;
 // Sizes the screen to the terminal: its columns and rows, at least 80 by 25
 // and at most 255 by 255; 80 by 25 without a terminal. A new size blanks
 // the cells in the current attribute, makes the window the whole screen and
-// puts the cursor at its top-left corner. True when the size changed.
-bool CheckWidthHeight();
+// puts the cursor at its top-left corner.
+void CheckWidthHeight();
 
 // Writes the characters of S with attribute `at` into consecutive cells from
 // column co of row ro (both from 1); a long text runs on into the next row,
