@@ -252,12 +252,12 @@ bool TakeResize() {
   return true;
 }
 
-// Waits until the terminal has input or a signal ends the wait. The wait is
-// ours, not curses': a signal that ended a curses read would leave an error
-// in its queue of keys for the next read.
-void WaitForInput() {
+// Waits until the terminal has input or a signal ends the wait; true for
+// input (not a hang-up). The wait is ours, not curses': a signal that ended
+// a curses read would leave an error in its queue of keys for the next read.
+bool WaitForInput() {
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-  poll(&p, 1, -1);
+  return poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 // Makes a resize event; true, for the reader to return.
@@ -378,9 +378,10 @@ bool ReadEvent(KeyEvent& ev, bool wait) {
     wint_t wc;
     int r = Get(wc, 0);
     if (r == ERR && wait) {
-      WaitForInput();
+      bool input = WaitForInput();
       if (TakeResize()) return ResizeEvent(ev);
       r = Get(wc, 0);  // the input, or the resize of curses' own handler
+      if (r == ERR && input) continue;  // bytes that make no key yet
     }
     if (r == ERR) return false;
     if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
