@@ -72,19 +72,20 @@ failure::Status PrintFile(bool reportErrors) {
 }
 
 void BrowsePrint(bool engineNotStarted) {
-  std::string message;
+  failure::Status printed;
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
     calendar.Name = settings::PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, settings::Monitor_a, message);
+    bool leave = browse::Browser(calendar, settings::Monitor_a, port::Message(printed.code),
+                                 printed.message);
     textloc::Close(calendar);
     if (leave) return;
     if (startEngine) {
       eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
-    message = port::Message(PrintFile(true).code);
+    printed = PrintFile(true);
   }
 }
 

@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "base/failure.h"
 #include "screen/fwrite.h"
 #include "screen/keyboard.h"
 #include "screen/linesearch.h"
+#include "screen/terminal.h"
 #include "units/pagekit.h"
 #include "units/strings.h"
 
@@ -16,10 +19,13 @@ namespace browse {
 
 namespace {
 
-constexpr int Width = 80;
 constexpr uint8_t Blink = 0x80;
 constexpr int FirstTextRow = 2;
-constexpr int KeysRow = 25;
+// The PC screen that the fixed layouts (help, boxes) are drawn for; on a
+// larger screen they are centred.
+constexpr int PcWidth = 80, PcHeight = 25;
+constexpr int BoxInside = 46;  // the message box's inner width
+const char* const Title = "Kalvento Calendar";
 
 // Key codes of the key table: numeric pad (00h) and cursor block (E0h).
 enum : uint16_t {
@@ -54,7 +60,38 @@ struct View {
   int32_t top = 0;
   int32_t column = 1;
   std::string search;
+  int width = PcWidth, height = PcHeight;  // the screen, fitted to the terminal
+  bool refit = false;  // the screen took a new size that the text rows lack
 };
+
+// The text rows shown: all but the title row and the key row.
+int TextRows(const View& v) { return v.height - 2; }
+// The column and row offsets that centre an 80 by 25 layout on the screen.
+int Dx(const View& v) { return (v.width - PcWidth) / 2; }
+int Dy(const View& v) { return (v.height - PcHeight) / 2; }
+
+// Sizes the screen to the terminal; a size new to the view is noted in
+// `refit`.
+void Fit(View& v) {
+  fw::CheckWidthHeight();
+  if (v.width == fw::ScreenWidth && v.height == fw::ScreenHeight) return;
+  v.width = fw::ScreenWidth;
+  v.height = fw::ScreenHeight;
+  v.refit = true;
+}
+
+// Waits for a key; a resize of the terminal fits the screen and, when its
+// size changed, has `draw` show it anew.
+template <typename Draw>
+void WaitForKey(View& v, Draw draw) {
+  for (;;) {
+    keyboard::Input in = keyboard::ReadInput();
+    if (in.kind == keyboard::Input::Kind::Key) return;
+    if (in.kind != keyboard::Input::Kind::Resize) continue;
+    Fit(v);
+    if (v.refit) draw();
+  }
+}
 
 // Composes a whole screen before the terminal shows it.
 struct Update {
@@ -70,7 +107,8 @@ void Check(textloc::TextFile& f, failure::Io call = failure::Io::Read) {
   if (f.IoResult != 0) failure::FailIo(f.IoResult, call);
 }
 
-std::string Row(const std::string& text) { return strings::Pad(text, ' ', Width); }
+// `text` padded or cut to the screen's width.
+std::string Row(const View& v, const std::string& text) { return strings::Pad(text, ' ', v.width); }
 
 void Put(const std::string& text, int col, int row, uint8_t at) {
   fw::FastWrite(text, static_cast<uint8_t>(col), static_cast<uint8_t>(row), at);
@@ -82,78 +120,104 @@ std::string LineIndicator(const View& v) {
   return std::to_string(v.top + 1);
 }
 
-// Rows 1 and 25, and the 23 text rows when `text`; the cursor ends on row 2.
+// The title row and the key row (the last), and the text rows when `text`;
+// the title centred, the line and column values right-aligned; the cursor
+// ends on row 2.
 void DrawFrame(View& v, bool text) {
   Update update;
-  fw::GotoXY(1, KeysRow);
-  Put(Row(""), 1, 1, v.at.title);
-  Put("Kalvento Calendar", 32, 1, v.at.title);
-  Put(Row(" Keys: \x18\x19\x1B\x1A  PgUp  PgDn  F1=Help  Esc=Exit  "), 1, KeysRow, v.at.keys);
-  Put("Line # ", 53, KeysRow, v.at.keys);
-  Put(strings::Pad(LineIndicator(v), ' ', 8), 60, KeysRow, v.at.values);
-  Put("Col # ", 68, KeysRow, v.at.keys);
-  Put(strings::Pad(std::to_string(v.column), ' ', 5), 75, KeysRow, v.at.values);
+  const int keys = v.height, w = v.width;
+  fw::GotoXY(1, keys);
+  Put(Row(v, ""), 1, 1, v.at.title);
+  Put(Title, (w - static_cast<int>(strlen(Title))) / 2 + 1, 1, v.at.title);
+  Put(Row(v, " Keys: \x18\x19\x1B\x1A  PgUp  PgDn  F1=Help  Esc=Exit  "), 1, keys, v.at.keys);
+  Put("Line # ", w - 27, keys, v.at.keys);
+  Put(strings::Pad(LineIndicator(v), ' ', 8), w - 20, keys, v.at.values);
+  Put("Col # ", w - 12, keys, v.at.keys);
+  Put(strings::Pad(std::to_string(v.column), ' ', 5), w - 5, keys, v.at.values);
   if (text) {
     if (v.top < v.index.lines) GoToLine(*v.f, v.index, v.top);
     std::string line;
-    for (int r = 0; r < TextRows; ++r) {
+    for (int r = 0; r < TextRows(v); ++r) {
       std::string shown;
       if (v.top + r < v.index.lines) {
         textloc::ReadLine(*v.f, line);
         Check(*v.f);
-        if (static_cast<size_t>(v.column) <= line.size()) shown = line.substr(v.column - 1, Width);
+        if (static_cast<size_t>(v.column) <= line.size()) shown = line.substr(v.column - 1, w);
       }
-      Put(Row(shown), 1, FirstTextRow + r, v.at.text);
+      Put(Row(v, shown), 1, FirstTextRow + r, v.at.text);
     }
   }
   fw::GotoXY(1, FirstTextRow);
 }
 
-// The double-line box of rows 15 to 18 with `message`; waits for a key
-// when `wait`.
-void MessageBox(const View& v, std::string message, bool wait) {
-  uint8_t at = wait ? v.at.alert : v.at.box;
-  fw::BeginUpdate();
+// The double-line box with `message`, where rows 15 to 18 from column 15
+// hold it on 80 by 25 and centred alike on a larger screen, where it also
+// shows `detail` on a row of its own (the box widened for it as far as the
+// screen allows); "Press any key" when `wait`, else a blinking "...".
+void DrawBox(const View& v, std::string message, std::string detail, bool wait) {
+  const uint8_t at = wait ? v.at.alert : v.at.box;
+  if (v.width == PcWidth && v.height == PcHeight) detail.clear();
+  const int inside = std::clamp(static_cast<int>(detail.size()), BoxInside, v.width - 4);
+  detail = detail.substr(0, static_cast<size_t>(inside));
+  message = message.substr(0, BoxInside);
+  const int left = std::max(1, 15 + Dx(v) - (inside - BoxInside) / 2), top = 15 + Dy(v);
+  const int centre = left + 2 + inside / 2 - 1;  // column 39 on 80 by 25
+  const int sides = detail.empty() ? 2 : 3;
   using namespace pagekit;
-  const std::string top = RuleLine(DoubleDownRight, DoubleHorizontal, 46, 1, ' ', DoubleDownLeft);
-  const std::string side = RuleLine(DoubleVertical, ' ', 46, 1, ' ', DoubleVertical);
-  const std::string bottom = RuleLine(DoubleUpRight, DoubleHorizontal, 46, 1, ' ', DoubleUpLeft);
-  Put(" " + top + " ", 15, 15, at);
-  Put(" " + side + " ", 15, 16, at);
-  Put(" " + side + " ", 15, 17, at);
-  Put(" " + bottom + " ", 15, 18, at);
-  message = message.substr(0, 46);
-  int h = static_cast<int>(message.size()) / 2;
-  Put(message, 39 - h, 16, at);
-  if (!wait) {
-    Put("...", 40 + h, 16, static_cast<uint8_t>(at | Blink));
-    fw::EndUpdate();
-    return;
+  Update update;
+  Put(" " + RuleLine(DoubleDownRight, DoubleHorizontal, inside, 1, ' ', DoubleDownLeft) + " ", left,
+      top, at);
+  for (int r = 1; r <= sides; ++r)
+    Put(" " + RuleLine(DoubleVertical, ' ', inside, 1, ' ', DoubleVertical) + " ", left, top + r, at);
+  Put(" " + RuleLine(DoubleUpRight, DoubleHorizontal, inside, 1, ' ', DoubleUpLeft) + " ", left,
+      top + sides + 1, at);
+  const int h = static_cast<int>(message.size()) / 2;
+  Put(message, centre - h, top + 1, at);
+  if (!detail.empty())
+    Put(detail, left + 2 + (inside - static_cast<int>(detail.size())) / 2, top + 2, at);
+  if (wait) Put("Press any key", centre - 6, top + sides, at);
+  else Put("...", centre + 1 + h, top + 1, static_cast<uint8_t>(at | Blink));
+}
+
+// The message box (DrawBox); waits for a key when `wait`, drawing the
+// screen and the box anew when the terminal's size changes meanwhile.
+void MessageBox(View& v, const std::string& message, const std::string& detail, bool wait) {
+  if (!wait) return DrawBox(v, message, detail, false);
+  {
+    Update update;
+    DrawBox(v, message, detail, true);
+    HideCursor();
   }
-  Put("Press any key", 33, 17, at);
-  HideCursor();
-  fw::EndUpdate();
-  keyboard::ReadKeyEnh();
+  WaitForKey(v, [&] {
+    Update update;
+    DrawFrame(v, true);
+    DrawBox(v, message, detail, true);
+  });
   ShowCursor();
 }
 
-void HelpScreen(const View& v) {
-  fw::BeginUpdate();
+// The help screen: the title row, and the help text centred as an 80 by 25
+// screen's would be.
+void DrawHelp(const View& v) {
+  Update update;
   HideCursor();
   fw::SetTextAttr(v.at.text);
   fw::ClrScr();
-  Put(Row("Kalvento"), 1, 1, v.at.title);
-  Put("Calendar Browsing Help Screen", 25, 4, v.at.text);
-  int row = 7;
+  Put(Row(v, "Kalvento"), 1, 1, v.at.title);
+  Put("Calendar Browsing Help Screen", 25 + Dx(v), 4 + Dy(v), v.at.text);
+  int row = 7 + Dy(v);
   for (const auto& h : HelpLines) {
     // Key names at characters 1 and 36, their descriptions at 11 and 50.
     std::string text = strings::Pad(h[0], ' ', 10);
     text += h[2][0] ? strings::Pad(h[1], ' ', 25) + strings::Pad(h[2], ' ', 14) + h[3] : h[1];
-    Put(text, 5, row, v.at.text);
+    Put(text, 5 + Dx(v), row, v.at.text);
     row += 2;
   }
-  fw::EndUpdate();
-  keyboard::ReadKeyEnh();
+}
+
+void HelpScreen(View& v) {
+  DrawHelp(v);
+  WaitForKey(v, [&] { DrawHelp(v); });
   ShowCursor();
 }
 
@@ -163,14 +227,14 @@ bool Prompt(const View& v, const std::string& prompt, std::string& entry) {
   int col = static_cast<int>(prompt.size()) + 1;
   {
     Update update;
-    Put(Row(prompt), 1, 1, v.at.prompt);
+    Put(Row(v, prompt), 1, 1, v.at.prompt);
     fw::GotoXY(col, 1);
   }
   fw::SetTextAttr(v.at.input);
   bool cancelled = false;
-  entry = keyboard::ReadLine(Width - col, &cancelled);
+  entry = keyboard::ReadLine(v.width - col, &cancelled);
   fw::SetTextAttr(v.at.text);
-  fw::GotoXY(1, KeysRow);
+  fw::GotoXY(1, v.height);
   return !cancelled;
 }
 
@@ -178,7 +242,7 @@ bool Prompt(const View& v, const std::string& prompt, std::string& entry) {
 // the place is off to the side, Column) move to it.
 bool Search(View& v) {
   if (!v.search.empty()) {
-    Put(Row("Searching"), 1, 1, v.at.prompt);
+    Put(Row(v, "Searching"), 1, 1, v.at.prompt);
     Put("...", 10, 1, static_cast<uint8_t>(v.at.prompt | Blink));
     linesearch::Match m;
     bool found = false;
@@ -189,12 +253,17 @@ bool Search(View& v) {
     }
     if (found) {
       v.top = LineAt(*v.f, v.index, m.lineStart);
-      if (m.position < v.column || m.position > v.column + Width) v.column = m.position;
+      if (m.position < v.column || m.position > v.column + v.width) v.column = m.position;
       return true;
     }
   }
-  Put(Row("*** Not Found ***"), 1, 1, v.at.prompt);
-  keyboard::ReadKeyEnh();
+  auto notFound = [&] { Put(Row(v, "*** Not Found ***"), 1, 1, v.at.prompt); };
+  notFound();
+  WaitForKey(v, [&] {
+    Update update;
+    DrawFrame(v, true);
+    notFound();
+  });
   return false;
 }
 
@@ -220,14 +289,14 @@ void Jump(View& v) {
   std::string entry;
   int32_t n = 0;
   if (!Prompt(v, "Line #: ", entry) || !ParseNumber(entry, n)) return;
-  v.top = std::max(0, std::min(n, v.index.lines - TextRows));
+  v.top = std::max(0, std::min(n, v.index.lines - TextRows(v)));
 }
 
 // Acts on one key; `redraw` is set when the text rows must be drawn anew.
 enum class Outcome { Stay, Print, Leave };
 Outcome OnKey(View& v, uint16_t key, bool& redraw) {
   const int32_t lines = v.index.lines, longest = v.index.longest;
-  const int32_t top = v.top, column = v.column;
+  const int32_t top = v.top, column = v.column, rows = TextRows(v);
   switch (key) {
     case F1: HelpScreen(v); redraw = true; return Outcome::Stay;
     case Left: case LeftE: if (column > 1) v.column = column - 1; break;
@@ -237,15 +306,15 @@ Outcome OnKey(View& v, uint16_t key, bool& redraw) {
       if (column < longest) v.column = std::min(longest, column + 40);
       break;
     case CtrlHome: case CtrlHomeE: v.column = 1; break;
-    case CtrlEnd: case CtrlEndE: v.column = longest > Width ? longest - Width : 1; break;
+    case CtrlEnd: case CtrlEndE: v.column = longest > v.width ? longest - v.width : 1; break;
     case Up: case UpE: if (top >= 1) v.top = top - 1; break;
     case Down: case DownE: if (top < lines) v.top = top + 1; break;
-    case PgUp: case PgUpE: if (top > 0) v.top = std::max(0, top - TextRows); break;
+    case PgUp: case PgUpE: if (top > 0) v.top = std::max(0, top - rows); break;
     case PgDn: case PgDnE:
-      if (top < lines - TextRows) v.top = std::min(top + TextRows, lines - TextRows);
+      if (top < lines - rows) v.top = std::min(top + rows, lines - rows);
       break;
     case Home: case HomeE: v.top = 0; break;
-    case End: case EndE: v.top = std::max(1, lines - TextRows); break;
+    case End: case EndE: v.top = std::max(1, lines - rows); break;
     case CtrlZ: {
       std::string entry;
       if (!Prompt(v, "Search String: ", entry)) break;
@@ -259,12 +328,22 @@ Outcome OnKey(View& v, uint16_t key, bool& redraw) {
       if (!Search(v)) v.top = top;
       break;
     case JUpper: case JLower: Jump(v); break;
-    case CtrlP: case AltP: case AltF7: MessageBox(v, "Printing", false); return Outcome::Print;
-    case Esc: case F2: MessageBox(v, "Returning", false); return Outcome::Leave;
+    case CtrlP: case AltP: case AltF7: MessageBox(v, "Printing", "", false); return Outcome::Print;
+    case Esc: case F2: MessageBox(v, "Returning", "", false); return Outcome::Leave;
     default: break;
   }
   // Keys that change nothing leave the text rows as they are.
   redraw = redraw || v.top != top || v.column != column;
+  return Outcome::Stay;
+}
+
+// Acts on one input: a key, a wheel notch as three Up or Down keys; a
+// resize only wakes the loop, which fits the screen.
+Outcome OnInput(View& v, const keyboard::Input& in, bool& redraw) {
+  using Kind = keyboard::Input::Kind;
+  if (in.kind == Kind::Key) return OnKey(v, in.key, redraw);
+  if (in.kind == Kind::Resize) return Outcome::Stay;
+  for (int i = 0; i < 3; ++i) OnKey(v, in.kind == Kind::WheelUp ? Up : Down, redraw);
   return Outcome::Stay;
 }
 
@@ -312,7 +391,8 @@ int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset) {
   return n;
 }
 
-bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message) {
+bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message,
+             const std::string& detail) {
   View v;
   v.f = &f;
   v.at = AttributesFor(monitor);
@@ -321,20 +401,25 @@ bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string
   Check(f, failure::Io::Open);
   BuildIndex(f, v.index);
   ShowCursor();
+  Fit(v);  // the terminal backend runs from here on, when there is a terminal
+  terminal::SetWheel(true);
   std::string pending = message;
   bool redraw = true;
   for (;;) {
+    Fit(v);
+    redraw = std::exchange(v.refit, false) || redraw;
     DrawFrame(v, redraw);
     if (!pending.empty()) {
       fw::Beep();
-      MessageBox(v, pending, true);
+      MessageBox(v, pending, detail, true);
       pending.clear();
       redraw = true;
       continue;
     }
     redraw = false;
-    Outcome o = OnKey(v, keyboard::ReadKeyEnh(), redraw);
+    Outcome o = OnInput(v, keyboard::ReadInput(), redraw);
     if (o == Outcome::Stay) continue;
+    terminal::SetWheel(false);
     HideCursor();
     return o == Outcome::Leave;
   }

@@ -1,6 +1,8 @@
-// The calendar browser: a text file shown 23 lines by 80 columns on the PC
-// screen, with scrolling, search, jump, help and a print key, over a fixed
-// index of line offsets; and the text cursor switches.
+// The calendar browser: a text file shown on the PC screen sized to the
+// terminal (23 lines by 80 columns on 80 by 25, H - 2 lines by W columns on
+// W by H), with scrolling by key and mouse wheel, search, jump, help and a
+// print key, over a fixed index of line offsets; and the text cursor
+// switches.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 namespace browse {
 
 constexpr int IndexSize = 2048;  // entries of the line index (8 KB)
-constexpr int TextRows = 23;     // text rows 2 to 24
 
 // The eight screen attributes of the browser.
 struct Attributes {
@@ -43,8 +44,11 @@ int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset);
 // Opens `f` (its Name set, not open), shows it, and returns true when the
 // user leaves (Esc, F2), false when the user asks to print (Ctrl-P, Alt-P,
 // Alt-F7). A non-empty `message` is shown first with a tone, waiting for a
-// key. Failures to open or read `f` end the run. The caller closes `f`.
-bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message);
+// key; on a screen larger than 80 by 25 its box shows `detail` (the cause
+// of a failure) on a row of its own. The screen follows the terminal's size
+// throughout. Failures to open or read `f` end the run. The caller closes `f`.
+bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message,
+             const std::string& detail = "");
 
 // Switches the text cursor on (the underline cursor) or off.
 void ShowCursor();

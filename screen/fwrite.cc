@@ -1,9 +1,19 @@
 #include "screen/fwrite.h"
 
+#include <algorithm>
+
 #include "screen/terminal.h"
 
 namespace fw {
 
+namespace {
+
+// The screen of the start: the PC's 80 by 25.
+constexpr uint8_t StartWidth = 80, StartHeight = 25;
+
+}  // namespace
+
+uint8_t ScreenWidth = StartWidth, ScreenHeight = StartHeight;
 WordArray Display;
 
 namespace {
@@ -13,7 +23,7 @@ constexpr Cell Blank = ' ';
 
 // The Crt state: window (screen coordinates from 1), attribute, cursor.
 struct Crt {
-  int x1 = 1, y1 = 1, x2 = ScreenWidth, y2 = ScreenHeight;
+  int x1 = 1, y1 = 1, x2 = StartWidth, y2 = StartHeight;
   uint8_t attr = StartAttr;
   int col = 1, row = 1;  // cursor, screen coordinates
   bool visible = true;
@@ -31,12 +41,13 @@ int Held = 0;
 
 // Has the terminal show the cells and the cursor.
 void Show() {
-  if (Held == 0) terminal::Show(Display, C.col, C.row, C.visible);
+  if (Held == 0) terminal::Show(Display, ScreenWidth, ScreenHeight, C.col, C.row, C.visible);
 }
 // Has the terminal follow a cursor change, if it shows the screen already:
 // moving or switching the cursor alone does not take over the terminal.
 void ShowCursorState() {
-  if (Held == 0) terminal::Show(Display, C.col, C.row, C.visible, false);
+  if (Held == 0)
+    terminal::Show(Display, ScreenWidth, ScreenHeight, C.col, C.row, C.visible, false);
 }
 
 Cell& At(int col, int row) { return Display[(row - 1) * ScreenWidth + (col - 1)]; }
@@ -154,7 +165,24 @@ void EndUpdate() {
 
 void Reset() {
   C = Crt{};
+  ScreenWidth = StartWidth;
+  ScreenHeight = StartHeight;
   for (Cell& cell : Display) cell = static_cast<Cell>(Blank | (StartAttr << 8));
+}
+
+void CheckWidthHeight() {
+  int cols = terminal::MinWidth, rows = terminal::MinHeight;
+  terminal::Size(cols, rows);
+  const int width = std::clamp(cols, terminal::MinWidth, MaxWidth);
+  const int height = std::clamp(rows, terminal::MinHeight, MaxHeight);
+  if (width == ScreenWidth && height == ScreenHeight) return;
+  ScreenWidth = static_cast<uint8_t>(width);
+  ScreenHeight = static_cast<uint8_t>(height);
+  for (int i = 0; i < width * height; ++i) Display[i] = static_cast<Cell>(Blank | (C.attr << 8));
+  C.x1 = C.y1 = 1;
+  C.x2 = width;
+  C.y2 = height;
+  C.col = C.row = 1;
 }
 
 }  // namespace fw

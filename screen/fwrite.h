@@ -1,6 +1,6 @@
-// The PC text screen: an 80 by 25 array of cells that is the one truth of
-// what the screen shows, direct cell writes, and Crt-style windows, colours,
-// cursor and text output on top of it. Every drawing call updates the cells
+// The PC text screen: an array of cells, 80 by 25 unless sized to the
+// terminal, that is the one truth of what the screen shows, direct cell
+// writes, and Crt-style windows, colours, cursor and text output on top of it. Every drawing call updates the cells
 // and then has the terminal backend show them (when there is a terminal);
 // calls that only move or switch the cursor do not start the backend.
 #pragma once
@@ -10,15 +10,25 @@
 
 namespace fw {
 
-constexpr int ScreenWidth = 80;
-constexpr int ScreenHeight = 25;
+// The screen's columns and rows: 80 by 25 from the start, the terminal's
+// size after CheckWidthHeight.
+extern uint8_t ScreenWidth, ScreenHeight;
+// The largest screen, as far as 8-bit columns and rows reach.
+constexpr int MaxWidth = 255;
+constexpr int MaxHeight = 255;
 
 // One screen cell: character code in the low byte, attribute in the high
 // byte (low 4 bits foreground, next 3 background, top bit blink).
 using Cell = uint16_t;
-// The cells of the screen, row by row, indexed from 0.
-using WordArray = Cell[ScreenWidth * ScreenHeight];
+// The cells of the screen, row by row (ScreenWidth cells each), from 0.
+using WordArray = Cell[MaxWidth * MaxHeight];
 extern WordArray Display;
+
+// Sizes the screen to the terminal: its columns and rows, at least 80 by 25
+// and at most 255 by 255; 80 by 25 without a terminal. A new size blanks
+// the cells in the current attribute, makes the window the whole screen and
+// puts the cursor at its top-left corner.
+void CheckWidthHeight();
 
 // Writes the characters of S with attribute `at` into consecutive cells from
 // column co of row ro (both from 1); a long text runs on into the next row,
@@ -63,7 +73,8 @@ void Beep();
 // one go. Pairs nest.
 void BeginUpdate();
 void EndUpdate();
-// Back to the start state: blank light-grey-on-black cells, full window,
+// Back to the start state: an 80 by 25 screen of blank light-grey-on-black
+// cells, full window,
 // attribute 07h, cursor visible at 1,1. Draws nothing (the next call does).
 void Reset();
 

@@ -182,15 +182,27 @@ uint16_t CharCode(int ch, bool alt) {
 // A key read ahead by KeyPressedEnh.
 uint16_t Pending = 0;
 
-// The next key with a PC code; 0 when none comes (or, not waiting, none is
-// there). A signal that ended the wait ends the run.
-uint16_t NextKey(bool wait) {
+// The input of one terminal event; false for a key without a PC code.
+bool ToInput(const terminal::KeyEvent& ev, Input& in) {
+  using Kind = terminal::KeyEvent::Kind;
+  in = Input{};
+  switch (ev.kind) {
+    case Kind::Resize: in.kind = Input::Kind::Resize; return true;
+    case Kind::WheelUp: in.kind = Input::Kind::WheelUp; return true;
+    case Kind::WheelDown: in.kind = Input::Kind::WheelDown; return true;
+    default: in.key = MapKey(ev); return in.key != 0;
+  }
+}
+
+// The next input; false when none comes (or, not waiting, none is there).
+// A signal that ended the wait ends the run.
+bool NextInput(bool wait, Input& in) {
   terminal::KeyEvent ev;
   while (terminal::ReadEvent(ev, wait)) {
-    if (uint16_t code = MapKey(ev)) return code;
+    if (ToInput(ev, in)) return true;
   }
   eng_vmt::FailOnSignal();
-  return 0;
+  return false;
 }
 
 // Typed characters that a line takes: not control codes, not cursor-block keys.
@@ -212,18 +224,30 @@ uint16_t MapKey(const terminal::KeyEvent& ev) {
   return Code(*row, mod);
 }
 
-uint16_t ReadKeyEnh() {
-  if (uint16_t key = Pending) {
+Input ReadInput() {
+  Input in;
+  if (Pending != 0) {
+    in.key = Pending;
     Pending = 0;
-    return key;
+    return in;
   }
-  if (!terminal::Available()) return EscKey;
-  uint16_t key = NextKey(true);
-  return key ? key : EscKey;
+  if (terminal::Available() && NextInput(true, in)) return in;
+  in = Input{};
+  in.key = EscKey;
+  return in;
+}
+
+uint16_t ReadKeyEnh() {
+  for (;;) {
+    Input in = ReadInput();
+    if (in.kind == Input::Kind::Key) return in.key;
+  }
 }
 
 bool KeyPressedEnh() {
-  if (Pending == 0) Pending = NextKey(false);
+  Input in;
+  while (Pending == 0 && NextInput(false, in))
+    if (in.kind == Input::Kind::Key) Pending = in.key;
   return Pending != 0;
 }
 

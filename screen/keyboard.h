@@ -19,6 +19,16 @@
 
 namespace keyboard {
 
+// One input of a reader that follows the window: a key, a change of the
+// terminal's size (the cells are shown anew already), or a notch of the
+// mouse wheel (reported once terminal::SetWheel has switched it on).
+struct Input {
+  enum class Kind { Key, Resize, WheelUp, WheelDown };
+  Kind kind = Kind::Key;
+  uint16_t key = 0;  // Key: its PC key code
+};
+// Waits for the next input; the key Esc at once without a terminal.
+Input ReadInput();
 // Waits for a key and returns its PC key code; Esc at once without a terminal.
 uint16_t ReadKeyEnh();
 // True when a key is waiting; does not consume it.

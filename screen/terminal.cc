@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <cwchar>
 
@@ -24,9 +27,8 @@ namespace terminal {
 
 namespace {
 
-constexpr int Width = 80;
-constexpr int Height = 25;
-constexpr int Cells = Width * Height;
+// The most cells shown: the screen's 8-bit columns and rows.
+constexpr int MaxCells = 255 * 255;
 // How long the byte after an ESC may take to count as part of the same key.
 constexpr int AltDelayMs = 30;
 
@@ -41,12 +43,16 @@ struct Backend {
   SCREEN* screen = nullptr;
   int colourMode = 0;  // 0 none, 8 colours + bold, 16 colours
   const uint16_t* cells = nullptr;
+  int width = 0, height = 0;  // of the cells
   int cursorCol = 1, cursorRow = 1;
   bool cursorVisible = true;
-  uint16_t shown[Cells] = {};
+  uint16_t shown[MaxCells] = {};
   bool shownValid = false;
 };
 Backend B;
+
+// Set by the SIGWINCH handler: the terminal's size changed.
+volatile sig_atomic_t Resized = 0;
 
 // What RestoreOnSignal needs, prepared while starting.
 struct termios SavedTios;
@@ -83,6 +89,20 @@ void AddRestore(const char* cap) {
   size_t n = strlen(s);
   if (RestoreLen + n > sizeof RestoreSeq) return;
   memcpy(RestoreSeq + RestoreLen, s, n);
+  RestoreLen += n;
+}
+
+// Appends the switching off of mouse reports to the restore sequence, for
+// a terminal that has them: its own XM string, else xterm's modes.
+void AddMouseRestore() {
+  char* kmous = tigetstr(const_cast<char*>("kmous"));
+  if (kmous == nullptr || kmous == reinterpret_cast<char*>(-1)) return;
+  char* xm = tigetstr(const_cast<char*>("XM"));
+  const char* off = "\033[?1006;1000l";
+  if (xm != nullptr && xm != reinterpret_cast<char*>(-1)) off = tiparm(xm, 0);
+  size_t n = off ? strlen(off) : 0;
+  if (RestoreLen + n > sizeof RestoreSeq) return;
+  memcpy(RestoreSeq + RestoreLen, off, n);
   RestoreLen += n;
 }
 
@@ -142,8 +162,10 @@ bool Start() {
   AddRestore("cnorm");
   AddRestore("sgr0");
   AddRestore("rmkx");
+  AddMouseRestore();
+  mouseinterval(0);  // wheel notches at once, no waiting for clicks
   atexit(Stop);
-  interrupt::AtRestore(RestoreOnSignal, Stop);
+  interrupt::AtRestore(RestoreOnSignal, Stop, NoteResize);
   B.state = State::Running;
   return true;
 }
@@ -164,15 +186,15 @@ void CellStyle(uint8_t at, attr_t& attr, short& pair) {
   }
 }
 
-// Puts one cell on the curses screen.
-void PutCell(int i, uint16_t cell) {
+// Puts one cell on the curses screen at row y, column x (from 0).
+void PutCell(int y, int x, uint16_t cell) {
   attr_t attr;
   short pair;
   CellStyle(static_cast<uint8_t>(cell >> 8), attr, pair);
   wchar_t wc[2] = {static_cast<wchar_t>(glyphs::Unicode(static_cast<uint8_t>(cell & 0xFF))), 0};
   cchar_t cc;
   setcchar(&cc, wc, attr, pair, nullptr);
-  mvadd_wch(i / Width, i % Width, &cc);
+  mvadd_wch(y, x, &cc);
 }
 
 // Follows a change of the terminal size that curses has not seen yet.
@@ -196,15 +218,20 @@ void DrawTooSmall() {
   B.shownValid = false;
 }
 
-// Brings the terminal up to date with the cells, changed cells only.
+// Brings the terminal up to date with the cells that fit on it, changed
+// cells only.
 void Draw() {
   if (B.cells == nullptr) return;
-  if (LINES < Height || COLS < Width) return DrawTooSmall();
+  if (LINES < MinHeight || COLS < MinWidth) return DrawTooSmall();
   if (!B.shownValid) erase();
-  for (int i = 0; i < Cells; ++i) {
-    if (B.shownValid && B.shown[i] == B.cells[i]) continue;
-    PutCell(i, B.cells[i]);
-    B.shown[i] = B.cells[i];
+  const int rows = std::min(B.height, LINES), cols = std::min(B.width, COLS);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const int i = y * B.width + x;
+      if (B.shownValid && B.shown[i] == B.cells[i]) continue;
+      PutCell(y, x, B.cells[i]);
+      B.shown[i] = B.cells[i];
+    }
   }
   B.shownValid = true;
   curs_set(B.cursorVisible ? 1 : 0);
@@ -216,6 +243,42 @@ void Draw() {
 void Redraw() {
   B.shownValid = false;
   Draw();
+}
+
+// Takes a resize the SIGWINCH handler noted: curses follows the new size
+// and the cells are drawn anew. False when there was none.
+bool TakeResize() {
+  if (Resized == 0) return false;
+  Resized = 0;
+  FollowSize();
+  Redraw();
+  return true;
+}
+
+// Waits until the terminal has input or a signal ends the wait; true for
+// input (not a hang-up). The wait is ours, not curses': a signal that ended
+// a curses read would leave an error in its queue of keys for the next read.
+bool WaitForInput() {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+// Makes a resize event; true, for the reader to return.
+bool ResizeEvent(KeyEvent& ev) {
+  ev = KeyEvent{};
+  ev.kind = KeyEvent::Kind::Resize;
+  return true;
+}
+
+// Makes a wheel event of a mouse report; false for any other mouse event.
+bool WheelEvent(KeyEvent& ev) {
+  MEVENT me;
+  if (getmouse(&me) != OK) return false;
+  ev = KeyEvent{};
+  if (me.bstate & BUTTON4_PRESSED) ev.kind = KeyEvent::Kind::WheelUp;
+  else if (me.bstate & BUTTON5_PRESSED) ev.kind = KeyEvent::Kind::WheelDown;
+  else return false;
+  return true;
 }
 
 // One wide character or key code, waiting at most `ms` (-1: for ever).
@@ -281,9 +344,12 @@ void AfterEscape(KeyEvent& ev) {
 
 }  // namespace
 
-void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisible,
-          bool start) {
+void Show(const uint16_t* cells, int width, int height, int cursorCol, int cursorRow,
+          bool cursorVisible, bool start) {
+  if (width != B.width || height != B.height) B.shownValid = false;
   B.cells = cells;
+  B.width = std::min(width, 255);
+  B.height = std::min(height, 255);
   B.cursorCol = cursorCol;
   B.cursorRow = cursorRow;
   B.cursorVisible = cursorVisible;
@@ -295,14 +361,38 @@ void Show(const uint16_t* cells, int cursorCol, int cursorRow, bool cursorVisibl
 
 bool Available() { return Start(); }
 
+bool Size(int& cols, int& rows) {
+  if (!Start()) return false;
+  FollowSize();
+  cols = COLS;
+  rows = LINES;
+  return true;
+}
+
+void SetWheel(bool on) {
+  if (B.state != State::Running) return;
+  mousemask(on ? BUTTON4_PRESSED | BUTTON5_PRESSED : 0, nullptr);
+}
+
 bool ReadEvent(KeyEvent& ev, bool wait) {
   if (!Start()) return false;
   for (;;) {
+    if (TakeResize()) return ResizeEvent(ev);
     wint_t wc;
-    int r = Get(wc, wait ? -1 : 0);
+    int r = Get(wc, 0);
+    if (r == ERR && wait) {
+      bool input = WaitForInput();
+      if (TakeResize()) return ResizeEvent(ev);
+      r = Get(wc, 0);  // the input, or the resize of curses' own handler
+      if (r == ERR && input) continue;  // bytes that make no key yet
+    }
     if (r == ERR) return false;
     if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
       Redraw();
+      return ResizeEvent(ev);
+    }
+    if (r == KEY_CODE_YES && wc == KEY_MOUSE) {
+      if (WheelEvent(ev)) return true;
       continue;
     }
     if (r == KEY_CODE_YES) KeyCodeEvent(ev, wc, false);
@@ -317,6 +407,8 @@ void RestoreOnSignal() {
   if (RestoreLen > 0) (void)!write(STDOUT_FILENO, RestoreSeq, RestoreLen);
   if (HaveTios) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTios);
 }
+
+void NoteResize() { Resized = 1; }
 
 void Beep() {
   if (B.state == State::Running) beep();

@@ -1,10 +1,11 @@
 // The calendar browser of the built program in a real terminal (tmux,
-// 80x25): tables of keys and the screens they must lead to, the prompts,
-// the help screen, the message boxes, printing from the browser and every
-// way out.
+// 80x25 unless said): tables of keys and the screens they must lead to, the
+// prompts, the help screen, the message boxes, printing from the browser,
+// every way out, larger terminals, resizes and the mouse wheel.
 #include <signal.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,9 @@ struct BrowserScreen : ::testing::Test {
     tmux::SendKeys(s, {"Space"});
     ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
   }
-  std::string Status() {
-    std::string row = tmux::Row(s, 25);
+  // The key row (row `keysRow`) from "Line # " on.
+  std::string Status(int keysRow = 25) {
+    std::string row = tmux::Row(s, keysRow);
     size_t at = row.find("Line # ");
     return at == std::string::npos ? row : row.substr(at);
   }
@@ -87,6 +89,7 @@ struct BrowserScreen : ::testing::Test {
     EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
     EXPECT_EQ(tmux::Query(s, "#{alternate_on}"), "0");
     EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "1");
+    EXPECT_EQ(tmux::Query(s, "#{mouse_any_flag}"), "0") << "mouse reports left on";
   }
   void SetPort(const std::string& port) {
     kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
@@ -290,6 +293,29 @@ TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
   }
 }
 
+// After a print the browser opens again as large as the window; the box of
+// the failed print is centred in it (its cause comes with the print's own).
+TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
+  SetPort("/dev/full");
+  WriteFile(dir + PrintFile_a, "line\r\n");
+  View(Numbered(100), "Color", 120, 40);
+  tmux::SendKeys(s, {"End", "C-p"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+  auto cells = tmux::Cells(s);
+  std::string message, press;
+  for (int x = 50; x < 67; ++x) message += cells[22][x].ch;
+  for (int x = 52; x < 65; ++x) press += cells[23][x].ch;
+  EXPECT_EQ(message, "Printer not ready");
+  EXPECT_EQ(press, "Press any key");
+  EXPECT_EQ(cells[24][36].ch, "\u2550") << "the bottom of the box";
+  tmux::SendKeys(s, {"Space"});
+  ASSERT_TRUE(tmux::WaitForRow(s, 40, Shown("Top", "1"))) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 39), "L38");
+  EXPECT_EQ(tmux::Row(s, 1), std::string(51, ' ') + "Kalvento Calendar");
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+}
+
 // "V" printing twice: each print copies the whole print file, and the
 // engine is started once (a second start would fail the run).
 TEST_F(BrowserScreen, PrintingTwiceFromTheBrowser) {
@@ -333,15 +359,136 @@ TEST_F(BrowserScreen, EveryWayOutRestoresTheTerminal) {
   ExpectRestored("130");
 }
 
-TEST_F(BrowserScreen, LargerTerminalShowsTheScreenTopLeft) {
-  View(Numbered(30), "Color", 100, 30);
-  EXPECT_EQ(tmux::Row(s, 1), std::string(31, ' ') + "Kalvento Calendar");
-  EXPECT_EQ(tmux::Row(s, 2), "L1");
-  EXPECT_EQ(tmux::Row(s, 25).substr(0, 7), " Keys: ");
-  EXPECT_EQ(tmux::Row(s, 26), "");
+// A larger terminal is filled: H - 2 text rows of W characters, the title
+// centred, the key row's values right-aligned; PgUp and PgDn move by the
+// rows shown, End and Ctrl-End by the screen's height and width; the help
+// is centred; mouse reports are on while the browser runs.
+TEST_F(BrowserScreen, FillsALargeTerminal) {
+  const std::string ruler = Ruler(250);
+  View(Numbered(300, 250), "Color", 200, 60);
+  EXPECT_EQ(tmux::Row(s, 1), std::string(91, ' ') + "Kalvento Calendar");
+  EXPECT_EQ(tmux::Row(s, 2), ruler.substr(0, 200));
+  for (int r = 3; r <= 59; ++r) EXPECT_EQ(tmux::Row(s, r), "L" + std::to_string(r - 1));
+  EXPECT_EQ(tmux::Row(s, 60), " Keys: \u2191\u2193\u2190\u2192  PgUp  PgDn  F1=Help  Esc=Exit" +
+                                  std::string(130, ' ') + Shown("Top", "1"));
   auto cells = tmux::Cells(s);
-  EXPECT_EQ(cells[0][79].bg, 6);
-  EXPECT_NE(cells[0][80].bg, 6);
+  EXPECT_EQ(cells[0][199].bg, 6) << "title row";
+  EXPECT_EQ(cells[58][199].bg, 4) << "text row";
+  EXPECT_EQ(cells[59][199].bg, 6) << "key row";
+  EXPECT_EQ(cells[59][172].fg, 15) << "Line # label";
+  EXPECT_EQ(cells[59][179].fg, 11) << "line value";
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y},#{cursor_flag}"), "0,1,1");
+  EXPECT_EQ(tmux::Query(s, "#{mouse_standard_flag}"), "1");
+  struct Step {
+    std::vector<std::string> keys;
+    std::string line, column, row2, row59;
+  } steps[] = {
+      {{"NPage"}, "59", "1", "L59", "L116"},
+      {{"NPage", "PPage"}, "59", "1", "L59", "L116"},
+      {{"End"}, "243", "1", "L243", "L300"},
+      {{"PPage"}, "185", "1", "L185", "L242"},
+      {{"J", "1000", "Enter"}, "243", "1", "L243", "L300"},
+      {{"Home", "C-End"}, "Top", "50", ruler.substr(49, 200), ""},
+      {{"C-Home", "C-z", "L200", "Enter"}, "200", "1", "L200", "L257"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys[0] + " to line " + step.line);
+    Keys(step.keys);
+    EXPECT_EQ(Status(60), Shown(step.line, step.column));
+    EXPECT_EQ(tmux::Row(s, 2), step.row2);
+    EXPECT_EQ(tmux::Row(s, 59), step.row59);
+  }
+  tmux::SendKeys(s, {"F1"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), "Kalvento");
+  EXPECT_EQ(tmux::Row(s, 21), std::string(84, ' ') + "Calendar Browsing Help Screen");
+  EXPECT_EQ(tmux::Row(s, 24), std::string(64, ' ') +
+                                  "[Ctrl-P]  Print.                   [J]           Jump to a line number.");
+  EXPECT_EQ(tmux::Row(s, 40), std::string(64, ' ') + "[ESC]     Finish browsing.");
+  EXPECT_EQ(tmux::Cells(s)[0][199].bg, 6);
+  tmux::SendKeys(s, {"Space", "Escape"});
+  ExpectRestored("0");
+}
+
+// A resize redraws at once at the new size, keeping the top line and the
+// column; back at 80 by 25 the screen is, character for character and
+// colour for colour, that of a browser started there.
+TEST_F(BrowserScreen, FollowsResizesKeepingTheTopLine) {
+  const std::vector<std::string> keys = {"Down", "Down", "Down", "Down", "Down", "Right"};
+  View(Numbered(300, 250), "Color", 200, 60);
+  Keys(keys);
+  EXPECT_EQ(Status(60), Shown("6", "2"));
+  tmux::Resize(s, 120, 40);
+  ASSERT_TRUE(tmux::WaitForRow(s, 40, Shown("6", "2"))) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), std::string(51, ' ') + "Kalvento Calendar");
+  EXPECT_EQ(tmux::Row(s, 2), "6");
+  EXPECT_EQ(tmux::Row(s, 39), "43");
+  Keys({"NPage"});
+  EXPECT_EQ(Status(40), Shown("44", "2"));
+  Keys({"PPage"});
+  tmux::Resize(s, 80, 25);
+  ASSERT_TRUE(tmux::WaitForRow(s, 25, Shown("6", "2"))) << tmux::Capture(s);
+  const std::string resized = tmux::Capture(s, true);
+  EXPECT_EQ(tmux::Row(s, 24), "28");
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+  tmux::Kill(s);
+  View(Numbered(300, 250));
+  Keys(keys);
+  EXPECT_EQ(tmux::Capture(s, true), resized);
+}
+
+// A window smaller than 80 by 25 shows the notice of a small terminal until
+// it is large enough again; keys still act meanwhile, and the browser goes on
+// where it was.
+TEST_F(BrowserScreen, TooSmallWindowShowsTheNoticeUntilLargeEnough) {
+  const std::string notice = "Kalvento needs a terminal of at least 80 columns by 25 rows";
+  View(Numbered(300));
+  Keys({"Down", "Down", "Down"});
+  int top = 4;
+  for (auto [width, height] : {std::pair{60, 20}, std::pair{80, 24}, std::pair{79, 30}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    tmux::Resize(s, width, height);
+    ASSERT_TRUE(tmux::WaitFor(s, notice)) << tmux::Capture(s);
+    EXPECT_EQ(tmux::Capture(s).find("Kalvento Calendar"), std::string::npos);
+    tmux::SendKeys(s, {"Down"});
+    ++top;
+    tmux::Resize(s, 100, 30);
+    ASSERT_TRUE(tmux::WaitForRow(s, 30, Shown(std::to_string(top), "1"))) << tmux::Capture(s);
+    EXPECT_EQ(tmux::Row(s, 2), "L" + std::to_string(top));
+    EXPECT_EQ(tmux::Row(s, 29), "L" + std::to_string(top + 27));
+    EXPECT_EQ(tmux::Capture(s).find(notice), std::string::npos);
+  }
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+}
+
+// The mouse wheel scrolls three lines a notch, as the Up and Down keys do
+// (X10 mouse reports, as the terminal sends them); a click is not taken.
+TEST_F(BrowserScreen, WheelScrollsThreeLinesANotch) {
+  const std::string down = "\x1B[Ma!!", up = "\x1B[M`!!", click = "\x1B[M !!\x1B[M#!!";
+  struct Step {
+    const char* name;
+    std::vector<std::string> reports;
+    std::string line;
+  } steps[] = {
+      {"a notch down", {down}, "4"},
+      {"two more", {down, down}, "10"},
+      {"a notch up", {up}, "7"},
+      {"a click", {click}, "7"},
+      {"up past the top", {up, up, up}, "Top"},
+      {"down to the end", {down, down, down, down}, "End"},
+  };
+  View(Numbered(10));
+  EXPECT_EQ(tmux::Query(s, "#{mouse_standard_flag}"), "1");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const std::string& r : step.reports) tmux::SendBytes(s, r);
+    Keys({});
+    EXPECT_EQ(Status(), Shown(step.line, "1"));
+  }
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
 }
 
 TEST_F(BrowserScreen, JumpsInALongCalendar) {

@@ -10,9 +10,11 @@
 #include "base/failure.h"
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
+#include "screen/browse.h"
 #include "screen/fwrite.h"
 #include "screen/keyboard.h"
 #include "screen/terminal.h"
+#include "screen/textloc.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/interrupt.h"
@@ -77,6 +79,22 @@ void ReadOneLine() {
   }
 }
 
+// Child: the browser on a calendar of 100 lines "L1" ..., opened with the
+// message "Printer not ready" and the cause KV_DETAIL, logging how it was
+// left (LEAVE=1 for Esc).
+void Browse() {
+  std::string text;
+  for (int n = 1; n <= 100; ++n) text += "L" + std::to_string(n) + "\r\n";
+  textloc::TextFile f;
+  f.Name = Env("KV_TMUX_DIR") + "calendar.sc";
+  kit::WriteFile(f.Name, text);
+  bool leave = browse::Browser(f, "Color", "Printer not ready", Env("KV_DETAIL"));
+  textloc::Close(f);
+  if (FILE* out = std::fopen(Env("KV_TMUX_OUT").c_str(), "a")) {
+    std::fprintf(out, "LEAVE=%d ", leave);
+    std::fclose(out);
+  }
+}
 
 // What the child does in `mode`.
 int Run(const std::string& mode) {
@@ -93,6 +111,10 @@ int Run(const std::string& mode) {
   }
   if (mode == "glyphs") {
     terminal::WriteConsoleLine("\xC9\xCD\xBB \xFB \x01\x7F \x82t\xE9");
+    return 0;
+  }
+  if (mode == "browser") {
+    Browse();
     return 0;
   }
   if (mode == "progress") DrawProgress();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,69 @@ TEST_F(TmuxTest, SmallTerminalGetsANoticeUntilResized) {
   EXPECT_EQ(tmux::Capture(s).find("Kalvento needs"), std::string::npos);
   tmux::SendKeys(s, {"q"});
   ExpectRestored("0");
+}
+
+// The text of `n` cells of row `row` from column `col` (both from 1).
+std::string CellText(const std::vector<std::vector<tmux::Cell>>& cells, int row, int col, int n) {
+  std::string text;
+  for (int x = col; x < col + n; ++x) text += cells.at(row - 1).at(x - 1).ch;
+  return text;
+}
+
+// A row of the message box: a blank, `edge`, `inside` times `run`, `edge2`, a blank.
+std::string BoxRow(const char* edge, const char* run, int inside, const char* edge2) {
+  std::string row = std::string(" ") + edge;
+  for (int i = 0; i < inside; ++i) row += run;
+  return row + edge2 + " ";
+}
+
+// The browser's box of a failed print: on a screen larger than 80 by 25 the
+// cause stands on a row of its own, centred, the box widened for a long one
+// as far as the screen allows; on 80 by 25 the box is the PC's, without it.
+TEST_F(TmuxTest, BrowserBoxShowsTheCause) {
+  const std::string cause = "Permission denied: /dev/usb/lp0";
+  std::string longCause, tooLong;
+  for (int i = 0; i < 9; ++i) longCause += "cause " + std::to_string(i) + "...";
+  for (int i = 0; i < 200; ++i) tooLong += static_cast<char>('a' + i % 26);
+  struct Case {
+    const char* name;
+    int width, height;
+    std::string detail;
+    int left, top, inside, messageCol, causeCol, pressCol;
+  } cases[] = {
+      {"120 x 40", 120, 40, cause, 35, 22, 46, 51, 44, 53},
+      {"a long cause widens the box", 120, 40, longCause, 13, 22, 90, 51, 15, 53},
+      {"a cause wider than the screen", 120, 40, tooLong, 1, 22, 116, 52, 3, 54},
+      {"80 x 25 shows no cause", 80, 25, cause, 15, 15, 46, 31, 0, 33},
+  };
+  ASSERT_EQ(longCause.size(), 90u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::WriteFile(out, "");
+    Launch("browser", "KV_DETAIL=" + tmux::Quote(c.detail), c.width, c.height);
+    ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+    auto cells = tmux::Cells(s);
+    const int sides = c.causeCol ? 3 : 2, boxWidth = c.inside + 4;
+    EXPECT_EQ(CellText(cells, c.top, c.left, boxWidth),
+              BoxRow("\u2554", "\u2550", c.inside, "\u2557"));
+    EXPECT_EQ(CellText(cells, c.top + 1, c.left, 2), " \u2551");
+    EXPECT_EQ(CellText(cells, c.top + 1, c.messageCol, 17), "Printer not ready");
+    if (c.causeCol) {
+      const std::string shown = c.detail.substr(0, static_cast<size_t>(c.inside));
+      EXPECT_EQ(CellText(cells, c.top + 2, c.causeCol, static_cast<int>(shown.size())), shown);
+      EXPECT_EQ(cells[c.top + 1][c.causeCol - 1].fg, 15) << "bright white on red";
+      EXPECT_EQ(cells[c.top + 1][c.causeCol - 1].bg, 1);
+    } else {
+      EXPECT_EQ(tmux::Capture(s).find("Permission"), std::string::npos) << tmux::Capture(s);
+    }
+    EXPECT_EQ(CellText(cells, c.top + sides, c.pressCol, 13), "Press any key");
+    EXPECT_EQ(CellText(cells, c.top + sides + 1, c.left, boxWidth),
+              BoxRow("\u255A", "\u2550", c.inside, "\u255D"));
+    tmux::SendKeys(s, {"Space", "Escape"});
+    ExpectRestored("0");
+    EXPECT_EQ(kit::ReadFile(out), "LEAVE=1 ");
+    tmux::Kill(s);
+  }
 }
 
 TEST_F(TmuxTest, ConsoleLineGoesToTheTerminal) {

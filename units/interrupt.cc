@@ -20,9 +20,10 @@ namespace {
 // What the handlers share with the run; a handler can reach nothing else.
 volatile sig_atomic_t Signal = 0;
 
-// The screen's restores, registered when it starts.
+// The screen's restores and its note of a resize, registered when it starts.
 void (*RestoreOnSignal)() = nullptr;
 void (*StopScreen)() = nullptr;
+void (*NoteResize)() = nullptr;
 
 // A registered temporary file: the handler reads `path` only while `used`
 // is set, which is set after the path is written and cleared before it
@@ -106,21 +107,28 @@ void SetTicks(long microseconds) {
   setitimer(ITIMER_REAL, &t, nullptr);
 }
 
+// Notes a change of the terminal's size for the screen.
+void OnResize(int) {
+  if (NoteResize) NoteResize();
+}
+
 }  // namespace
 
 void Install() {
   // A port whose reader has gone fails its write instead of ending the run.
   signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
+  Catch(SIGWINCH, OnResize);
   for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
   Catch(SIGXFSZ, SIG_IGN);
 }
 
 int Pending() { return Signal; }
 
-void AtRestore(void (*onSignal)(), void (*stop)()) {
+void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)()) {
   RestoreOnSignal = onSignal;
   StopScreen = stop;
+  NoteResize = resized;
 }
 
 void RestoreScreen() {

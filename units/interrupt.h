@@ -17,6 +17,10 @@
 // ends the run as a full disk does.
 //
 // SIGALRM serves Watch: a wait on a connection that must end by a deadline.
+//
+// SIGWINCH, a change of the terminal's size, is noted for the screen (the
+// resize it registered with AtRestore): it ends a wait for a key, whose
+// reader then follows the new size; it never ends the run.
 #pragma once
 
 #include <chrono>
@@ -29,10 +33,10 @@ namespace interrupt {
 void Install();
 // The signal that asked the run to end; 0 for none.
 int Pending();
-// Registers the screen's way back to the normal terminal: `onSignal` uses
-// async-signal-safe calls only (a signal handler runs it before the process
-// dies), `stop` is RestoreScreen's.
-void AtRestore(void (*onSignal)(), void (*stop)());
+// Registers the screen's way back to the normal terminal and its note of a
+// resize: `onSignal` and `resized` use async-signal-safe calls only (signal
+// handlers run them), `stop` is RestoreScreen's.
+void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)());
 // Puts the terminal back on the normal screen, when a screen registered
 // itself; harmless otherwise.
 void RestoreScreen();

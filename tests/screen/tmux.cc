@@ -176,6 +176,25 @@ void SendKeys(const Session& s, const std::vector<std::string>& keys) {
   }
 }
 
+void SendBytes(const Session& s, const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, " %02x", c);
+    hex += buf;
+  }
+  Shell(Tmux(s) + "send-keys -t kv -H" + hex);
+  Sleep(KeyPauseMs);
+}
+
+bool WaitForRow(const Session& s, int row, const std::string& text, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (Row(s, row).find(text) != std::string::npos) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 bool WaitFor(const Session& s, const std::string& text, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     if (Capture(s).find(text) != std::string::npos) return true;

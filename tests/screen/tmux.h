@@ -60,8 +60,14 @@ std::string Row(const Session& s, int row);
 // or plain text) in its own burst, pausing between them so that an Escape
 // does not merge with the next key.
 void SendKeys(const Session& s, const std::vector<std::string>& keys);
+// Sends `bytes` to the program as they are, as a terminal would send them
+// (a mouse report, say), in one burst.
+void SendBytes(const Session& s, const std::string& bytes);
 // Waits until the pane shows `text`; false after timeoutMs.
 bool WaitFor(const Session& s, const std::string& text, int timeoutMs = 10000);
+// Waits until row `row` (from 1) of the pane holds `text`; false after
+// timeoutMs.
+bool WaitForRow(const Session& s, int row, const std::string& text, int timeoutMs = 10000);
 // A tmux format of the pane ("#{pane_dead}", "#{cursor_flag}", ...).
 std::string Query(const Session& s, const std::string& format);
 // Waits until the pane's command has ended; false after timeoutMs.
