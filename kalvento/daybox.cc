@@ -91,7 +91,7 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   }
   for (int i = 1; i <= rows; ++i) {
     const std::string& text = entries[i].text;
-    if (i < shownBelow && !text.empty()) format::AppendAligned(rowLines[i], "Left", text, width, "", false);
+    if (i < shownBelow && !text.empty()) format::AppendAligned(rowLines[i], format::Align::Left, text, width, "", false);
     else rowLines[i].append(static_cast<std::size_t>(std::max<int>(width, 0)), fill);
   }
 }

@@ -76,7 +76,7 @@ void Calendar(const std::string& runArgument) {
   if (kind) Pages(*kind, first, last, fit);
   fw::Window(1, 1, 80, 25);
   runfiles::CloseRunFiles();
-  if (settings::Dest_a != "S") {
+  if (settings::Dest_r != Destination::Screen) {
     outfile::Close(runstate::Calendar2_f);
     runfiles::DeliverDestination();
     return;

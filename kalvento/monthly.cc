@@ -87,12 +87,12 @@ void WriteHeader(const Page& page) {
     int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
                                : (settings::FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
-    return format::AlignString("Center", settings::DOW[k], page.width, "", false);
+    return format::AlignString(format::Align::Center, settings::DOW[k], page.width, "", false);
   });
 }
 
 // The day-number line of week row `row`: " 5 " (with the short month name
-// in front when WithMonth_l) aligned by DateAlign_a; empty and shaded boxes
+// in front when WithMonth_l) aligned by DateAlign_r; empty and shaded boxes
 // filled with the shade unless WithMonth_l.
 void WriteDayNumbers(const Page& page, int row) {
   using namespace settings;
@@ -105,7 +105,7 @@ void WriteDayNumbers(const Page& page, int row) {
     }
     std::string fill = (caption.empty() || cell.Shade) && !WithMonth_l ? std::string(1, Shade) : "";
     bold = !caption.empty();
-    return format::AlignString(DateAlign_a, caption, page.width, fill, false);
+    return format::AlignString(DateAlign_r, caption, page.width, fill, false);
   });
 }
 
@@ -137,7 +137,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   geometry::CheckGeometry(ToPageKind(kind));
   dates::CheckWeek();
   Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
-            SingleBorder_l ? Vertical : DoubleVertical};
+            Border_r == BorderLine::Single ? Vertical : DoubleVertical};
   int lines = geometry::TextLines(ToPageKind(kind));
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
@@ -146,7 +146,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   if (static_cast<int>(rowLines.size()) < lines + 1) rowLines.resize(lines + 1);
   if (static_cast<int>(entries.size()) < lines + 1) entries.resize(lines + 1);
   daybox::DropWideIndents(page.width);
-  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
   writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::BoxTitleLines));
   WriteRule(page, border.top);

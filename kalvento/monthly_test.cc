@@ -42,7 +42,7 @@ class MonthlyTest : public kit::RunTest {
     settings::BoldOff_a = "</B>";
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
-    settings::DateAlign_a = "Left";
+    settings::DateAlign_r = format::Align::Left;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
@@ -54,7 +54,7 @@ class MonthlyTest : public kit::RunTest {
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
@@ -78,7 +78,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
 }
 
 TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
-  settings::SingleBorder_l = false;
+  settings::Border_r = BorderLine::Double;
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
   kit::SetGeometry({.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13});
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
@@ -99,9 +99,9 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25});
-  settings::DateAlign_a = "Right";
+  settings::DateAlign_r = format::Align::Right;
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
@@ -115,7 +115,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   settings::WithMonth_l = true;
   kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17});
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
@@ -125,7 +125,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
 }
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   // text width 7: an indent may have 4 characters
   kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9});
   runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
@@ -317,8 +317,8 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char corners[] = {SingleBorder_l ? DownRight : DoubleDownRight,
-                          SingleBorder_l ? UpRight : DoubleUpRight};
+  const char corners[] = {Border_r == BorderLine::Single ? DownRight : DoubleDownRight,
+                          Border_r == BorderLine::Single ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);
@@ -330,7 +330,7 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
     std::string name = Field(lines[top + 1], p, c);
     int dow = 0;
     for (int k = 1; k <= 7; ++k)
-      if (format::AlignString("Center", DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
+      if (format::AlignString(format::Align::Center, DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
     ASSERT_NE(dow, 0) << "header " << lines[top + 1];
     for (int r = 1; r <= p.rows; ++r) {
       int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
@@ -368,7 +368,7 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     Restart();
     using namespace settings;
     const auto [kind, kindName] = kinds[sample % 3];
-    SingleBorder_l = pick(0, 1);
+    Border_r = pick(0, 1) ? BorderLine::Single : BorderLine::Double;
     FirstDOW_i = static_cast<int16_t>(pick(1, 7));
     DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
     PageLines_i = static_cast<int16_t>(pick(30, 100));
@@ -378,7 +378,7 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     LeftMargin = static_cast<int16_t>(pick(0, 4));
     RightMargin = static_cast<int16_t>(pick(0, 4));
     WeeksPerPage_i = static_cast<int16_t>(pick(1, 8));
-    DateAlign_a = aligns[pick(0, 2)];
+    DateAlign_r = format::ParseAlign(aligns[pick(0, 2)]);
     BeginDate_l = pick(0, 1);
     EndDate_l = pick(0, 1);
     Title_a = "Plan";

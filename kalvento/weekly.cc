@@ -122,7 +122,7 @@ std::string Label(const Page& page, int p, int j) {
 
 // Appends `text` left-aligned in `width` to `out`.
 void AppendLeft(std::string& out, const std::string& text, int width) {
-  format::AppendAligned(out, "Left", text, width, "", false);
+  format::AppendAligned(out, format::Align::Left, text, width, "", false);
 }
 
 // Appends the text area of line `p` of a day, closed by the outer rule. A
@@ -187,13 +187,13 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title)
   page.columns = ColsPerDay_i;
   page.colWidth = page.width / page.columns;
   page.indent = std::string(Margin_i, ' ');
-  page.outer = SingleBorder_l ? Vertical : DoubleVertical;
+  page.outer = Border_r == BorderLine::Single ? Vertical : DoubleVertical;
   // The day's lines are kept from page to page with the room they took.
   static DayAryPtr entries;
   const int needed = page.lines * page.columns + 1;
   if (static_cast<int>(entries.size()) < needed) entries.resize(needed);
   daybox::DropWideIndents(page.colWidth);
-  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
   writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::WeekTitleLines));
   WriteRule(page, border.top, false, !Cell(1).Shade);

@@ -47,7 +47,7 @@ class WeeklyTest : public kit::RunTest {
   void Fresh() {
     Restart();
     StartOverflow("ov");
-    settings::SingleBorder_l = true;
+    settings::Border_r = BorderLine::Single;
     settings::FirstDOW_i = 2;
     settings::WeekBold_a = "<B>";
     settings::BoldOff_a = "</B>";
@@ -164,7 +164,7 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.single ? "single " : "double ") << c.shade1 << c.shade2);
     Fresh();
-    settings::SingleBorder_l = c.single;
+    settings::Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
     runstate::CellStatus[1].Active = !c.shade1;
     runstate::CellStatus[1].Shade = c.shade1;

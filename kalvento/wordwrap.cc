@@ -19,7 +19,7 @@ const std::string Marker_a = "*OVERFLOW*";
 // `text` centred in `width` with blanks, into `out`.
 void Centred(std::string& out, std::string_view text, int width) {
   out.clear();
-  format::AppendAligned(out, "Center", text, width, "", false);
+  format::AppendAligned(out, format::Align::Center, text, width, "", false);
 }
 
 // The date of grid cell `cell`, whose entries overflow records carry.
@@ -123,7 +123,7 @@ void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& 
   } else {
     rec.text.assign(indent);
     rec.text.append(piece);
-    if (rec.text.size() > 255) rec.text.resize(255);
+    if (rec.text.size() > MaxLineChars) rec.text.resize(MaxLineChars);
   }
   if (line == firstLine && !holiday) width = static_cast<int16_t>(width - indent.size());
   rec.status = line == firstLine ? "N" : "W";

@@ -26,12 +26,12 @@ bool LooksSpaced(const std::string& expanded) {
 // expanded form (empty when the title does not fit).
 std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced) {
   using namespace settings;
-  std::string plain = format::AlignString("Center", text, PrintChars_i, "", spaced);
+  std::string plain = format::AlignString(format::Align::Center, text, PrintChars_i, "", spaced);
   if (!fits) {
     WriteOutput(margin + plain, margin + BoldOn_a + plain + BoldOff_a, true);
     return "";
   }
-  std::string expanded = format::AlignString("Center", text, TitleChars_i, "", spaced);
+  std::string expanded = format::AlignString(format::Align::Center, text, TitleChars_i, "", spaced);
   WriteOutput(margin + plain,
               Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
               true);
@@ -48,8 +48,8 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
   outfile::Write(runstate::Calendar_f, p, endLine);
   outfile::Write(runstate::CalendarP_f, q, endLine);
   if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
-  if (Dest_a == "P") outfile::Write(runstate::Calendar2_f, q, endLine);
-  else if (Dest_a == "F") outfile::Write(runstate::Calendar2_f, p, endLine);
+  if (Dest_r == Destination::Port) outfile::Write(runstate::Calendar2_f, q, endLine);
+  else if (Dest_r == Destination::File) outfile::Write(runstate::Calendar2_f, p, endLine);
 }
 
 void WriteBlankLines(int count) {

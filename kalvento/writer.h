@@ -8,8 +8,8 @@
 namespace writer {
 
 // Writes `plain` to Calendar_f and `print` to CalendarP_f, and to
-// Calendar2_f, when it is open, the print form when Dest_a is "P", the
-// plain form when it is "F"; the plain form cut to 255 characters, the
+// Calendar2_f, when it is open, the print form for a port destination, the
+// plain form for a file; the plain form cut to 255 characters, the
 // print form whole, each ended by CR LF when `endLine`. Calendar_f and
 // CalendarP_f must be open.
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "kalvento/specfields.h"
 #include "tests/kit.h"
 
 namespace {
@@ -110,7 +111,7 @@ void PrintTo(const RouteCase& c, std::ostream* os) { *os << '"' << c.dest << '"'
 class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCase> {};
 
 TEST_P(RouteTest, SendsTheFormOfTheDestination) {
-  settings::Dest_a = GetParam().dest;
+  settings::Dest_r = specfields::ParseDest(GetParam().dest).exact;
   writer::WriteOutput("one", "<B>one", true);
   writer::WriteOutput("two", "", true);
   EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
@@ -133,7 +134,7 @@ TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
   for (const char* dest : {"F", "P"}) {
     SCOPED_TRACE(dest);
     Restart();
-    settings::Dest_a = dest;
+    settings::Dest_r = specfields::ParseDest(dest).exact;
     writer::WriteOutput(std::string(300, 'a'), print, true);
     EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");
