@@ -27,7 +27,7 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
   do {
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, pageDate);
     geometry::BoxSizes(ToPageKind(kind), rows, columns, settings::PageLines_i);
-    monthly::DrawMonthly(kind, rows, columns, title);
+    monthly::DrawMonthly(kind, rows, columns, title, runstate::Overflow_r);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
@@ -38,7 +38,7 @@ void DayPages(DateRec pageDate, DateRec last) {
   geometry::BoxSizes(PageKind::Day, 1, 1, settings::PageLines_i);
   do {
     grid::MonthVars(BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
-    if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title);
+    if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title, runstate::Overflow_r);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
@@ -49,7 +49,7 @@ void WeekPages(DateRec pageDate, DateRec last) {
   geometry::BoxSizes(PageKind::Weekly, rows, columns, settings::PageLines_i);
   do {
     if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
-      weekly::DrawWeekly(rows, columns, title);
+      weekly::DrawWeekly(rows, columns, title, runstate::Overflow_r);
     }
   } while (!eng_vmt::DateAfter(last, pageDate));
 }

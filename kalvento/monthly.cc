@@ -111,11 +111,11 @@ void WriteDayNumbers(const Page& page, int row) {
 
 // The text lines of week row `row`, filled box by box.
 void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
-                   TextAryPtr& rowLines) {
+                   TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
     daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
-                       static_cast<int16_t>(lines), entries, rowLines);
+                       static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
   }
@@ -131,7 +131,8 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 
 }  // namespace
 
-void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
+void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
+                 OverflowSink& overflow) {
   using namespace settings;
   failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
   geometry::CheckGeometry(ToPageKind(kind));
@@ -154,7 +155,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   for (int r = 1; r <= rows; ++r) {
     WriteRule(page, r == 1 ? border.header : border.row);
     if (!OneDay(kind)) WriteDayNumbers(page, r);
-    WriteBoxLines(page, r, lines, entries, rowLines);
+    WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
   writer::WriteBlankLines(BottomMargin_i);

@@ -58,7 +58,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2", runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -82,7 +82,7 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
   kit::SetGeometry({.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13});
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994");
+  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994", runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -105,7 +105,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994", runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -120,7 +120,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17});
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994", runstate::Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
@@ -133,7 +133,7 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::Indent_a[2] = "     ";
   settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   settings::DataTables_i = 2;
-  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x", runstate::Overflow_r);
   EXPECT_EQ(settings::Indent_a[1], "    ");
   EXPECT_EQ(settings::Indent_a[2], "");
   EXPECT_EQ(settings::Indent_a[3], "          ");
@@ -177,7 +177,7 @@ std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
     kit::SetGeometry({.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57});
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust();
-    monthly::DrawMonthly(kind, rows, columns, "t");
+    monthly::DrawMonthly(kind, rows, columns, "t", runstate::Overflow_r);
   };
 }
 
@@ -272,7 +272,7 @@ std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, page);
     if (kind != BoxKind::Day) geometry::BoxSizes(ToPageKind(kind), rows, columns, PageLines_i);
     if (title.empty()) continue;
-    monthly::DrawMonthly(kind, rows, columns, title);
+    monthly::DrawMonthly(kind, rows, columns, title, runstate::Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, TopMargin, TopLines_i, BoxLines_i, Margin_i,
                      BoxWidth_i});
   } while (!eng_vmt::DateAfter(last, page));

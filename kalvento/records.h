@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "paradox/px.h"
 #include "units/daterec.h"
 #include "units/format.h"
 #include "units/limits.h"
@@ -29,6 +30,14 @@ enum class Destination { Screen, Port, File };
 
 // The lines the boxes of a page are drawn with.
 enum class BorderLine { Single, Double };
+
+// The overflow table of a run and the running number of its last record:
+// where the entries go that find no room in their box.
+struct OverflowSink {
+  paradox::TableHandle table = 0;
+  paradox::RecordHandle record = 0;
+  int16_t number = 0;
+};
 
 // A holiday; Date.day 0 means none is held.
 struct HolidayR {

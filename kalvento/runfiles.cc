@@ -129,8 +129,8 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
 }
 
 void OpenOverflow(const std::string& name) {
-  PX(paradox::PXTblOpen(name, runstate::OverFlowTbl, 0, false));
-  PX(paradox::PXRecBufOpen(runstate::OverFlowTbl, runstate::OverFlowRec));
+  PX(paradox::PXTblOpen(name, runstate::Overflow_r.table, 0, false));
+  PX(paradox::PXRecBufOpen(runstate::Overflow_r.table, runstate::Overflow_r.record));
 }
 
 void OpenHolidays(const std::string& name) {
@@ -157,7 +157,7 @@ void DeliverDestination() {
 
 void CloseRunFiles() {
   for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
-  PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  PX(paradox::PXTblClose(runstate::Overflow_r.table));
   if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
   outfile::Close(runstate::Calendar_f);
   outfile::Close(runstate::CalendarP_f);

@@ -13,7 +13,7 @@ using eng_vmt::PX;
 
 void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
   using namespace settings;
-  runstate::OverflowNo_i = 0;
+  runstate::Overflow_r.number = 0;
   specrecord::Spec s;
   specrecord::Open(s);
   PX(paradox::PXTblNRecs(s.table, DataTables_i));

@@ -75,28 +75,28 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
 
 // Fills the lines of day `j`: its holiday (across the whole text area on
 // an inactive day), then, on an active day, every data entry.
-Day FillDay(const Page& page, int16_t j, DayAryPtr& entries) {
+Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
   using namespace settings;
   const CellRec& cell = Cell(j);
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
   // Cleared, not replaced, so that the lines keep their room from day to day.
   for (int i = 1; i <= n; ++i) {
     entries[i].text.clear();
-    entries[i].status.clear();
+    entries[i].status = LineStatus::Free;
   }
   Day day{j, 1, 1};
   std::string previous;
   if (Holiday_l) {
     int16_t width = static_cast<int16_t>(cell.Active ? page.colWidth : page.width);
-    daybox::PlaceHoliday(j, cell.Date, width, n, entries, day.line, previous);
+    daybox::PlaceHoliday(cell.Date, width, n, entries, day.line, previous, overflow);
     // An inactive day keeps no blank line under its holiday.
     if (!cell.Active && BlankLine_l && day.line > 1) day.line--;
   }
   if (!cell.Active) return day;
   day.start = day.line;
   if (Display_l) progress::DisplayDate(cell.Date);
-  daybox::PlaceData(j, cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
-                    previous, static_cast<int16_t>(page.lines));
+  daybox::PlaceData(cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
+                    previous, overflow, static_cast<int16_t>(page.lines));
   return day;
 }
 
@@ -177,7 +177,8 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 
 }  // namespace
 
-void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title) {
+void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
+                OverflowSink& overflow) {
   using namespace settings;
   geometry::CheckGeometry(PageKind::Weekly);
   dates::CheckWeek();
@@ -198,7 +199,7 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title)
   writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::WeekTitleLines));
   WriteRule(page, border.top, false, !Cell(1).Shade);
   for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
-    Day day = FillDay(page, j, entries);
+    Day day = FillDay(page, j, entries, overflow);
     WriteBand(page, day, entries);
     if (j < DaysPerWeek_i) {
       WriteRule(page, border.between, !Cell(j).Shade, !Cell(j + 1).Shade);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/records.h"
+
 namespace weekly {
 
 // Writes the page of the week in CellStatus (cells 1..DaysPerWeek_i),
@@ -13,7 +15,7 @@ namespace weekly {
 // columns through which the day's entries flow, the rules between the
 // bands, the closing lines. `rows` and `columns` are taken as DrawMonthly
 // takes them and not used. Precondition: BoxSizes has set the weekly
-// geometry.
-void DrawWeekly(int16_t rows, int16_t columns, const std::string& title);
+// geometry. Entries that find no room go to `overflow`.
+void DrawWeekly(int16_t rows, int16_t columns, const std::string& title, OverflowSink& overflow);
 
 }  // namespace weekly

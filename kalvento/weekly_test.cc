@@ -72,7 +72,7 @@ class WeeklyTest : public kit::RunTest {
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2");
+    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2", runstate::Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * settings::BoxLines_i);
     return Lines(plain.begin() + 3, plain.end());
@@ -264,7 +264,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     settings::BlankLine_l = c.blankLine;
-    runstate::OverflowNo_i = 7;
+    runstate::Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -315,7 +315,7 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure = kit::FailureOf([] { weekly::DrawWeekly(1, 1, "t"); });
+    const int failure = kit::FailureOf([] { weekly::DrawWeekly(1, 1, "t", runstate::Overflow_r); });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

@@ -217,17 +217,17 @@ void RunTest::TakeSteps(bool engine) {
 }
 
 void RunTest::StartOverflow(const std::string& name, const std::string& header) {
-  if (runstate::OverFlowTbl != 0) eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  if (runstate::Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   MakeTable(overflowPath_, header + "\n");
   runfiles::OpenOverflow(overflowPath_);
-  runstate::OverflowNo_i = 0;
+  runstate::Overflow_r.number = 0;
 }
 
 std::vector<OverflowRecord> RunTest::ReadOverflow() {
-  eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
-  runstate::OverFlowTbl = 0;
+  eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
+  runstate::Overflow_r.table = 0;
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   eng_vmt::PX(paradox::PXTblOpen(overflowPath_, table, 0, false));
