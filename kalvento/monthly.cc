@@ -40,7 +40,7 @@ struct Page {
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
   int width = 0;        // text width of a box
-  std::string indent;   // Margin_i blanks
+  std::string indent;   // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
@@ -132,14 +132,14 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 }  // namespace
 
 void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
-                 OverflowSink& overflow) {
+                 const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
   failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
-  geometry::CheckGeometry(ToPageKind(kind));
+  geometry::CheckGeometry(ToPageKind(kind), sizes);
   dates::CheckWeek();
-  Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
+  Page page{kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
             Border_r == BorderLine::Single ? Vertical : DoubleVertical};
-  int lines = geometry::TextLines(ToPageKind(kind));
+  int lines = geometry::TextLines(ToPageKind(kind), sizes);
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
   static TextAryPtr rowLines;
@@ -149,7 +149,8 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   daybox::DropWideIndents(page.width);
   const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::BoxTitleLines));
+  writer::WriteTitles(page.indent, title,
+                      static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
   for (int r = 1; r <= rows; ++r) {
@@ -158,7 +159,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
     WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(BottomMargin_i);
+  writer::WriteBlankLines(sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

@@ -19,7 +19,6 @@ bool Net_l;
 std::string Language_a, SDir_a, Input_a, Overflow_a, Setup_a;
 delivery::Target Address_r;
 std::string Field2_a[MaxTables + 1], Field3_a[MaxTables + 1];
-int16_t PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i, BottomMargin_i;
 bool BeginDate_l, EndDate_l;
 int32_t DataTables_i;
 FormatAry FormatData_r;
@@ -52,7 +51,6 @@ void Reset() {
   Address_r = {};
   Clear(Field2_a);
   Clear(Field3_a);
-  PrintChars_i = BoxWidth_i = Margin_i = TopLines_i = BoxLines_i = BottomMargin_i = 0;
   BeginDate_l = EndDate_l = false;
   DataTables_i = 0;
   for (auto& row : FormatData_r) Clear(row);

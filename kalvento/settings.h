@@ -1,7 +1,7 @@
 // The run settings: process-wide values set from the command line, the
 // specification table, the language table and the data tables, and read by
-// every later step; the geometry module raises TopMargin and the day boxes
-// drop indents that leave no room, while the pages are made. What else
+// every later step; only the day boxes change them, dropping indents that
+// leave no room. What else
 // changes while the calendar is made (open tables, cursors, the page grid,
 // the output files) is in runstate.h.
 #pragma once
@@ -37,7 +37,8 @@ extern std::optional<Destination> Dest_r;
 extern std::string BoldOn_a, BoldOff_a, WeekBold_a, ExpandOn_a, ExpandOff_a;
 extern int16_t FirstDOW_i;
 extern int16_t DaysPerWeek_i;
-// The page margins; geometry::BoxSizes raises TopMargin to centre a page.
+// The page margins as the table gives them; the page loop carries the top
+// margin that centring raises (geometry::Page).
 extern int16_t TopMargin, BotMargin, LeftMargin, RightMargin;
 extern int16_t PageChars_i, TitleChars_i, PageLines_i;
 extern int16_t WeeksPerPage_i, ColsPerDay_i;
@@ -56,9 +57,6 @@ extern std::string Setup_a;    // raw printer set-up text
 extern delivery::Target Address_r;
 extern std::string Field2_a[MaxTables + 1];
 extern std::string Field3_a[MaxTables + 1];
-
-// Page geometry.
-extern int16_t PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i, BottomMargin_i;
 
 // Range and data tables.
 extern bool BeginDate_l, EndDate_l;

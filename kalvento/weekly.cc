@@ -48,9 +48,10 @@ constexpr Border DoubleBorder{
 struct Page {
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
+  int boxLines = 0;     // lines of a band, its rule included
   int columns = 0;      // text columns of a band
   int colWidth = 0;     // width of one text column
-  std::string indent;   // Margin_i blanks
+  std::string indent;   // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
@@ -111,7 +112,7 @@ std::string Label(const Page& page, int p, int j) {
   bool spaced = false;
   if (p == 2 && page.lines >= 5) {
     text = MOY_r[d.month];
-  } else if (p == BoxLines_i / 2) {
+  } else if (p == page.boxLines / 2) {
     text = std::to_string(d.day);
     spaced = true;
   } else if (p == page.lines - 1) {
@@ -178,16 +179,17 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 }  // namespace
 
 void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
-                OverflowSink& overflow) {
+                const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
-  geometry::CheckGeometry(PageKind::Weekly);
+  geometry::CheckGeometry(PageKind::Weekly, sizes);
   dates::CheckWeek();
   Page page;
-  page.width = BoxWidth_i - 1;
-  page.lines = geometry::TextLines(PageKind::Weekly);
+  page.width = sizes.boxWidth - 1;
+  page.lines = geometry::TextLines(PageKind::Weekly, sizes);
+  page.boxLines = sizes.boxLines;
   page.columns = ColsPerDay_i;
   page.colWidth = page.width / page.columns;
-  page.indent = std::string(Margin_i, ' ');
+  page.indent = std::string(sizes.margin, ' ');
   page.outer = Border_r == BorderLine::Single ? Vertical : DoubleVertical;
   // The day's lines are kept from page to page with the room they took.
   static DayAryPtr entries;
@@ -196,7 +198,8 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
   daybox::DropWideIndents(page.colWidth);
   const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::WeekTitleLines));
+  writer::WriteTitles(page.indent, title,
+                      static_cast<int16_t>(sizes.topLines - geometry::WeekTitleLines), sizes);
   WriteRule(page, border.top, false, !Cell(1).Shade);
   for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
     Day day = FillDay(page, j, entries, overflow);
@@ -207,7 +210,7 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
       WriteRule(page, border.bottom, !Cell(j).Shade, false);
     }
   }
-  writer::WriteBlankLines(BottomMargin_i);
+  writer::WriteBlankLines(sizes.bottomMargin, sizes);
 }
 
 }  // namespace weekly

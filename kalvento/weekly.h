@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/geometry.h"
 #include "kalvento/records.h"
 
 namespace weekly {
@@ -13,9 +14,10 @@ namespace weekly {
 // titled `title`: the title block, per day a band of a label column
 // (month, day number, weekday on a shaded ground) and ColsPerDay_i text
 // columns through which the day's entries flow, the rules between the
-// bands, the closing lines. `rows` and `columns` are taken as DrawMonthly
-// takes them and not used. Precondition: BoxSizes has set the weekly
-// geometry. Entries that find no room go to `overflow`.
-void DrawWeekly(int16_t rows, int16_t columns, const std::string& title, OverflowSink& overflow);
+// bands, the closing lines, laid out by the weekly `sizes` (from
+// geometry::BoxSizes). `rows` and `columns` are taken as DrawMonthly takes
+// them and not used. Entries that find no room go to `overflow`.
+void DrawWeekly(int16_t rows, int16_t columns, const std::string& title,
+                const geometry::Page& sizes, OverflowSink& overflow);
 
 }  // namespace weekly

@@ -20,13 +20,14 @@ bool LooksSpaced(const std::string& expanded) {
   return i + 1 >= expanded.size() || expanded[i + 1] == ' ';
 }
 
-// One centred title line: plain over PrintChars_i after the margin; print in
+// One centred title line: plain over `printChars` after the margin; print in
 // expanded bold over TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line. Returns the
 // expanded form (empty when the title does not fit).
-std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced) {
+std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced,
+                         int printChars) {
   using namespace settings;
-  std::string plain = format::AlignString(format::Align::Center, text, PrintChars_i, "", spaced);
+  std::string plain = format::AlignString(format::Align::Center, text, printChars, "", spaced);
   if (!fits) {
     WriteOutput(margin + plain, margin + BoldOn_a + plain + BoldOff_a, true);
     return "";
@@ -52,20 +53,21 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
   else if (Dest_r == Destination::File) outfile::Write(runstate::Calendar2_f, p, endLine);
 }
 
-void WriteBlankLines(int count) {
-  std::string blank = Blanks(settings::LeftMargin + settings::PrintChars_i);
+void WriteBlankLines(int count, const geometry::Page& page) {
+  std::string blank = Blanks(settings::LeftMargin + page.printChars);
   for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
 }
 
-void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra) {
+void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
+                 const geometry::Page& page) {
   using namespace settings;
-  WriteBlankLines(TopMargin);
+  WriteBlankLines(page.topMargin, page);
   bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  std::string expanded = WriteCentred(margin, Title_a, fits, true);
+  std::string expanded = WriteCentred(margin, Title_a, fits, true, page.printChars);
   bool spaced = fits && LooksSpaced(expanded);
-  WriteBlankLines(1);
-  WriteCentred(margin, caption, fits, spaced);
-  WriteBlankLines(extra);
+  WriteBlankLines(1, page);
+  WriteCentred(margin, caption, fits, spaced, page.printChars);
+  WriteBlankLines(extra, page);
 }
 
 }  // namespace writer

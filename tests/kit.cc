@@ -176,14 +176,6 @@ void CloseOutputs() {
   outfile::Close(runstate::Calendar2_f);
 }
 
-void SetGeometry(const Geometry& g) {
-  settings::BoxWidth_i = g.boxWidth;
-  settings::BoxLines_i = g.boxLines;
-  settings::TopLines_i = g.topLines;
-  settings::PrintChars_i = g.printChars;
-  settings::Margin_i = g.margin;
-}
-
 void RunTest::SetUp() {
   settings::Reset();
   dir_ = TempDir();
