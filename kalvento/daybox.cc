@@ -14,13 +14,14 @@
 
 namespace daybox {
 
-void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
-                  DayAryPtr& entries, int16_t& line, std::string& previous) {
+void PlaceHoliday(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
+                  int16_t& line, std::string& previous, OverflowSink& overflow) {
   HolidayR& holiday = runstate::NextHoliday;
   language::GetNextHoliday(date, holiday);
   if (holiday.Date.day == 0 || !eng_vmt::DateEqual(holiday.Date, date)) return;
   if (!holiday.Name.empty()) {
-    wordwrap::WordWrap(cell, "H", width, lines, previous, holiday.Name, entries, line, "");
+    wordwrap::WordWrap(date, EntryKind::Holiday, width, lines, previous, holiday.Name, entries,
+                       line, "", overflow);
   } else {
     // The room of an empty text and its blank line.
     line = static_cast<int16_t>(line + (settings::BlankLine_l ? 2 : 1));
@@ -28,15 +29,15 @@ void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t line
   previous = holiday.Name;
 }
 
-void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
-               DayAryPtr& entries, int16_t& line, std::string& previous,
+void PlaceData(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
+               int16_t& line, std::string& previous, OverflowSink& overflow,
                int16_t columnLines) {
   const int tables = std::min<int32_t>(settings::DataTables_i, MaxTables);
   static std::string text;  // one buffer for every entry of the run
   for (int16_t t = 1; t <= tables; ++t) {
     while (retrieve::RetrieveData(date, t, text)) {
-      wordwrap::WordWrap(cell, "N", width, lines, previous, text, entries, line,
-                         settings::Indent_a[t]);
+      wordwrap::WordWrap(date, EntryKind::Data, width, lines, previous, text, entries, line,
+                         settings::Indent_a[t], overflow);
       wordwrap::Remember(previous, text);
       // The blank line after an entry that filled a column would stand at
       // the top of the next one; after the day's last line it is kept, so
@@ -56,7 +57,7 @@ void DropWideIndents(int width) {
 }
 
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
-                TextAryPtr& rowLines) {
+                TextAryPtr& rowLines, OverflowSink& overflow) {
   failure::RequireIn(cell, 1, MaxCells);
   const int rows = std::max<int>(lines, 0);
   failure::Require(static_cast<int>(entries.size()) > rows &&
@@ -65,16 +66,16 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   // Cleared, not replaced, so that the lines keep their room from box to box.
   for (int i = 1; i <= rows; ++i) {
     entries[i].text.clear();
-    entries[i].status.clear();
+    entries[i].status = LineStatus::Free;
   }
   std::string previous;
   int16_t line = 1;
-  if (settings::Holiday_l) PlaceHoliday(cell, box.Date, width, lines, entries, line, previous);
+  if (settings::Holiday_l) PlaceHoliday(box.Date, width, lines, entries, line, previous, overflow);
 
   const int16_t start = line;
   if (box.Active) {
     if (settings::Display_l) progress::DisplayDate(box.Date);
-    PlaceData(cell, box.Date, width, lines, entries, line, previous);
+    PlaceData(box.Date, width, lines, entries, line, previous, overflow);
   }
   // Only the holiday took room: its blank line is not kept, and the lines
   // under it get the box's fill.
@@ -91,7 +92,7 @@ void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
   }
   for (int i = 1; i <= rows; ++i) {
     const std::string& text = entries[i].text;
-    if (i < shownBelow && !text.empty()) format::AppendAligned(rowLines[i], "Left", text, width, "", false);
+    if (i < shownBelow && !text.empty()) format::AppendAligned(rowLines[i], format::Align::Left, text, width, "", false);
     else rowLines[i].append(static_cast<std::size_t>(std::max<int>(width, 0)), fill);
   }
 }

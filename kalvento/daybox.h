@@ -14,23 +14,24 @@ namespace daybox {
 // Appends `width` characters of box text to each of row lines 1..`lines`
 // for cell `cell` of CellStatus: its holiday, its data entries, its shading.
 // `entries` (at least lines + 1 long, index 0 unused) is scratch space.
+// What does not fit goes to `overflow`.
 void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
-                TextAryPtr& rowLines);
+                TextAryPtr& rowLines, OverflowSink& overflow);
 
 // Moves the holiday scan to `date` and, when a holiday falls on it, places
 // its name as the first entry of the day's `lines` lines of `width`
 // characters (an empty name takes the room of one entry). Precondition:
 // holidays are shown and the day's lines are empty, `line` 1.
-void PlaceHoliday(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
-                  DayAryPtr& entries, int16_t& line, std::string& previous);
+void PlaceHoliday(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
+                  int16_t& line, std::string& previous, OverflowSink& overflow);
 
 // Places every data entry for `date`, table by table, from `line` on.
 // `columnLines` above 0 lays the lines out in columns of that many lines
 // (a weekly band): with blank lines between entries, an entry that ended
 // on the last line of a column leaves no blank line at the top of the
 // next, unless it ended on the day's last line.
-void PlaceData(int16_t cell, const DateRec& date, int16_t width, int16_t lines,
-               DayAryPtr& entries, int16_t& line, std::string& previous,
+void PlaceData(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
+               int16_t& line, std::string& previous, OverflowSink& overflow,
                int16_t columnLines = 0);
 
 // Drops every data table's indent that leaves less than 3 characters of a

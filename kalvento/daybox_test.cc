@@ -30,7 +30,7 @@ class DayBoxTest : public kit::RunTest {
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
     DayAryPtr entries(lines + 1);
     TextAryPtr rows(lines + 1, "|");
-    daybox::FillDayBox(cell, 10, lines, entries, rows);
+    daybox::FillDayBox(cell, 10, lines, entries, rows, runstate::Overflow_r);
     std::vector<std::string> appended;
     for (int i = 1; i <= lines; ++i) {
       EXPECT_EQ(rows[i].substr(0, 1), "|");
@@ -219,8 +219,8 @@ std::vector<std::string> BoxEntries(const DayAryPtr& lines, int16_t count, int16
   for (int i = 1; i <= count; ++i) {
     const DayRec& rec = lines[i];
     EXPECT_LE(static_cast<int>(rec.text.size()), std::max<int>(width, 0)) << rec.text;
-    if (rec.status == "N") runs.push_back(rec.text);
-    if (rec.status != "W") continue;
+    if (rec.status == LineStatus::First) runs.push_back(rec.text);
+    if (rec.status != LineStatus::Continued) continue;
     EXPECT_FALSE(runs.empty()) << "continuation without first line";
     if (runs.empty()) continue;
     // A holiday's lines are centred, not indented.
@@ -286,7 +286,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     DayAryPtr box(t + 1);
     TextAryPtr rows(t + 1);
-    daybox::FillDayBox(cell, w, t, box, rows);
+    daybox::FillDayBox(cell, w, t, box, rows, runstate::Overflow_r);
     for (int i = 1; i <= t; ++i) EXPECT_EQ(static_cast<int>(rows[i].size()), w);
     const bool holidayFirst = holiday.count(day) && !holiday[day].empty();
     std::vector<std::string> runs = BoxEntries(box, t, w, indent, holidayFirst);

@@ -23,11 +23,14 @@ namespace {
 // `rows` is WeeksPerPage_i for Specified; Monthly pages count their own.
 void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool fit) {
   int16_t columns = settings::DaysPerWeek_i;
+  int16_t topMargin = settings::TopMargin;
   std::string title;
   do {
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, pageDate);
-    geometry::BoxSizes(ToPageKind(kind), rows, columns, settings::PageLines_i);
-    monthly::DrawMonthly(kind, rows, columns, title);
+    geometry::Page page =
+        geometry::BoxSizes(ToPageKind(kind), rows, columns, settings::PageLines_i, topMargin);
+    topMargin = page.topMargin;  // intended: each page's centring raise carries to the next page
+    monthly::DrawMonthly(kind, rows, columns, title, page, runstate::Overflow_r);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
@@ -35,10 +38,11 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
 void DayPages(DateRec pageDate, DateRec last) {
   int16_t rows = 1;
   std::string title;
-  geometry::BoxSizes(PageKind::Day, 1, 1, settings::PageLines_i);
+  const geometry::Page page =
+      geometry::BoxSizes(PageKind::Day, 1, 1, settings::PageLines_i, settings::TopMargin);
   do {
     grid::MonthVars(BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
-    if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title);
+    if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title, page, runstate::Overflow_r);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
 
@@ -46,10 +50,11 @@ void DayPages(DateRec pageDate, DateRec last) {
 void WeekPages(DateRec pageDate, DateRec last) {
   int16_t rows = settings::DaysPerWeek_i, columns = 1;
   std::string title;
-  geometry::BoxSizes(PageKind::Weekly, rows, columns, settings::PageLines_i);
+  const geometry::Page page =
+      geometry::BoxSizes(PageKind::Weekly, rows, columns, settings::PageLines_i, settings::TopMargin);
   do {
     if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
-      weekly::DrawWeekly(rows, columns, title);
+      weekly::DrawWeekly(rows, columns, title, page, runstate::Overflow_r);
     }
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -76,7 +81,7 @@ void Calendar(const std::string& runArgument) {
   if (kind) Pages(*kind, first, last, fit);
   fw::Window(1, 1, 80, 25);
   runfiles::CloseRunFiles();
-  if (settings::Dest_a != "S") {
+  if (settings::Dest_r != Destination::Screen) {
     outfile::Close(runstate::Calendar2_f);
     runfiles::DeliverDestination();
     return;

@@ -19,70 +19,79 @@ bool IsBoxGrid(PageKind kind) {
 }
 
 // Box width, centring indent and title-block lines of a page of `kind`.
-void Widths(PageKind kind, int columns) {
-  using namespace settings;
+void Widths(PageKind kind, int columns, Page& g) {
   if (IsBoxGrid(kind)) {
     failure::RequireDivisor(columns);
-    BoxWidth_i = static_cast<int16_t>((PrintChars_i - 1) / columns);
-    Margin_i = static_cast<int16_t>((PrintChars_i - 1 - BoxWidth_i * columns) / 2);
-    TopLines_i = BoxTitleLines;
+    g.boxWidth = static_cast<int16_t>((g.printChars - 1) / columns);
+    g.margin = static_cast<int16_t>((g.printChars - 1 - g.boxWidth * columns) / 2);
+    g.topLines = BoxTitleLines;
     return;
   }
-  failure::RequireDivisor(ColsPerDay_i);
-  BoxWidth_i = static_cast<int16_t>((PrintChars_i - WeekDayWidth_i) / ColsPerDay_i * ColsPerDay_i);
-  Margin_i = static_cast<int16_t>((PrintChars_i - BoxWidth_i - WeekDayWidth_i) / 2);
-  TopLines_i = WeekTitleLines;
+  const int16_t cols = settings::ColsPerDay_i;
+  failure::RequireDivisor(cols);
+  g.boxWidth = static_cast<int16_t>((g.printChars - WeekDayWidth_i) / cols * cols);
+  g.margin = static_cast<int16_t>((g.printChars - g.boxWidth - WeekDayWidth_i) / 2);
+  g.topLines = WeekTitleLines;
 }
 
 }  // namespace
 
-int LineChars() { return settings::Margin_i + settings::PrintChars_i; }
+int LineChars(const Page& g) { return g.margin + g.printChars; }
 
-int TextLines(PageKind kind) {
+int TextLines(PageKind kind, const Page& g) {
   switch (kind) {
     case PageKind::Monthly:
-    case PageKind::Specified: return settings::BoxLines_i - 2;
+    case PageKind::Specified: return g.boxLines - 2;
     case PageKind::Day:
     case PageKind::Weekly: break;
   }
-  return settings::BoxLines_i - 1;
+  return g.boxLines - 1;
 }
 
-void CheckGeometry(PageKind kind) {
+void CheckGeometry(PageKind kind, const Page& g) {
   using namespace settings;
-  failure::Require(TopMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
-  failure::Require(Margin_i >= 0 && BottomMargin_i >= 0 && PrintChars_i > 0);
-  failure::Require(LineChars() <= MaxLineChars);
+  failure::Require(g.topMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
+  failure::Require(g.margin >= 0 && g.bottomMargin >= 0 && g.printChars > 0);
+  failure::Require(LineChars(g) <= MaxLineChars);
   if (IsBoxGrid(kind)) {
-    failure::Require(BoxWidth_i >= 2);
-    int lines = TextLines(kind);
+    failure::Require(g.boxWidth >= 2);
+    int lines = TextLines(kind, g);
     failure::Require(lines >= 0 && lines <= MaxLines);
     return;
   }
   failure::RequireDivisor(ColsPerDay_i);
-  failure::Require(BoxWidth_i >= 2 * ColsPerDay_i);  // text columns at least 1 wide
-  int lines = TextLines(kind);
+  failure::Require(g.boxWidth >= 2 * ColsPerDay_i);  // text columns at least 1 wide
+  int lines = TextLines(kind, g);
   failure::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
 }
 
-void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines) {
+Page Measure(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin) {
   using namespace settings;
-  int available = lines - TopMargin - BotMargin;
-  PrintChars_i = static_cast<int16_t>(PageChars_i - LeftMargin - RightMargin);
-  Widths(kind, columns);
-  PrintChars_i = static_cast<int16_t>(PrintChars_i - 2 * Margin_i);
-  Margin_i = static_cast<int16_t>(Margin_i + LeftMargin);
+  Page g;
+  g.topMargin = topMargin;
+  int available = lines - g.topMargin - BotMargin;
+  g.printChars = static_cast<int16_t>(PageChars_i - LeftMargin - RightMargin);
+  Widths(kind, columns, g);
+  g.printChars = static_cast<int16_t>(g.printChars - 2 * g.margin);
+  g.margin = static_cast<int16_t>(g.margin + LeftMargin);
   failure::RequireDivisor(rows);
-  BoxLines_i = static_cast<int16_t>((available - TopLines_i) / rows);
-  BottomMargin_i = static_cast<int16_t>(lines - TopLines_i - BoxLines_i * rows - TopMargin);
-  CheckGeometry(kind);
-  if (BottomMargin_i <= BotMargin) return;
-  ++TopLines_i;
-  --BottomMargin_i;
-  int raise = (BottomMargin_i - BotMargin) / 2;
-  if (raise <= 0) return;
-  TopMargin = static_cast<int16_t>(TopMargin + raise);
-  BottomMargin_i = static_cast<int16_t>(BottomMargin_i - raise);
+  g.boxLines = static_cast<int16_t>((available - g.topLines) / rows);
+  g.bottomMargin = static_cast<int16_t>(lines - g.topLines - g.boxLines * rows - g.topMargin);
+  return g;
+}
+
+Page BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin) {
+  using namespace settings;
+  Page g = Measure(kind, rows, columns, lines, topMargin);
+  CheckGeometry(kind, g);
+  if (g.bottomMargin <= BotMargin) return g;
+  ++g.topLines;
+  --g.bottomMargin;
+  int raise = (g.bottomMargin - BotMargin) / 2;
+  if (raise <= 0) return g;
+  g.topMargin = static_cast<int16_t>(g.topMargin + raise);
+  g.bottomMargin = static_cast<int16_t>(g.bottomMargin - raise);
+  return g;
 }
 
 }  // namespace geometry

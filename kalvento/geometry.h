@@ -15,30 +15,44 @@ namespace geometry {
 constexpr int16_t BoxTitleLines = 6;
 constexpr int16_t WeekTitleLines = 4;
 
-// Sets PrintChars_i, BoxWidth_i, Margin_i, TopLines_i, BoxLines_i,
-// BottomMargin_i and raises TopMargin (vertical centring) for a page of
-// `kind` with `rows` by `columns`
-// boxes on `lines` lines. Afterwards TopMargin + TopLines_i +
-// BoxLines_i * rows + BottomMargin_i == lines. Refuses settings that cannot
+// The geometry of one page, from the page settings and the shape of its
+// grid.
+struct Page {
+  int16_t boxWidth = 0;      // width of a day box, its left rule included
+  int16_t boxLines = 0;      // lines of a box row, its rule included
+  int16_t topLines = 0;      // lines of the title block above the frame
+  int16_t printChars = 0;    // width over which titles are centred
+  int16_t margin = 0;        // indent of the frame: left margin and centring
+  int16_t bottomMargin = 0;  // blank lines under the frame
+  int16_t topMargin = 0;     // blank lines above the title block
+};
+
+// The geometry of a page of `kind` with `rows` by `columns` boxes on
+// `lines` lines, whose top margin before centring is `topMargin`: a spare
+// line goes to the title block, and half of what is left over raises the
+// top margin (vertical centring). Afterwards topMargin + topLines +
+// boxLines * rows + bottomMargin == lines. Refuses settings that cannot
 // make a page (see CheckGeometry); each refusal ends the run through
 // failure::Fail.
-void BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines);
+Page BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin);
+// The geometry that BoxSizes starts from, before its check and the
+// centring: what a refused page would have been.
+Page Measure(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin);
 
-// Text lines of one box row: BoxLines_i - 2 (Monthly, Specified),
-// BoxLines_i - 1 (Day and the bands of Weekly).
-int TextLines(PageKind kind);
+// Text lines of one box row of `page`: boxLines - 2 (Monthly, Specified),
+// boxLines - 1 (Day and the bands of Weekly).
+int TextLines(PageKind kind, const Page& page);
 
-// Characters of the longest line of a page, its title and caption lines:
-// the indent Margin_i and the width PrintChars_i over which they are
-// centred (the frame is at most that wide).
-int LineChars();
+// Characters of the longest line of `page`, its title and caption lines:
+// the indent and the width over which they are centred (the frame is at
+// most that wide).
+int LineChars(const Page& page);
 
-// The geometry globals can make a page of `kind`: margins not negative,
-// PrintChars_i above 0, lines of at most MaxLineChars (LineChars), a text
-// column in every box (BoxWidth_i >= 2; on
-// weekly pages text columns of at least 1: BoxWidth_i >= 2 * ColsPerDay_i,
-// ColsPerDay_i >= 1), room for a row
-// (BoxLines_i >= 2, >= 1 for Day) and at most MaxLines text lines a box.
-void CheckGeometry(PageKind kind);
+// `page` can be a page of `kind`: margins not negative, printChars above
+// 0, lines of at most MaxLineChars (LineChars), a text column in every box
+// (boxWidth >= 2; on weekly pages text columns of at least 1: boxWidth >=
+// 2 * ColsPerDay_i, ColsPerDay_i >= 1), room for a row (boxLines >= 2, >= 1
+// for Day) and at most MaxLines text lines a box.
+void CheckGeometry(PageKind kind, const Page& page);
 
 }  // namespace geometry

@@ -40,23 +40,23 @@ TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
   settings::PageChars_i = c.pageChars;
   settings::LeftMargin = c.left;
   settings::RightMargin = c.right;
-  settings::TopMargin = c.top;
   settings::BotMargin = c.bottom;
   settings::ColsPerDay_i = c.colsPerDay;
+  // Each call starts from the top margin the one before left, as the page
+  // loop carries it.
+  geometry::Page g{.topMargin = c.top};
   for (int i = 0; i < c.calls; ++i) {
-    geometry::BoxSizes(c.kind, c.rows, c.columns, c.lines);
-    EXPECT_EQ(settings::TopMargin + settings::TopLines_i + settings::BoxLines_i * c.rows +
-                  settings::BottomMargin_i,
-              c.lines)
+    g = geometry::BoxSizes(c.kind, c.rows, c.columns, c.lines, g.topMargin);
+    EXPECT_EQ(g.topMargin + g.topLines + g.boxLines * c.rows + g.bottomMargin, c.lines)
         << "call " << i + 1;
   }
-  EXPECT_EQ(settings::PrintChars_i, c.printChars);
-  EXPECT_EQ(settings::BoxWidth_i, c.boxWidth);
-  EXPECT_EQ(settings::Margin_i, c.margin);
-  EXPECT_EQ(settings::TopLines_i, c.topLines);
-  EXPECT_EQ(settings::BoxLines_i, c.boxLines);
-  EXPECT_EQ(settings::BottomMargin_i, c.bottomMargin);
-  EXPECT_EQ(settings::TopMargin, c.topMargin);
+  EXPECT_EQ(g.printChars, c.printChars);
+  EXPECT_EQ(g.boxWidth, c.boxWidth);
+  EXPECT_EQ(g.margin, c.margin);
+  EXPECT_EQ(g.topLines, c.topLines);
+  EXPECT_EQ(g.boxLines, c.boxLines);
+  EXPECT_EQ(g.bottomMargin, c.bottomMargin);
+  EXPECT_EQ(g.topMargin, c.topMargin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxSizesTest, testing::ValuesIn(kSizes),
@@ -91,8 +91,8 @@ TEST_F(BoxSizesWide, LinesOfAtMost255Characters) {
     settings::LeftMargin = c.left;
     settings::RightMargin = c.right;
     settings::ColsPerDay_i = c.colsPerDay;
-    int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66); });
-    EXPECT_EQ(geometry::LineChars(), c.line) << static_cast<int>(c.kind) << " " << c.pageChars;
+    int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66, 0); });
+    EXPECT_EQ(geometry::LineChars(geometry::Measure(c.kind, c.rows, c.columns, 66, 0)), c.line) << static_cast<int>(c.kind) << " " << c.pageChars;
     EXPECT_EQ(code, c.line <= 255 ? -1 : failure::RangeCheck) << static_cast<int>(c.kind) << " " << c.pageChars;
   }
 }

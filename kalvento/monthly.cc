@@ -40,7 +40,7 @@ struct Page {
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
   int width = 0;        // text width of a box
-  std::string indent;   // Margin_i blanks
+  std::string indent;   // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
@@ -87,12 +87,12 @@ void WriteHeader(const Page& page) {
     int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
                                : (settings::FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
-    return format::AlignString("Center", settings::DOW[k], page.width, "", false);
+    return format::AlignString(format::Align::Center, settings::DOW[k], page.width, "", false);
   });
 }
 
 // The day-number line of week row `row`: " 5 " (with the short month name
-// in front when WithMonth_l) aligned by DateAlign_a; empty and shaded boxes
+// in front when WithMonth_l) aligned by DateAlign_r; empty and shaded boxes
 // filled with the shade unless WithMonth_l.
 void WriteDayNumbers(const Page& page, int row) {
   using namespace settings;
@@ -105,17 +105,17 @@ void WriteDayNumbers(const Page& page, int row) {
     }
     std::string fill = (caption.empty() || cell.Shade) && !WithMonth_l ? std::string(1, Shade) : "";
     bold = !caption.empty();
-    return format::AlignString(DateAlign_a, caption, page.width, fill, false);
+    return format::AlignString(DateAlign_r, caption, page.width, fill, false);
   });
 }
 
 // The text lines of week row `row`, filled box by box.
 void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
-                   TextAryPtr& rowLines) {
+                   TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
     daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
-                       static_cast<int16_t>(lines), entries, rowLines);
+                       static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
   }
@@ -131,14 +131,15 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 
 }  // namespace
 
-void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
+void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
+                 const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
   failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
-  geometry::CheckGeometry(ToPageKind(kind));
+  geometry::CheckGeometry(ToPageKind(kind), sizes);
   dates::CheckWeek();
-  Page page{kind, columns, BoxWidth_i - 1, std::string(Margin_i, ' '),
-            SingleBorder_l ? Vertical : DoubleVertical};
-  int lines = geometry::TextLines(ToPageKind(kind));
+  Page page{kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
+            Border_r == BorderLine::Single ? Vertical : DoubleVertical};
+  int lines = geometry::TextLines(ToPageKind(kind), sizes);
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
   static TextAryPtr rowLines;
@@ -146,18 +147,19 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   if (static_cast<int>(rowLines.size()) < lines + 1) rowLines.resize(lines + 1);
   if (static_cast<int>(entries.size()) < lines + 1) entries.resize(lines + 1);
   daybox::DropWideIndents(page.width);
-  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::BoxTitleLines));
+  writer::WriteTitles(page.indent, title,
+                      static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
   for (int r = 1; r <= rows; ++r) {
     WriteRule(page, r == 1 ? border.header : border.row);
     if (!OneDay(kind)) WriteDayNumbers(page, r);
-    WriteBoxLines(page, r, lines, entries, rowLines);
+    WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(BottomMargin_i);
+  writer::WriteBlankLines(sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

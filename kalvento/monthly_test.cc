@@ -42,7 +42,7 @@ class MonthlyTest : public kit::RunTest {
     settings::BoldOff_a = "</B>";
     settings::FirstDOW_i = 1;
     settings::DaysPerWeek_i = 7;
-    settings::DateAlign_a = "Left";
+    settings::DateAlign_r = format::Align::Left;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
@@ -54,11 +54,11 @@ class MonthlyTest : public kit::RunTest {
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
-  settings::SingleBorder_l = true;
-  kit::SetGeometry({.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1});
+  settings::Border_r = BorderLine::Single;
+  const geometry::Page page{.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1};
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2", page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -78,11 +78,11 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
 }
 
 TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
-  settings::SingleBorder_l = false;
+  settings::Border_r = BorderLine::Double;
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
-  kit::SetGeometry({.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13});
+  const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994");
+  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994", page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -99,13 +99,13 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
-  settings::SingleBorder_l = true;
-  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25});
-  settings::DateAlign_a = "Right";
+  settings::Border_r = BorderLine::Single;
+  const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25};
+  settings::DateAlign_r = format::Align::Right;
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994", page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -115,25 +115,25 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   settings::WithMonth_l = true;
-  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17});
+  const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17};
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994");
+  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994", page, runstate::Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
-  settings::SingleBorder_l = true;
+  settings::Border_r = BorderLine::Single;
   // text width 7: an indent may have 4 characters
-  kit::SetGeometry({.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9});
+  const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9};
   runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
   settings::Indent_a[1] = "    ";
   settings::Indent_a[2] = "     ";
   settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   settings::DataTables_i = 2;
-  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x");
+  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x", page, runstate::Overflow_r);
   EXPECT_EQ(settings::Indent_a[1], "    ");
   EXPECT_EQ(settings::Indent_a[2], "");
   EXPECT_EQ(settings::Indent_a[3], "          ");
@@ -155,7 +155,7 @@ std::function<void()> Sizes(PageKind kind, int16_t rows, int16_t columns, int16_
     settings::PageChars_i = 80;
     settings::ColsPerDay_i = 1;
     adjust();
-    geometry::BoxSizes(kind, rows, columns, lines);
+    geometry::BoxSizes(kind, rows, columns, lines, settings::TopMargin);
   };
 }
 
@@ -172,12 +172,12 @@ std::function<void()> Month(BoxKind kind, int16_t rows, std::function<void()> ad
 
 // Calls DrawMonthly on a valid 3-line box geometry changed by `adjust`.
 std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
-                           std::function<void()> adjust = [] {}) {
+                           std::function<void(geometry::Page&)> adjust = [](geometry::Page&) {}) {
   return [=] {
-    kit::SetGeometry({.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57});
+    geometry::Page page{.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57};
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
-    adjust();
-    monthly::DrawMonthly(kind, rows, columns, "t");
+    adjust(page);
+    monthly::DrawMonthly(kind, rows, columns, "t", page, runstate::Overflow_r);
   };
 }
 
@@ -227,10 +227,10 @@ const RefusalCase kRefusals[] = {
        DateRec next;
        grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
      }, 201},
-    {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [] { settings::BoxWidth_i = 1; }), 201},
-    {"DrawRowTooShort", Draw(BoxKind::Monthly, 1, 7, [] { settings::BoxLines_i = 1; }), 201},
-    {"DrawDayOfOneLine", Draw(BoxKind::Day, 1, 1, [] { settings::BoxLines_i = 1; }), Passes},
-    {"DrawBeyondMaxLines", Draw(BoxKind::Specified, 1, 7, [] { settings::BoxLines_i = 258; }), 201},
+    {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxWidth = 1; }), 201},
+    {"DrawRowTooShort", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxLines = 1; }), 201},
+    {"DrawDayOfOneLine", Draw(BoxKind::Day, 1, 1, [](geometry::Page& g) { g.boxLines = 1; }), Passes},
+    {"DrawBeyondMaxLines", Draw(BoxKind::Specified, 1, 7, [](geometry::Page& g) { g.boxLines = 258; }), 201},
     {"DrawNineRows", Draw(BoxKind::Specified, 9, 7), 201},
     {"DrawEightColumns", Draw(BoxKind::Specified, 1, 8), 201},
     {"DrawNoRows", Draw(BoxKind::Specified, 0, 7), 201},
@@ -253,7 +253,7 @@ namespace {
 struct PageShape {
   BoxKind kind;
   DateRec pageDate;
-  int16_t rows, columns, topMargin, topLines, boxLines, margin, boxWidth;
+  int16_t rows, columns, topMargin, topLines, boxLines, margin, boxWidth, printChars;
 };
 
 // Runs pages as the run driver does, from `first` until the next page
@@ -265,16 +265,22 @@ std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
   int16_t rows = kind == BoxKind::Specified ? WeeksPerPage_i : 1;
   int16_t columns = kind == BoxKind::Day ? 1 : DaysPerWeek_i;
   bool fit = kind != BoxKind::Specified;
-  if (kind == BoxKind::Day) geometry::BoxSizes(PageKind::Day, rows, columns, PageLines_i);
+  geometry::Page sizes;
+  int16_t topMargin = TopMargin;  // raised page by page, as the driver carries it
+  if (kind == BoxKind::Day)
+    sizes = geometry::BoxSizes(PageKind::Day, rows, columns, PageLines_i, topMargin);
   do {
     DateRec pageDate = page;
     std::string title;
     grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, page);
-    if (kind != BoxKind::Day) geometry::BoxSizes(ToPageKind(kind), rows, columns, PageLines_i);
+    if (kind != BoxKind::Day) {
+      sizes = geometry::BoxSizes(ToPageKind(kind), rows, columns, PageLines_i, topMargin);
+      topMargin = sizes.topMargin;
+    }
     if (title.empty()) continue;
-    monthly::DrawMonthly(kind, rows, columns, title);
-    pages.push_back({kind, pageDate, rows, columns, TopMargin, TopLines_i, BoxLines_i, Margin_i,
-                     BoxWidth_i});
+    monthly::DrawMonthly(kind, rows, columns, title, sizes, runstate::Overflow_r);
+    pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
+                     sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));
   return pages;
 }
@@ -313,12 +319,12 @@ int CountedDow(int m, int d, int y) {
 void CheckPage(const std::vector<std::string>& lines, size_t start, const PageShape& p) {
   using namespace settings;
   const std::string indent(p.margin, ' ');
-  const std::string blank(LeftMargin + PrintChars_i, ' ');
+  const std::string blank(LeftMargin + p.printChars, ' ');
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char corners[] = {SingleBorder_l ? DownRight : DoubleDownRight,
-                          SingleBorder_l ? UpRight : DoubleUpRight};
+  const char corners[] = {Border_r == BorderLine::Single ? DownRight : DoubleDownRight,
+                          Border_r == BorderLine::Single ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);
@@ -330,7 +336,7 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
     std::string name = Field(lines[top + 1], p, c);
     int dow = 0;
     for (int k = 1; k <= 7; ++k)
-      if (format::AlignString("Center", DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
+      if (format::AlignString(format::Align::Center, DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
     ASSERT_NE(dow, 0) << "header " << lines[top + 1];
     for (int r = 1; r <= p.rows; ++r) {
       int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
@@ -368,7 +374,7 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     Restart();
     using namespace settings;
     const auto [kind, kindName] = kinds[sample % 3];
-    SingleBorder_l = pick(0, 1);
+    Border_r = pick(0, 1) ? BorderLine::Single : BorderLine::Double;
     FirstDOW_i = static_cast<int16_t>(pick(1, 7));
     DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
     PageLines_i = static_cast<int16_t>(pick(30, 100));
@@ -378,7 +384,7 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     LeftMargin = static_cast<int16_t>(pick(0, 4));
     RightMargin = static_cast<int16_t>(pick(0, 4));
     WeeksPerPage_i = static_cast<int16_t>(pick(1, 8));
-    DateAlign_a = aligns[pick(0, 2)];
+    DateAlign_r = format::ParseAlign(aligns[pick(0, 2)]);
     BeginDate_l = pick(0, 1);
     EndDate_l = pick(0, 1);
     Title_a = "Plan";

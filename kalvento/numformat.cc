@@ -158,9 +158,6 @@ std::string_view Lead(const FormatRec& fmt) {
   return HasLead(fmt) ? std::string_view(fmt.Lead_a) : std::string_view();
 }
 
-// Whether alignment `align` is "Left": the text stands as it is.
-bool IsLeft(const std::string& align) { return std::string_view(align) == "Left"; }
-
 // Puts the display text of `value`: lead, the sign by the negative style
 // of `fmt`, the magnitude, the closing sign, trail (last first).
 void PutNumber(Back& b, double value, const FormatRec& fmt) {
@@ -168,7 +165,7 @@ void PutNumber(Back& b, double value, const FormatRec& fmt) {
   const char style = fmt.Negative_a.size() == 1 ? fmt.Negative_a[0] : '\0';
   b.Put(fmt.Trail_a);
   if (style == 'P' && negative) b.Put(')');
-  if (style == 'P' && !negative && !IsLeft(fmt.Align_a)) b.Put(' ');
+  if (style == 'P' && !negative && !fmt.AsIs_l) b.Put(' ');
   PutMagnitude(b, value, fmt);
   if (style == 'P' && negative) b.Put('(');
   if (style == 'A' && !negative) b.Put('+');
@@ -177,6 +174,11 @@ void PutNumber(Back& b, double value, const FormatRec& fmt) {
 }
 
 }  // namespace
+
+void SetAlign(FormatRec& fmt, std::string_view word) {
+  fmt.AsIs_l = word == "Left";
+  fmt.Align_r = format::ParseAlign(word);
+}
 
 bool HasLead(const FormatRec& fmt) { return fmt.Lead_a != "0"; }
 
@@ -203,7 +205,7 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
   fmt.USFormat_l = alpha("USFormat", std::string::npos) == "Y";
   fmt.Lead_a = alpha("LeadChar" + col, 2);
   fmt.Trail_a = alpha("TrailChar" + col, 2);
-  fmt.Align_a = alpha("AlignNum", 6);
+  SetAlign(fmt, alpha("AlignNum", 6));
   fmt.width_i = FormatWidth(fmt);
 }
 
@@ -214,16 +216,16 @@ void AppendNumber(std::string& out, double value, bool blank, const FormatRec& f
   if (!blank) PutNumber(b, value, fmt);
   // Every text is cut to 255 characters.
   const std::string_view s(b.first, std::min<std::size_t>(end - b.first, MaxText));
-  if (IsLeft(fmt.Align_a)) {
+  if (fmt.AsIs_l) {
     out.append(s);
-  } else if (std::string_view(fmt.Align_a) == "Right" &&
+  } else if (fmt.Align_r == format::Align::Right &&
              static_cast<int>(s.size()) <= fmt.width_i && fmt.width_i <= static_cast<int>(MaxText)) {
     // The usual case at once: a text that fits, its blanks put in front.
     const std::size_t width = static_cast<std::size_t>(fmt.width_i);
     std::fill(b.first - (width - s.size()), b.first, ' ');
     out.append(b.first - (width - s.size()), width);
   } else {
-    format::AppendAligned(out, fmt.Align_a, s, fmt.width_i, " ", false);
+    format::AppendAligned(out, fmt.Align_r, s, fmt.width_i, " ", false);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kalvento/records.h"
 #include "paradox/px.h"
@@ -13,6 +14,8 @@ namespace numformat {
 // held in `record` of the open table `table`.
 void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
                paradox::RecordHandle record);
+// Sets the alignment of `fmt` from the "AlignNum" word `word`.
+void SetAlign(FormatRec& fmt, std::string_view word);
 // Display width of `fmt` from its digits, decimals, grouping, lead, trail
 // and negative style (the width_i that NumFormat stores).
 int16_t FormatWidth(const FormatRec& fmt);

@@ -22,7 +22,7 @@ FormatRec Fmt(int16_t digits, int16_t decimals, bool commas, bool us, const std:
   f.Negative_a = negative;
   f.Lead_a = lead;
   f.Trail_a = trail;
-  f.Align_a = align;
+  numformat::SetAlign(f, align);
   f.width_i = FormatWidth(f);
   return f;
 }

@@ -9,7 +9,7 @@
 #include "delivery/port.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "kalvento/specrecord.h"
+#include "kalvento/specfields.h"
 #include "screen/browse.h"
 #include "screen/textloc.h"
 #include "units/eng_vmt.h"
@@ -18,27 +18,16 @@ namespace print {
 
 namespace {
 
-// What a print reads from the first record of the specification table:
-// the "Port" field, for a PDF or a CUPS queue the page size, and the names
-// of the run's tables, which the port must never be.
+// What a print reads from the specification table, and the files of the
+// run that its port must never be.
 struct PortSettings {
-  delivery::Target target;
-  pdf::PageSetup setup;
+  specfields::Print fields;
   std::vector<std::string> runFiles;
 };
 
 PortSettings ReadPort() {
-  specrecord::Spec s;
-  specrecord::Open(s);
-  specrecord::ReadFirst(s);
-  PortSettings port;
-  port.target = delivery::Parse(specrecord::Alpha(s, "Port"));
-  if (port.target.kind != delivery::Kind::Path) {
-    port.setup.pageLength = specrecord::Short(s, "PageLength");
-    port.setup.pageWidth = specrecord::Short(s, "PageWidth");
-  }
-  port.runFiles = runtables::RunFiles(runtables::FromSpec(s));
-  specrecord::Close(s);
+  PortSettings port{specfields::ReadPrint(), {}};
+  port.runFiles = runtables::RunFiles(port.fields.tables);
   return port;
 }
 
@@ -53,14 +42,14 @@ int OpenPrintFile() {
 // message when it has one.
 failure::Status Print(const PortSettings& port) {
   int in = OpenPrintFile();
-  if (port.target.kind == delivery::Kind::Path) {
-    failure::Status printed = port::Print(in, port.target.name, port.runFiles);
+  if (port.fields.target.kind == delivery::Kind::Path) {
+    failure::Status printed = port::Print(in, port.fields.target.name, port.runFiles);
     ::close(in);
     return printed;
   }
   ::close(in);
-  return delivery::Deliver(port.target, settings::PrivDir_a + PrintFile_a, port.runFiles,
-                           port.setup);
+  return delivery::Deliver(port.fields.target, settings::PrivDir_a + PrintFile_a, port.runFiles,
+                           port.fields.setup);
 }
 
 }  // namespace

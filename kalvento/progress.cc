@@ -15,7 +15,7 @@ constexpr int DateWidth = 49;   // width of the centred processing date
 
 // `text` centred in the panel width, letter-spaced when asked.
 std::string Centred(const std::string& text, bool spaced) {
-  return format::AlignString("Center", text, PanelWidth, "", spaced);
+  return format::AlignString(format::Align::Center, text, PanelWidth, "", spaced);
 }
 
 // Writes one centred text into the one-row window on `row` of the panel.
@@ -83,7 +83,7 @@ void DisplayDate(DateRec date) {
   fw::Window(15, 18, 65, 18);
   fw::GotoXY(1, 1);
   fw::ClrEol();
-  fw::Write(format::AlignString("Center", dates::DateStr("Full", date), DateWidth, "", false));
+  fw::Write(format::AlignString(format::Align::Center, dates::DateStr("Full", date), DateWidth, "", false));
 }
 
 }  // namespace progress

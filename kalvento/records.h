@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "paradox/px.h"
 #include "units/daterec.h"
+#include "units/format.h"
 #include "units/limits.h"
 
 // One box of the page grid.
@@ -21,6 +23,21 @@ using CellAry = CellRec[MaxCells + 1];
 using String15 = std::string;     // at most 15 characters
 using DowArray = String15[8];     // weekday names, [1] = Sunday
 using MoyArray = String15[13];    // month names, [1] = January
+
+// Where the calendar goes: the screen (the browser), a printer port or an
+// output file, line by line as it is made.
+enum class Destination { Screen, Port, File };
+
+// The lines the boxes of a page are drawn with.
+enum class BorderLine { Single, Double };
+
+// The overflow table of a run and the running number of its last record:
+// where the entries go that find no room in their box.
+struct OverflowSink {
+  paradox::TableHandle table = 0;
+  paradox::RecordHandle record = 0;
+  int16_t number = 0;
+};
 
 // A holiday; Date.day 0 means none is held.
 struct HolidayR {
@@ -39,7 +56,8 @@ struct FormatRec {
   std::string Negative_a;   // "N", "P", "A" or anything (no sign)
   std::string Lead_a;       // text before the value; "0" means none
   std::string Trail_a;      // text after the value
-  std::string Align_a;      // "Left", "Right" or "Center"
+  format::Align Align_r = format::Align::Left;  // alignment of the text in width_i
+  bool AsIs_l = false;      // "AlignNum" exactly "Left": the text stands unpadded and uncut
 };
 
 // Formats of 5 tables by 3 fields, indexed from 1 ([0] unused).

@@ -82,7 +82,7 @@ void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, 
   const FormatRec& fmt = settings::FormatData_r[t][f];
   if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
   AppendPiece(text, record, f, fmt);
-  if (text.size() > 255) text.resize(255);
+  if (text.size() > MaxLineChars) text.resize(MaxLineChars);
 }
 
 }  // namespace retrieve

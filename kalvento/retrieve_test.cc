@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -125,7 +126,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
       FormatRec& fmt = settings::FormatData_r[1][f + 1];
       fmt.Lead_a = c.cols[f].lead;
       fmt.Trail_a = c.cols[f].trail;
-      fmt.Align_a = c.cols[f].align;
+      numformat::SetAlign(fmt, c.cols[f].align);
       fmt.width_i = c.cols[f].width;
       fmt.digits_i = c.cols[f].digits;
       fmt.decimals_i = c.cols[f].decimals;

@@ -24,20 +24,17 @@ using eng_vmt::PX;
 
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
-void CheckDestination() {
-  failure::Require(settings::Dest_a == "S" || settings::Dest_a == "P" || settings::Dest_a == "F");
-}
+void CheckDestination() { failure::Require(settings::Dest_r.has_value()); }
 
 // The files a direct port must never be: those of the run and every
 // table it reads or appends to.
 std::vector<std::string> RunFiles() { return runtables::RunFiles(runtables::FromSettings()); }
 
-// What the direct destination names: the output file for "F", the port
-// for "P"; nothing (an empty path) for the screen.
+// What the direct destination names: the output file or the port;
+// nothing (an empty path) for the screen.
 delivery::Target DestinationTarget() {
-  if (settings::Dest_a == "F") return delivery::Parse(settings::OutputFile_a);
-  if (settings::Dest_a == "P") return delivery::Parse(settings::Port_a);
-  return {};
+  if (settings::Dest_r == Destination::Screen) return {};
+  return settings::Address_r;
 }
 
 // Opens the direct destination that names a file or device: the output
@@ -45,8 +42,9 @@ delivery::Target DestinationTarget() {
 // waiting, a file of the run refused before anything is emptied). A DOS
 // printer name is a port only.
 void OpenDirect() {
-  bool file = settings::Dest_a == "F";
-  std::string path = file ? settings::OutputFile_a : port::Path(settings::Port_a);
+  bool file = settings::Dest_r == Destination::File;
+  const std::string& address = settings::Address_r.name;
+  std::string path = file ? address : port::Path(address);
   // An empty port path is a printer without a device; an empty file name names no file.
   if (file && path.empty()) failure::FailIo(ENOENT, failure::Io::Create);
   failure::Status opened = port::Open(path, RunFiles(), runstate::Calendar2_f);
@@ -59,11 +57,11 @@ void CreateOutputs() {
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
   // A PDF or a CUPS queue gets the finished file at the end of the run.
-  bool direct = settings::Dest_a != "S" && DestinationTarget().kind == delivery::Kind::Path;
+  bool direct = settings::Dest_r != Destination::Screen && DestinationTarget().kind == delivery::Kind::Path;
   if (direct) OpenDirect();
   std::string setup = printer::SetupString(settings::Setup_a);
   outfile::Write(runstate::CalendarP_f, setup, false);
-  if (settings::Dest_a == "P" && direct && !setup.empty())
+  if (settings::Dest_r == Destination::Port && direct && !setup.empty())
     outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
@@ -131,8 +129,8 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
 }
 
 void OpenOverflow(const std::string& name) {
-  PX(paradox::PXTblOpen(name, runstate::OverFlowTbl, 0, false));
-  PX(paradox::PXRecBufOpen(runstate::OverFlowTbl, runstate::OverFlowRec));
+  PX(paradox::PXTblOpen(name, runstate::Overflow_r.table, 0, false));
+  PX(paradox::PXRecBufOpen(runstate::Overflow_r.table, runstate::Overflow_r.record));
 }
 
 void OpenHolidays(const std::string& name) {
@@ -151,7 +149,7 @@ void FlushRunFiles() {
 void DeliverDestination() {
   delivery::Target target = DestinationTarget();
   if (target.kind == delivery::Kind::Path) return;
-  std::string source = settings::PrivDir_a + (settings::Dest_a == "F" ? TextFile_a : PrintFile_a);
+  std::string source = settings::PrivDir_a + (settings::Dest_r == Destination::File ? TextFile_a : PrintFile_a);
   failure::Status r = delivery::Deliver(target, source, RunFiles(),
                                     {settings::PageLines_i, settings::PageChars_i});
   if (r.code != 0) failure::Fail(r);
@@ -159,7 +157,7 @@ void DeliverDestination() {
 
 void CloseRunFiles() {
   for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
-  PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  PX(paradox::PXTblClose(runstate::Overflow_r.table));
   if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
   outfile::Close(runstate::Calendar_f);
   outfile::Close(runstate::CalendarP_f);

@@ -20,10 +20,10 @@ extern paradox::RecordHandle DataRec[MaxTables + 1];   // filled by OpenDataTabl
 extern int32_t CurrDataRec_i[MaxTables + 1];           // set by OpenDataTable, moved by retrieve
 extern int32_t TotalDataRecs_i[MaxTables + 1];         // set by OpenDataTable
 
-// Overflow table and the number of its next record.
-extern paradox::TableHandle OverFlowTbl;   // opened by runfiles::OpenOverflow
-extern paradox::RecordHandle OverFlowRec;  // opened by OpenOverflow, filled by wordwrap
-extern int16_t OverflowNo_i;               // zeroed by spectable, counted up by wordwrap
+// The overflow table and the number of its last record: opened by
+// runfiles::OpenOverflow, its number zeroed by spectable, filled and
+// counted by the word wrap that the page renderers pass it down to.
+extern OverflowSink Overflow_r;
 
 // Holiday table and the holiday cursor.
 extern paradox::TableHandle HolidayTbl;   // opened by runfiles::OpenHolidays

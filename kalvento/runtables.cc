@@ -1,10 +1,7 @@
 #include "kalvento/runtables.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
+#include "paradox/px.h"
 #include "units/limits.h"
 
 namespace runtables {
@@ -19,19 +16,6 @@ std::string InputPrefix(const Names& n) { return settings::PrivDir_a + n.input; 
 Names FromSettings() {
   return {settings::Input_a, settings::Overflow_a, settings::SDir_a, settings::Net_l,
           settings::Holiday_l, settings::DataTables_i};
-}
-
-Names FromSpec(const specrecord::Spec& s) {
-  Names n;
-  n.input = specrecord::AlphaOrBlank(s, "Input");
-  n.overflow = specrecord::AlphaOrBlank(s, "Overflow");
-  n.sdir = specrecord::AlphaOrBlank(s, "SDir");
-  n.net = specrecord::AlphaOrBlank(s, "Net") == "z";
-  n.holidays = specrecord::AlphaOrBlank(s, "Holidays") == "Yes";
-  int32_t records = 0;
-  eng_vmt::PX(paradox::PXTblNRecs(s.table, records));
-  n.dataTables = std::min<int32_t>(records, MaxTables);
-  return n;
 }
 
 std::string LanguageTable(const Names& n) {

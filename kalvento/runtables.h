@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kalvento/specrecord.h"
 
 namespace runtables {
 
-// The specification fields that name the tables of a run.
+// The names of the tables of a run, as the specification table gives them.
 struct Names {
   std::string input;      // "Input": base name of the private input tables
   std::string overflow;   // "Overflow": the overflow table, in the private directory
@@ -22,10 +21,6 @@ struct Names {
 
 // The names as the run settings hold them.
 Names FromSettings();
-// The names as the first record of the open specification table `s` gives
-// them, one data table for each of its records (at most MaxTables); a
-// missing field reads as blank. Precondition: specrecord::ReadFirst(s).
-Names FromSpec(const specrecord::Spec& s);
 
 // The tables named by `n`, the private directory PrivDir_a in front.
 std::string LanguageTable(const Names& n);

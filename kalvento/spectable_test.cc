@@ -60,13 +60,13 @@ TEST_F(SpecTableTest, ConditionalFieldsAreReadWhenTheyApply) {
   kit::SpecTable spec;
   spec.Set("Dest", "F").Set("OutputFile", "out.txt").Set("Printer", "HPLaserjet").Set("Font", "Compressed");
   ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(settings::OutputFile_a, "out.txt");
+  EXPECT_EQ(settings::Address_r.name, "out.txt");
   EXPECT_EQ(settings::ExpandOn_a, "\x1B(s10H");
 
   kit::SpecTable port;
   port.Set("Dest", "P").Set("Port", "/dev/lp0").Omit("OutputFile");
   ASSERT_EQ(Read(port), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(settings::Port_a, "/dev/lp0");
+  EXPECT_EQ(settings::Address_r.name, "/dev/lp0");
 
   kit::SpecTable spec2;
   spec2.Set("Calendar-Month", "").Set("Calendar-Spec", "\xE2\x88\x9A").Set("WeeksPerPage", "3").Omit("ColsPerDay");
@@ -82,27 +82,27 @@ TEST_F(SpecTableTest, ConditionalFieldsAreReadWhenTheyApply) {
 TEST_F(SpecTableTest, YesAndYAreExact) {
   struct Case {
     std::string field, value;
-    bool* setting;
+    bool (*setting)();
     bool expected;
   } cases[] = {
-      {"WithMonth", "Y", &settings::WithMonth_l, true},
-      {"WithMonth", "Yes", &settings::WithMonth_l, false},
-      {"Msg", "Y", &settings::Display_l, true},
-      {"Msg", "y", &settings::Display_l, false},
-      {"BlankLine", "Yes", &settings::BlankLine_l, true},
-      {"BlankLine", "Y", &settings::BlankLine_l, false},
-      {"Holidays", "Yes", &settings::Holiday_l, true},
-      {"Holidays", "yes", &settings::Holiday_l, false},
-      {"Net", "z", &settings::Net_l, true},
-      {"Net", "Z", &settings::Net_l, false},
-      {"Border", "Single", &settings::SingleBorder_l, true},
-      {"Border", "single", &settings::SingleBorder_l, false},
+      {"WithMonth", "Y", [] { return settings::WithMonth_l; }, true},
+      {"WithMonth", "Yes", [] { return settings::WithMonth_l; }, false},
+      {"Msg", "Y", [] { return settings::Display_l; }, true},
+      {"Msg", "y", [] { return settings::Display_l; }, false},
+      {"BlankLine", "Yes", [] { return settings::BlankLine_l; }, true},
+      {"BlankLine", "Y", [] { return settings::BlankLine_l; }, false},
+      {"Holidays", "Yes", [] { return settings::Holiday_l; }, true},
+      {"Holidays", "yes", [] { return settings::Holiday_l; }, false},
+      {"Net", "z", [] { return settings::Net_l; }, true},
+      {"Net", "Z", [] { return settings::Net_l; }, false},
+      {"Border", "Single", [] { return settings::Border_r == BorderLine::Single; }, true},
+      {"Border", "single", [] { return settings::Border_r == BorderLine::Single; }, false},
   };
   for (const auto& c : cases) {
     kit::SpecTable spec;
     spec.Set(c.field, c.value);
     ASSERT_EQ(Read(spec), -1) << eng_vmt::PxErrMsg_a;
-    EXPECT_EQ(*c.setting, c.expected) << c.field << "=" << c.value;
+    EXPECT_EQ(c.setting(), c.expected) << c.field << "=" << c.value;
   }
 }
 

@@ -48,9 +48,10 @@ constexpr Border DoubleBorder{
 struct Page {
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
+  int boxLines = 0;     // lines of a band, its rule included
   int columns = 0;      // text columns of a band
   int colWidth = 0;     // width of one text column
-  std::string indent;   // Margin_i blanks
+  std::string indent;   // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
@@ -75,28 +76,28 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
 
 // Fills the lines of day `j`: its holiday (across the whole text area on
 // an inactive day), then, on an active day, every data entry.
-Day FillDay(const Page& page, int16_t j, DayAryPtr& entries) {
+Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
   using namespace settings;
   const CellRec& cell = Cell(j);
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
   // Cleared, not replaced, so that the lines keep their room from day to day.
   for (int i = 1; i <= n; ++i) {
     entries[i].text.clear();
-    entries[i].status.clear();
+    entries[i].status = LineStatus::Free;
   }
   Day day{j, 1, 1};
   std::string previous;
   if (Holiday_l) {
     int16_t width = static_cast<int16_t>(cell.Active ? page.colWidth : page.width);
-    daybox::PlaceHoliday(j, cell.Date, width, n, entries, day.line, previous);
+    daybox::PlaceHoliday(cell.Date, width, n, entries, day.line, previous, overflow);
     // An inactive day keeps no blank line under its holiday.
     if (!cell.Active && BlankLine_l && day.line > 1) day.line--;
   }
   if (!cell.Active) return day;
   day.start = day.line;
   if (Display_l) progress::DisplayDate(cell.Date);
-  daybox::PlaceData(j, cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
-                    previous, static_cast<int16_t>(page.lines));
+  daybox::PlaceData(cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
+                    previous, overflow, static_cast<int16_t>(page.lines));
   return day;
 }
 
@@ -111,7 +112,7 @@ std::string Label(const Page& page, int p, int j) {
   bool spaced = false;
   if (p == 2 && page.lines >= 5) {
     text = MOY_r[d.month];
-  } else if (p == BoxLines_i / 2) {
+  } else if (p == page.boxLines / 2) {
     text = std::to_string(d.day);
     spaced = true;
   } else if (p == page.lines - 1) {
@@ -122,7 +123,7 @@ std::string Label(const Page& page, int p, int j) {
 
 // Appends `text` left-aligned in `width` to `out`.
 void AppendLeft(std::string& out, const std::string& text, int width) {
-  format::AppendAligned(out, "Left", text, width, "", false);
+  format::AppendAligned(out, format::Align::Left, text, width, "", false);
 }
 
 // Appends the text area of line `p` of a day, closed by the outer rule. A
@@ -177,28 +178,31 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 
 }  // namespace
 
-void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title) {
+void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
+                const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
-  geometry::CheckGeometry(PageKind::Weekly);
+  geometry::CheckGeometry(PageKind::Weekly, sizes);
   dates::CheckWeek();
   Page page;
-  page.width = BoxWidth_i - 1;
-  page.lines = geometry::TextLines(PageKind::Weekly);
+  page.width = sizes.boxWidth - 1;
+  page.lines = geometry::TextLines(PageKind::Weekly, sizes);
+  page.boxLines = sizes.boxLines;
   page.columns = ColsPerDay_i;
   page.colWidth = page.width / page.columns;
-  page.indent = std::string(Margin_i, ' ');
-  page.outer = SingleBorder_l ? Vertical : DoubleVertical;
+  page.indent = std::string(sizes.margin, ' ');
+  page.outer = Border_r == BorderLine::Single ? Vertical : DoubleVertical;
   // The day's lines are kept from page to page with the room they took.
   static DayAryPtr entries;
   const int needed = page.lines * page.columns + 1;
   if (static_cast<int>(entries.size()) < needed) entries.resize(needed);
   daybox::DropWideIndents(page.colWidth);
-  const Border& border = SingleBorder_l ? SingleBorder : DoubleBorder;
+  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title, static_cast<int16_t>(TopLines_i - geometry::WeekTitleLines));
+  writer::WriteTitles(page.indent, title,
+                      static_cast<int16_t>(sizes.topLines - geometry::WeekTitleLines), sizes);
   WriteRule(page, border.top, false, !Cell(1).Shade);
   for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
-    Day day = FillDay(page, j, entries);
+    Day day = FillDay(page, j, entries, overflow);
     WriteBand(page, day, entries);
     if (j < DaysPerWeek_i) {
       WriteRule(page, border.between, !Cell(j).Shade, !Cell(j + 1).Shade);
@@ -206,7 +210,7 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title)
       WriteRule(page, border.bottom, !Cell(j).Shade, false);
     }
   }
-  writer::WriteBlankLines(BottomMargin_i);
+  writer::WriteBlankLines(sizes.bottomMargin, sizes);
 }
 
 }  // namespace weekly

@@ -47,7 +47,7 @@ class WeeklyTest : public kit::RunTest {
   void Fresh() {
     Restart();
     StartOverflow("ov");
-    settings::SingleBorder_l = true;
+    settings::Border_r = BorderLine::Single;
     settings::FirstDOW_i = 2;
     settings::WeekBold_a = "<B>";
     settings::BoldOff_a = "</B>";
@@ -57,10 +57,10 @@ class WeeklyTest : public kit::RunTest {
   // Bands of `boxLines` lines and a text area of `boxWidth` characters in
   // `columns` columns, without margins or spare lines.
   void Geometry(int16_t boxWidth, int16_t boxLines, int16_t columns) {
-    kit::SetGeometry({.boxWidth = boxWidth,
-                      .boxLines = boxLines,
-                      .topLines = 4,
-                      .printChars = static_cast<int16_t>(WeekDayWidth_i + boxWidth)});
+    sizes_ = {.boxWidth = boxWidth,
+              .boxLines = boxLines,
+              .topLines = 4,
+              .printChars = static_cast<int16_t>(WeekDayWidth_i + boxWidth)};
     settings::ColsPerDay_i = columns;
   }
   // `days` shown days from Monday 10 January 1994, active and unshaded.
@@ -72,24 +72,26 @@ class WeeklyTest : public kit::RunTest {
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2");
+    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2", sizes_, runstate::Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
-    EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * settings::BoxLines_i);
+    EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
   }
+  // The page geometry that Draw lays the page out by.
+  geometry::Page sizes_;
   Lines Written(OutFile& f) {
     outfile::Close(f);
     return kit::Lines(kit::ReadFile(f.Name));
   }
   // The lines 1..N of day `j` of a drawn frame, column after column,
   // without trailing blanks.
-  static Lines DayLines(const Lines& frame, int j) {
+  Lines DayLines(const Lines& frame, int j) const {
     using namespace settings;
-    const int t = BoxLines_i - 1, cw = (BoxWidth_i - 1) / ColsPerDay_i;
+    const int t = sizes_.boxLines - 1, cw = (sizes_.boxWidth - 1) / ColsPerDay_i;
     Lines out;
     for (int c = 0; c < ColsPerDay_i; ++c) {
       for (int p = 0; p < t; ++p) {
-        const std::string& line = frame[1 + (j - 1) * BoxLines_i + p];
+        const std::string& line = frame[1 + (j - 1) * sizes_.boxLines + p];
         out.push_back(Trimmed(line.substr(WeekDayWidth_i + c * (cw + 1), cw)));
       }
     }
@@ -164,7 +166,7 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.single ? "single " : "double ") << c.shade1 << c.shade2);
     Fresh();
-    settings::SingleBorder_l = c.single;
+    settings::Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
     runstate::CellStatus[1].Active = !c.shade1;
     runstate::CellStatus[1].Shade = c.shade1;
@@ -264,7 +266,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     settings::BlankLine_l = c.blankLine;
-    runstate::OverflowNo_i = 7;
+    runstate::Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -315,7 +317,8 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure = kit::FailureOf([] { weekly::DrawWeekly(1, 1, "t"); });
+    const int failure =
+        kit::FailureOf([&] { weekly::DrawWeekly(1, 1, "t", sizes_, runstate::Overflow_r); });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

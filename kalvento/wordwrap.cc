@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -19,19 +18,13 @@ const std::string Marker_a = "*OVERFLOW*";
 // `text` centred in `width` with blanks, into `out`.
 void Centred(std::string& out, std::string_view text, int width) {
   out.clear();
-  format::AppendAligned(out, "Center", text, width, "", false);
-}
-
-// The date of grid cell `cell`, whose entries overflow records carry.
-const DateRec& CellDate(int16_t cell) {
-  failure::RequireIn(cell, 1, MaxCells);
-  return runstate::CellStatus[cell].Date;
+  format::AppendAligned(out, format::Align::Center, text, width, "", false);
 }
 
 // Puts the marker on the last line of the box.
 void SetMarker(int16_t width, int16_t lastLine, DayAryPtr& lines) {
   Centred(lines[lastLine].text, Marker_a, width);
-  lines[lastLine].status = "O";
+  lines[lastLine].status = LineStatus::Overflow;
 }
 
 // The next piece of `rest` for a line of `w` characters, and whether it is
@@ -60,31 +53,30 @@ size_t Consumed(std::string_view rest, size_t length, bool lineFeedBreak) {
 
 }  // namespace
 
-void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastLine,
+void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
               const std::string& previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent) {
+              int16_t& line, const std::string& indent, OverflowSink& overflow) {
   if (text.empty()) return;
   failure::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
-  const DateRec& date = CellDate(cell);
   const std::string_view entry = format::First255(text);
   // Once the marker is set, and in a box without text lines, every entry
   // goes straight to the overflow table.
-  if (lastLine < 1 || lines[lastLine].status == "O") {
-    WriteOverFlow(date, entry);
+  if (lastLine < 1 || lines[lastLine].status == LineStatus::Overflow) {
+    WriteOverFlow(overflow, date, entry);
     return;
   }
   int16_t l = line;
   int16_t w = width;
   if (l == lastLine || (settings::BlankLine_l && l == lastLine + 1)) {
     SetMarker(width, lastLine, lines);
-    WriteOverFlow(date, entry);
+    WriteOverFlow(overflow, date, entry);
     l++;
   } else if (l > lastLine) {
     // The entry that ended on the last line leaves the box with this one;
     // a holiday without a name keeps its record too.
     WrapOverflow(width, lastLine, lines);
-    WriteOverFlow(date, previous);
-    WriteOverFlow(date, entry);
+    WriteOverFlow(overflow, date, previous);
+    WriteOverFlow(overflow, date, entry);
   } else {
     const int16_t first = l;
     std::string_view rest = entry;
@@ -101,7 +93,7 @@ void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastL
     }
     if (!rest.empty()) {
       WrapOverflow(width, lastLine, lines);
-      WriteOverFlow(date, entry);
+      WriteOverFlow(overflow, date, entry);
     }
   }
   line = settings::BlankLine_l ? l + 1 : l;
@@ -111,11 +103,11 @@ void Remember(std::string& previous, std::string& text) {
   if (!text.empty()) previous.swap(text);
 }
 
-void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
+void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,
                   DayAryPtr& lines) {
   DayRec& rec = lines[line];
-  const bool holiday = kind == "H";
+  const bool holiday = kind == EntryKind::Holiday;
   if (holiday) {
     Centred(rec.text, piece, width);
   } else if (line == firstLine) {
@@ -123,22 +115,22 @@ void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& 
   } else {
     rec.text.assign(indent);
     rec.text.append(piece);
-    if (rec.text.size() > 255) rec.text.resize(255);
+    if (rec.text.size() > MaxLineChars) rec.text.resize(MaxLineChars);
   }
   if (line == firstLine && !holiday) width = static_cast<int16_t>(width - indent.size());
-  rec.status = line == firstLine ? "N" : "W";
+  rec.status = line == firstLine ? LineStatus::First : LineStatus::Continued;
   line++;
 }
 
 void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
   if (lastLine < 1) return;
   int16_t start = lastLine;
-  while (start > 1 && lines[start].status != "N") start--;
-  for (int16_t i = start; i <= lastLine; ++i) lines[i] = DayRec{"", "O"};
+  while (start > 1 && lines[start].status != LineStatus::First) start--;
+  for (int16_t i = start; i <= lastLine; ++i) lines[i] = DayRec{"", LineStatus::Overflow};
   SetMarker(width, lastLine, lines);
 }
 
-void WriteOverFlow(const DateRec& date, std::string_view text) {
+void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view text) {
   // One buffer for every record; line feeds become blanks.
   static std::string value;
   value.assign(format::First255(text));
@@ -147,14 +139,14 @@ void WriteOverFlow(const DateRec& date, std::string_view text) {
   // The running number is a short field: records past 32767 keep their
   // text and their place in the table, with the number left blank.
   int16_t number = INT16_MIN;
-  if (runstate::OverflowNo_i < INT16_MAX) number = ++runstate::OverflowNo_i;
+  if (overflow.number < INT16_MAX) number = ++overflow.number;
   paradox::TDate encoded = 0;
-  PX(paradox::PXRecBufEmpty(runstate::OverFlowRec));
+  PX(paradox::PXRecBufEmpty(overflow.record));
   PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
-  PX(paradox::PXPutDate(runstate::OverFlowRec, 1, encoded));
-  PX(paradox::PXPutShort(runstate::OverFlowRec, 2, number));
-  PX(paradox::PXPutAlpha(runstate::OverFlowRec, 3, value));
-  PX(paradox::PXRecAppend(runstate::OverFlowTbl, runstate::OverFlowRec));
+  PX(paradox::PXPutDate(overflow.record, 1, encoded));
+  PX(paradox::PXPutShort(overflow.record, 2, number));
+  PX(paradox::PXPutAlpha(overflow.record, 3, value));
+  PX(paradox::PXRecAppend(overflow.table, overflow.record));
 }
 
 }  // namespace wordwrap

@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "kalvento/dates.h"
+#include "kalvento/records.h"
 #include "units/limits.h"
 constexpr char LineFeed_a = '\n';
 
-// Status of a box line: "", "N" first line, "W" continuation, "O" overflow.
-using StatusType = std::string;
+// Status of a box line: free, the first line of an entry, a continuation
+// line, or given up to the overflow (cleared or the marker).
+enum class LineStatus { Free, First, Continued, Overflow };
+
+// What an entry is: a data entry, or a holiday's name (centred, not
+// indented).
+enum class EntryKind { Data, Holiday };
 
 // One text line of a box.
 struct DayRec {
   std::string text;
-  StatusType status;
+  LineStatus status = LineStatus::Free;
 };
 
 // The lines of one box, used from index 1 ([0] unused).
@@ -27,22 +33,24 @@ using TextAryPtr = std::vector<std::string>;
 
 namespace wordwrap {
 
-// Places one entry (kind "H" holiday, "N" data) in `lines` from `line` on,
-// in boxes of `width` characters and `lastLine` lines, and advances `line`.
-void WordWrap(int16_t cell, const StatusType& kind, int16_t width, int16_t lastLine,
+// Places one entry of the day `date` in `lines` from `line` on, in boxes
+// of `width` characters and `lastLine` lines, and advances `line`; what
+// does not fit goes to `overflow`.
+void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
               const std::string& previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent);
+              int16_t& line, const std::string& indent, OverflowSink& overflow);
 // The previous text once `text` has been placed: an empty entry is not
 // shown and moves nothing, so the previous text stays as it was. The text
 // is taken over, not copied: `text` is left with the old previous text.
 void Remember(std::string& previous, std::string& text);
 // Stores one piece of an entry at `line` and advances it.
-void WordWrapLine(int16_t firstLine, const StatusType& kind, const std::string& indent,
+void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,
                   DayAryPtr& lines);
 // Removes the last entry from the box and sets the overflow marker.
 void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines);
-// Appends one record (date, running number, text) to the overflow table.
-void WriteOverFlow(const DateRec& date, std::string_view text);
+// Appends one record (date, running number, text) to the overflow table
+// and counts it.
+void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view text);
 
 }  // namespace wordwrap

@@ -19,7 +19,7 @@ using kit::Day1;
 // One entry handed to WordWrap.
 struct Entry {
   std::string text;
-  StatusType kind = "N";
+  EntryKind kind = EntryKind::Data;
 };
 
 // A box of width 10 filled entry by entry, and what it must hold afterwards.
@@ -35,45 +35,45 @@ struct WrapCase {
 };
 
 const std::string Marker = "*OVERFLOW*";
-const DayRec Free{"", ""};
-const DayRec Cleared{"", "O"};
-const DayRec MarkerLine{Marker, "O"};
+const DayRec Free{"", LineStatus::Free};
+const DayRec Cleared{"", LineStatus::Overflow};
+const DayRec MarkerLine{Marker, LineStatus::Overflow};
 
 std::vector<WrapCase> Cases() {
   return {
-      {"Short", {{"Short"}}, {{"Short", "N"}, Free, Free, Free}, 2, {}},
-      {"BreakAtBlank", {{"Twelve chars"}}, {{"Twelve", "N"}, {"  chars", "W"}, Free, Free}, 3, {}},
+      {"Short", {{"Short"}}, {{"Short", LineStatus::First}, Free, Free, Free}, 2, {}},
+      {"BreakAtBlank", {{"Twelve chars"}}, {{"Twelve", LineStatus::First}, {"  chars", LineStatus::Continued}, Free, Free}, 3, {}},
       {"HardCut", {{"ABCDEFGHIJKLMNOP"}},
-       {{"ABCDEFGHIJ", "N"}, {"  KLMNOP", "W"}, Free, Free}, 3, {}},
-      {"LineFeed", {{"AB\nCD"}}, {{"AB", "N"}, {"  CD", "W"}, Free, Free}, 3, {}},
+       {{"ABCDEFGHIJ", LineStatus::First}, {"  KLMNOP", LineStatus::Continued}, Free, Free}, 3, {}},
+      {"LineFeed", {{"AB\nCD"}}, {{"AB", LineStatus::First}, {"  CD", LineStatus::Continued}, Free, Free}, 3, {}},
       {"TwoLineFeeds", {{"AB\n\nCD"}},
-       {{"AB", "N"}, {"   ", "W"}, {"  CD", "W"}, Free}, 4, {}},
+       {{"AB", LineStatus::First}, {"   ", LineStatus::Continued}, {"  CD", LineStatus::Continued}, Free}, 4, {}},
       {"LineFeedAfterFullLine", {{"ABCDEFGHIJ\nK"}},
-       {{"ABCDEFGHIJ", "N"}, {"   ", "W"}, {"  K", "W"}, Free}, 4, {}},
-      {"LeadingLineFeeds", {{"\n\nAB"}}, {{" ", "N"}, {"  AB", "W"}, Free, Free}, 3, {}},
+       {{"ABCDEFGHIJ", LineStatus::First}, {"   ", LineStatus::Continued}, {"  K", LineStatus::Continued}, Free}, 4, {}},
+      {"LeadingLineFeeds", {{"\n\nAB"}}, {{" ", LineStatus::First}, {"  AB", LineStatus::Continued}, Free, Free}, 3, {}},
       {"BlanksAfterBreakConsumed", {{"ABCDEFGHIJ   KL"}},
-       {{"ABCDEFGHIJ", "N"}, {"  KL", "W"}, Free, Free}, 3, {}},
+       {{"ABCDEFGHIJ", LineStatus::First}, {"  KL", LineStatus::Continued}, Free, Free}, 3, {}},
       {"EmptyTextIgnored", {{""}}, {Free, Free, Free, Free}, 1, {}},
       {"FillsToLastLine", {{"one"}, {"two two two two two"}},
-       {{"one", "N"}, {"two two", "N"}, {"  two two", "W"}, {"  two", "W"}}, 5, {}},
+       {{"one", LineStatus::First}, {"two two", LineStatus::First}, {"  two two", LineStatus::Continued}, {"  two", LineStatus::Continued}}, 5, {}},
       {"EntryOnLastLine", {{"x\ny"}, {"later"}}, {Free, Free, Free, MarkerLine}, 5,
        {"x y", "later"}, 4},
       {"EntryDoesNotFit", {{"aaaa bbbb cccc dddd eeee"}}, {Free, Free, Cleared, MarkerLine}, 5,
        {"aaaa bbbb cccc dddd eeee"}, 3},
       {"EndedOnLastLineThenMore", {{"one"}, {"two two two two two"}, {"three"}},
-       {{"one", "N"}, Cleared, Cleared, MarkerLine}, 5, {"two two two two two", "three"}},
+       {{"one", LineStatus::First}, Cleared, Cleared, MarkerLine}, 5, {"two two two two two", "three"}},
       {"BlankLinesSeparatorTakesMarker", {{"a"}, {"b"}, {"c"}},
-       {{"a", "N"}, Free, {"b", "N"}, MarkerLine}, 7, {"c"}, 1, 4, true},
+       {{"a", LineStatus::First}, Free, {"b", LineStatus::First}, MarkerLine}, 7, {"c"}, 1, 4, true},
       {"BlankLinesSecondEndsOnLast", {{"a"}, {"bbbbbbbb cc"}, {"c"}},
-       {{"a", "N"}, Free, Cleared, MarkerLine}, 7, {"bbbbbbbb cc", "c"}, 1, 4, true},
+       {{"a", LineStatus::First}, Free, Cleared, MarkerLine}, 7, {"bbbbbbbb cc", "c"}, 1, 4, true},
       {"OneLineBox", {{"x"}, {"y"}}, {MarkerLine}, 2, {"x", "y"}, 1, 1},
       {"NoLines", {{"x"}, {"y"}}, {}, 1, {"x", "y"}, 1, 0},
-      {"HolidayLongerThanWidth", {{"New Year Holiday Eve", "H"}},
-       {{" New Year ", "N"}, {" Holiday  ", "W"}, {"   Eve    ", "W"}, Free}, 4, {}},
+      {"HolidayLongerThanWidth", {{"New Year Holiday Eve", EntryKind::Holiday}},
+       {{" New Year ", LineStatus::First}, {" Holiday  ", LineStatus::Continued}, {"   Eve    ", LineStatus::Continued}, Free}, 4, {}},
       {"CutAt255", {{std::string(300, 'z')}}, {Cleared, Cleared, Cleared, MarkerLine}, 5,
        {std::string(255, 'z')}},
       {"LongWordsWithIndentNarrowLines", {{"ABCDEFGHIJ KLMNOPQRST"}},
-       {{"ABCDEFGHIJ", "N"}, {"  KLMNOPQR", "W"}, {"  ST", "W"}, Free}, 4, {}},
+       {{"ABCDEFGHIJ", LineStatus::First}, {"  KLMNOPQR", LineStatus::Continued}, {"  ST", LineStatus::Continued}, Free}, 4, {}},
   };
 }
 
@@ -91,7 +91,8 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
     int16_t line = c.startLine;
     std::string previous;
     for (const Entry& e : c.entries) {
-      wordwrap::WordWrap(1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ");
+      wordwrap::WordWrap(Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
+                         runstate::Overflow_r);
       previous = e.text;
     }
     for (int i = 1; i <= c.lastLine; ++i) {
@@ -118,7 +119,8 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     int16_t line = 1;
     std::string previous;
     for (const char* text : {"first entry here", "second", "third"}) {
-      wordwrap::WordWrap(cell, "N", 10, 2, previous, text, lines, line, "");
+      wordwrap::WordWrap(runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous, text,
+                         lines, line, "", runstate::Overflow_r);
       previous = text;
     }
   }
@@ -130,15 +132,15 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     EXPECT_EQ(got[i].text, texts[i % 3]);
     EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
   }
-  EXPECT_EQ(runstate::OverflowNo_i, 6);
+  EXPECT_EQ(runstate::Overflow_r.number, 6);
 }
 
 // The short number field ends at 32767; later records keep their text and
 // their place, with the number blank.
 TEST_F(WordWrapTest, RecordsPastTheLastNumberKeepTheirText) {
   StartOverflow("many");
-  runstate::OverflowNo_i = 32766;
-  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(Day1, text);
+  runstate::Overflow_r.number = 32766;
+  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(runstate::Overflow_r, Day1, text);
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].no, 32767);
@@ -153,9 +155,11 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   StartOverflow("narrow", "Date:D,No:S,Text:A5");
   DayAryPtr lines(2);
   int16_t line = 1;
-  wordwrap::WordWrap(1, "N", 10, 1, "", "fits", lines, line, "");
+  wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
+                     runstate::Overflow_r);
   EXPECT_EQ(kit::FailureOf([&] {
-              wordwrap::WordWrap(1, "N", 10, 1, "fits", "too long", lines, line, "");
+              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "fits", "too long", lines, line,
+                                 "", runstate::Overflow_r);
             }),
             0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
@@ -169,7 +173,10 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
 TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
-  EXPECT_EQ(kit::FailureOf([&] { wordwrap::WordWrap(1, "N", 10, 4, "", "x", lines, line, ""); }),
+  EXPECT_EQ(kit::FailureOf([&] {
+              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
+                                 runstate::Overflow_r);
+            }),
             failure::RangeCheck);
 }
 

@@ -20,18 +20,19 @@ bool LooksSpaced(const std::string& expanded) {
   return i + 1 >= expanded.size() || expanded[i + 1] == ' ';
 }
 
-// One centred title line: plain over PrintChars_i after the margin; print in
+// One centred title line: plain over `printChars` after the margin; print in
 // expanded bold over TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line. Returns the
 // expanded form (empty when the title does not fit).
-std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced) {
+std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced,
+                         int printChars) {
   using namespace settings;
-  std::string plain = format::AlignString("Center", text, PrintChars_i, "", spaced);
+  std::string plain = format::AlignString(format::Align::Center, text, printChars, "", spaced);
   if (!fits) {
     WriteOutput(margin + plain, margin + BoldOn_a + plain + BoldOff_a, true);
     return "";
   }
-  std::string expanded = format::AlignString("Center", text, TitleChars_i, "", spaced);
+  std::string expanded = format::AlignString(format::Align::Center, text, TitleChars_i, "", spaced);
   WriteOutput(margin + plain,
               Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
               true);
@@ -48,24 +49,25 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
   outfile::Write(runstate::Calendar_f, p, endLine);
   outfile::Write(runstate::CalendarP_f, q, endLine);
   if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
-  if (Dest_a == "P") outfile::Write(runstate::Calendar2_f, q, endLine);
-  else if (Dest_a == "F") outfile::Write(runstate::Calendar2_f, p, endLine);
+  if (Dest_r == Destination::Port) outfile::Write(runstate::Calendar2_f, q, endLine);
+  else if (Dest_r == Destination::File) outfile::Write(runstate::Calendar2_f, p, endLine);
 }
 
-void WriteBlankLines(int count) {
-  std::string blank = Blanks(settings::LeftMargin + settings::PrintChars_i);
+void WriteBlankLines(int count, const geometry::Page& page) {
+  std::string blank = Blanks(settings::LeftMargin + page.printChars);
   for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
 }
 
-void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra) {
+void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
+                 const geometry::Page& page) {
   using namespace settings;
-  WriteBlankLines(TopMargin);
+  WriteBlankLines(page.topMargin, page);
   bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  std::string expanded = WriteCentred(margin, Title_a, fits, true);
+  std::string expanded = WriteCentred(margin, Title_a, fits, true, page.printChars);
   bool spaced = fits && LooksSpaced(expanded);
-  WriteBlankLines(1);
-  WriteCentred(margin, caption, fits, spaced);
-  WriteBlankLines(extra);
+  WriteBlankLines(1, page);
+  WriteCentred(margin, caption, fits, spaced, page.printChars);
+  WriteBlankLines(extra, page);
 }
 
 }  // namespace writer

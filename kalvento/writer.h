@@ -5,23 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/geometry.h"
+
 namespace writer {
 
 // Writes `plain` to Calendar_f and `print` to CalendarP_f, and to
-// Calendar2_f, when it is open, the print form when Dest_a is "P", the
-// plain form when it is "F"; the plain form cut to 255 characters, the
+// Calendar2_f, when it is open, the print form for a port destination, the
+// plain form for a file; the plain form cut to 255 characters, the
 // print form whole, each ended by CR LF when `endLine`. Calendar_f and
 // CalendarP_f must be open.
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine);
 
-// Writes the title block of a page: TopMargin blank lines, Title_a, a blank
-// line, `caption`, and `extra` blank lines. `margin` is the renderer's indent
-// of frame lines. Reads LeftMargin, PrintChars_i, TitleChars_i and the bold
-// and expand codes.
-void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra);
+// Writes the title block of `page`: its top margin of blank lines, Title_a,
+// a blank line, `caption`, and `extra` blank lines, centred over its
+// printChars. `margin` is the renderer's indent of frame lines. Reads
+// LeftMargin, TitleChars_i and the bold and expand codes.
+void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
+                 const geometry::Page& page);
 
-// Writes `count` blank page lines (none when count <= 0): plain form
-// LeftMargin + PrintChars_i blanks, print form empty.
-void WriteBlankLines(int count);
+// Writes `count` blank lines of `page` (none when count <= 0): plain form
+// LeftMargin + printChars blanks, print form empty.
+void WriteBlankLines(int count, const geometry::Page& page);
 
 }  // namespace writer

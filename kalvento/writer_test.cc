@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/settings.h"
+#include "kalvento/specfields.h"
 #include "tests/kit.h"
 
 namespace {
@@ -28,11 +29,9 @@ class WriterTest : public kit::RunTest {
 
 TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
   settings::LeftMargin = 2;
-  settings::PrintChars_i = 20;
-  settings::TopMargin = 1;
   settings::Title_a = "Plan";
   settings::TitleChars_i = 10;
-  writer::WriteTitles("   ", "May 1994", 0);
+  writer::WriteTitles("   ", "May 1994", 0, {.printChars = 20, .topMargin = 1});
   std::string blank(22, ' ');
   EXPECT_EQ(Read("plain"), blank + "\r\n" + "         P l a n       \r\n" + blank + "\r\n" +
                                "     M a y   1 9 9 4   \r\n");
@@ -40,7 +39,7 @@ TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
             "\r\n  <E><B> P l a n  </B></E>\r\n\r\n  <E><B> May 1994 </B></E>\r\n");
 }
 
-// Title block variants: PrintChars_i 12, LeftMargin 1, margin of 2 blanks,
+// Title block variants: printed width 12, LeftMargin 1, margin of 2 blanks,
 // TopMargin 0, no extra lines, caption "May".
 struct TitleCase {
   const char* name;
@@ -69,10 +68,9 @@ class TitleTest : public WriterTest, public testing::WithParamInterface<TitleCas
 TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
   const TitleCase& c = GetParam();
   settings::LeftMargin = 1;
-  settings::PrintChars_i = 12;
   settings::Title_a = c.title;
   settings::TitleChars_i = c.titleChars;
-  writer::WriteTitles("  ", "May", 0);
+  writer::WriteTitles("  ", "May", 0, {.printChars = 12});
   std::vector<std::string> plain = Lines(Read("plain"));
   std::vector<std::string> print = Lines(kit::ReadFile(dir_ + "print"));
   ASSERT_EQ(plain.size(), 3u);
@@ -88,10 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, testing::ValuesIn(kTitles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
-  settings::PrintChars_i = 4;
   settings::TitleChars_i = 1;
-  settings::TopMargin = 2;
-  writer::WriteTitles("", "X", 3);
+  writer::WriteTitles("", "X", 3, {.printChars = 4, .topMargin = 2});
   std::string plain = Read("plain");
   EXPECT_EQ(Lines(plain).size(), 8u);
   EXPECT_EQ(plain.substr(plain.size() - 18), "    \r\n    \r\n    \r\n");
@@ -110,7 +106,7 @@ void PrintTo(const RouteCase& c, std::ostream* os) { *os << '"' << c.dest << '"'
 class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCase> {};
 
 TEST_P(RouteTest, SendsTheFormOfTheDestination) {
-  settings::Dest_a = GetParam().dest;
+  settings::Dest_r = specfields::ParseDest(GetParam().dest).exact;
   writer::WriteOutput("one", "<B>one", true);
   writer::WriteOutput("two", "", true);
   EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
@@ -133,7 +129,7 @@ TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
   for (const char* dest : {"F", "P"}) {
     SCOPED_TRACE(dest);
     Restart();
-    settings::Dest_a = dest;
+    settings::Dest_r = specfields::ParseDest(dest).exact;
     writer::WriteOutput(std::string(300, 'a'), print, true);
     EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");

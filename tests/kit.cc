@@ -176,14 +176,6 @@ void CloseOutputs() {
   outfile::Close(runstate::Calendar2_f);
 }
 
-void SetGeometry(const Geometry& g) {
-  settings::BoxWidth_i = g.boxWidth;
-  settings::BoxLines_i = g.boxLines;
-  settings::TopLines_i = g.topLines;
-  settings::PrintChars_i = g.printChars;
-  settings::Margin_i = g.margin;
-}
-
 void RunTest::SetUp() {
   settings::Reset();
   dir_ = TempDir();
@@ -217,17 +209,17 @@ void RunTest::TakeSteps(bool engine) {
 }
 
 void RunTest::StartOverflow(const std::string& name, const std::string& header) {
-  if (runstate::OverFlowTbl != 0) eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
+  if (runstate::Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   MakeTable(overflowPath_, header + "\n");
   runfiles::OpenOverflow(overflowPath_);
-  runstate::OverflowNo_i = 0;
+  runstate::Overflow_r.number = 0;
 }
 
 std::vector<OverflowRecord> RunTest::ReadOverflow() {
-  eng_vmt::PX(paradox::PXTblClose(runstate::OverFlowTbl));
-  runstate::OverFlowTbl = 0;
+  eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
+  runstate::Overflow_r.table = 0;
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   eng_vmt::PX(paradox::PXTblOpen(overflowPath_, table, 0, false));

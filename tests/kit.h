@@ -1,7 +1,7 @@
 // The test kit of the program: the units kit and, for the program's tests,
 // the tables of a calendar run (a specification table with every field,
 // the English language table, an overflow table), the run fixture, English
-// names, the calendar files and the page geometry, and the built program.
+// names, the calendar files, and the built program.
 #pragma once
 
 #include <cstdint>
@@ -78,17 +78,6 @@ void SetEnglishNames();
 // The three calendar outputs as files "plain", "print" and "dest" in `dir`.
 void OpenOutputs(const std::string& dir);
 void CloseOutputs();
-
-// The page geometry that geometry::BoxSizes leaves, for tests that draw a
-// page without it.
-struct Geometry {
-  int16_t boxWidth = 0;    // BoxWidth_i
-  int16_t boxLines = 0;    // BoxLines_i
-  int16_t topLines = 0;    // TopLines_i
-  int16_t printChars = 0;  // PrintChars_i
-  int16_t margin = 0;      // Margin_i
-};
-void SetGeometry(const Geometry& g);
 
 // The date that cell 1 of CellStatus holds after the `cell1` step.
 inline const DateRec Day1{1, 10, 1994};

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <functional>
 
+#include "units/limits.h"
+
 namespace format {
 
 namespace {
 
-constexpr std::size_t MaxText = 255;  // longest text the system holds
+constexpr std::size_t MaxText = MaxLineChars;  // longest text the system holds
 
 // Text of up to `limit` (at most 255) characters built in a fixed buffer.
 // Every cut of the alignment rules keeps a prefix, so writing the pieces in
@@ -68,21 +70,21 @@ struct Plan {
   long before = 0, after = 0;
 };
 
-Plan PlanFor(std::string_view mode, long len, int width, std::size_t fillSize) {
+Plan PlanFor(Align mode, long len, int width, std::size_t fillSize) {
   const long n = width - len;
-  if (mode == "Center") {
+  if (mode == Align::Center) {
     // An odd surplus goes to the right: the fill once more when the padded
     // text (each pad cut to 255) is still short of the width.
     const long half = n / 2;
     const long pad = half > 0 ? std::min<long>(half * static_cast<long>(fillSize), MaxText) : 0;
     return {half, half + (2 * pad + len < width ? 1 : 0)};
   }
-  if (mode == "Right") return {n, 0};
+  if (mode == Align::Right) return {n, 0};
   return {0, n};
 }
 
 // The aligned text of AlignString, built in `sink`.
-Sink& Align(Sink& sink, std::string_view mode, std::string_view text, int width,
+Sink& Aligned(Sink& sink, Align mode, std::string_view text, int width,
             std::string_view fill, bool spaced) {
   const std::string_view t = First255(text);
   spaced = spaced && !t.empty() && static_cast<int>(SpacedLength(t)) <= width;
@@ -111,13 +113,19 @@ std::string Cut255(std::string s) {
 }
 
 std::string Chop(const std::string& text, int length) {
-  return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 255)));
+  return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, MaxLineChars)));
 }
 
-void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
+Align ParseAlign(std::string_view word) {
+  if (word == "Center") return Align::Center;
+  if (word == "Right") return Align::Right;
+  return Align::Left;
+}
+
+void AppendAligned(std::string& out, Align mode, std::string_view text, int width,
                    std::string_view fill, bool spaced) {
   const std::string_view t = First255(text);
-  const std::size_t limit = static_cast<std::size_t>(std::clamp(width, 0, 255));
+  const std::size_t limit = static_cast<std::size_t>(std::clamp(width, 0, MaxLineChars));
   if (!spaced && fill.size() <= 1 && !Within(out, t)) {
     // One fill character and the text as it is: the fill and the text go
     // straight into `out`, cut at the limit.
@@ -132,11 +140,11 @@ void AppendAligned(std::string& out, std::string_view mode, std::string_view tex
     return;
   }
   Sink sink(limit);
-  out.append(Align(sink, mode, text, width, fill, spaced).View());
+  out.append(Aligned(sink, mode, text, width, fill, spaced).View());
 }
 
-std::string AlignString(const std::string& mode, const std::string& text, int width,
-                        const std::string& fill, bool spaced) {
+std::string AlignString(Align mode, const std::string& text, int width, const std::string& fill,
+                        bool spaced) {
   std::string out;
   AppendAligned(out, mode, text, width, fill, spaced);
   return out;
@@ -147,8 +155,8 @@ std::string PadString(const std::string& text, int width, int margin,
   Sink sink(MaxText);
   sink.Repeat(fill, margin);
   const int inner = width - 2 * margin;
-  Sink centred(static_cast<std::size_t>(std::clamp(inner, 0, 255)));
-  sink.Add(Align(centred, "Center", text, inner, "", spaced).View());
+  Sink centred(static_cast<std::size_t>(std::clamp(inner, 0, MaxLineChars)));
+  sink.Add(Aligned(centred, Align::Center, text, inner, "", spaced).View());
   sink.Repeat(fill, margin);
   return std::string(sink.View());
 }

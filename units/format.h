@@ -7,13 +7,20 @@
 
 namespace format {
 
-// Aligns `text` in `width` columns by `mode` ("Center", "Left", "Right";
-// any other mode aligns left) with `fill` (a blank when empty), letter-spaced
-// when `spaced` and the spaced form fits. Never longer than width.
-std::string AlignString(const std::string& mode, const std::string& text, int width,
-                        const std::string& fill, bool spaced);
+// How a text stands in its width.
+enum class Align { Left, Center, Right };
+
+// The alignment a word names: exactly "Center" or "Right"; any other word
+// aligns left.
+Align ParseAlign(std::string_view word);
+
+// Aligns `text` in `width` columns by `mode` with `fill` (a blank when
+// empty), letter-spaced when `spaced` and the spaced form fits. Never
+// longer than width.
+std::string AlignString(Align mode, const std::string& text, int width, const std::string& fill,
+                        bool spaced);
 // Appends what AlignString gives to `out`, building nothing on the way.
-void AppendAligned(std::string& out, std::string_view mode, std::string_view text, int width,
+void AppendAligned(std::string& out, Align mode, std::string_view text, int width,
                    std::string_view fill, bool spaced);
 // Margin fill, text centred in width - 2 * margin, margin fill.
 std::string PadString(const std::string& text, int width, int margin,

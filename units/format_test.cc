@@ -8,6 +8,7 @@
 
 namespace {
 
+using format::Align;
 using format::AlignString;
 using format::Chop;
 using format::PadString;
@@ -23,39 +24,39 @@ struct FitCase {
 TEST(Format, FitsTextToWidth) {
   const std::string a200(200, 'a');
   const FitCase cases[] = {
-      {"center: odd surplus to the right", AlignString("Center", "abc", 10, "*", false),
+      {"center: odd surplus to the right", AlignString(Align::Center, "abc", 10, "*", false),
        "***abc****"},
-      {"center: even surplus", AlignString("Center", "abcd", 10, "*", false), "***abcd***"},
-      {"center: empty text", AlignString("Center", "", 9, "*", false), "*********"},
-      {"center: long fill repeated then cut", AlignString("Center", "a", 7, "xy", false),
+      {"center: even surplus", AlignString(Align::Center, "abcd", 10, "*", false), "***abcd***"},
+      {"center: empty text", AlignString(Align::Center, "", 9, "*", false), "*********"},
+      {"center: long fill repeated then cut", AlignString(Align::Center, "a", 7, "xy", false),
        "xyxyxya"},
-      {"left: fill repeated, not counted in characters", AlignString("Left", "ab", 6, "xy", false),
+      {"left: fill repeated, not counted in characters", AlignString(Align::Left, "ab", 6, "xy", false),
        "abxyxy"},
-      {"right: long fill pushes the text out", AlignString("Right", "ab", 5, "xy", false),
+      {"right: long fill pushes the text out", AlignString(Align::Right, "ab", 5, "xy", false),
        "xyxyx"},
-      {"right: too long text loses its end", AlignString("Right", "abcde", 3, "*", false), "abc"},
-      {"right: plain", AlignString("Right", "ab", 5, "*", false), "***ab"},
-      {"width 0", AlignString("Center", "abc", 0, "*", false), ""},
-      {"negative width, left", AlignString("Left", "abc", -4, "*", false), ""},
-      {"negative width, right", AlignString("Right", "abc", -4, "*", false), ""},
-      {"empty fill is a blank", AlignString("Right", "ab", 4, "", false), "  ab"},
-      {"unknown mode aligns left", AlignString("center", "ab", 4, "*", false), "ab**"},
-      {"spaced when it fits", AlignString("Left", "word", 7, "*", false), "word***"},
-      {"spaced form used", AlignString("Left", "word", 7, "*", true), "w o r d"},
-      {"spaced form too wide: unspaced", AlignString("Left", "word", 6, "*", true), "word**"},
-      {"spaced form too wide at 5", AlignString("Center", "word", 5, "*", true), "word*"},
-      {"no blank before full stop or comma", AlignString("Left", "a.b,c", 7, "*", true),
+      {"right: too long text loses its end", AlignString(Align::Right, "abcde", 3, "*", false), "abc"},
+      {"right: plain", AlignString(Align::Right, "ab", 5, "*", false), "***ab"},
+      {"width 0", AlignString(Align::Center, "abc", 0, "*", false), ""},
+      {"negative width, left", AlignString(Align::Left, "abc", -4, "*", false), ""},
+      {"negative width, right", AlignString(Align::Right, "abc", -4, "*", false), ""},
+      {"empty fill is a blank", AlignString(Align::Right, "ab", 4, "", false), "  ab"},
+      {"unknown mode aligns left", AlignString(format::ParseAlign("center"), "ab", 4, "*", false), "ab**"},
+      {"spaced when it fits", AlignString(Align::Left, "word", 7, "*", false), "word***"},
+      {"spaced form used", AlignString(Align::Left, "word", 7, "*", true), "w o r d"},
+      {"spaced form too wide: unspaced", AlignString(Align::Left, "word", 6, "*", true), "word**"},
+      {"spaced form too wide at 5", AlignString(Align::Center, "word", 5, "*", true), "word*"},
+      {"no blank before full stop or comma", AlignString(Align::Left, "a.b,c", 7, "*", true),
        "a. b, c"},
-      {"spacing an empty text", AlignString("Left", "", 2, "*", true), "**"},
-      {"left beyond 255 stops at 255", AlignString("Left", a200, 300, "b", false),
+      {"spacing an empty text", AlignString(Align::Left, "", 2, "*", true), "**"},
+      {"left beyond 255 stops at 255", AlignString(Align::Left, a200, 300, "b", false),
        a200 + std::string(55, 'b')},
-      {"right pad cut at 255 drops the text", AlignString("Right", "abc", 300, " ", false),
+      {"right pad cut at 255 drops the text", AlignString(Align::Right, "abc", 300, " ", false),
        std::string(255, ' ')},
-      {"center beyond 255", AlignString("Center", "abc", 300, " ", false),
+      {"center beyond 255", AlignString(Align::Center, "abc", 300, " ", false),
        std::string(148, ' ') + "abc" + std::string(104, ' ')},
-      {"overlong text cut to 255", AlignString("Left", std::string(300, 'a'), 400, "*", false),
+      {"overlong text cut to 255", AlignString(Align::Left, std::string(300, 'a'), 400, "*", false),
        std::string(255, 'a')},
-      {"spaced copy cut to 255", AlignString("Left", a200, 300, "*", true),
+      {"spaced copy cut to 255", AlignString(Align::Left, a200, 300, "*", true),
        [] {
          std::string s = "a";
          while (s.size() < 255) s += " a";
@@ -81,14 +82,14 @@ TEST(Format, FitsTextToWidth) {
       {"appended: the width counts the appended part",
        [] {
          std::string s = "ab";
-         format::AppendAligned(s, "Right", "c", 3, "", false);
+         format::AppendAligned(s, Align::Right, "c", 3, "", false);
          return s;
        }(),
        "ab  c"},
       {"appended from the text itself, which moves as it grows",
        [] {
          std::string s(16, 'x');
-         format::AppendAligned(s, "Right", s, 20, "", false);
+         format::AppendAligned(s, Align::Right, s, 20, "", false);
          return s;
        }(),
        std::string(16, 'x') + "    " + std::string(16, 'x')},

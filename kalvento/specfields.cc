@@ -1,0 +1,158 @@
+#include "kalvento/specfields.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kalvento/dates.h"
+#include "kalvento/numformat.h"
+#include "kalvento/printer.h"
+#include "kalvento/settings.h"
+#include "units/eng_vmt.h"
+#include "units/format.h"
+#include "units/limits.h"
+
+namespace specfields {
+
+namespace {
+
+using specrecord::Alpha;
+using specrecord::Short;
+using specrecord::Spec;
+
+// The fields that both the run and a print read.
+constexpr const char* HolidaysField = "Holidays";
+constexpr const char* NetField = "Net";
+constexpr const char* SDirField = "SDir";
+constexpr const char* InputField = "Input";
+constexpr const char* OverflowField = "Overflow";
+constexpr const char* PortField = "Port";
+constexpr const char* PageWidthField = "PageWidth";
+constexpr const char* PageLengthField = "PageLength";
+
+const std::string CheckMark = "\xFB";
+
+// How an alpha field that the table lacks, or holds in another type, is
+// read: the run ends, or it reads as blank.
+enum class Missing { Ends, Blank };
+
+std::string Text(const Spec& s, const char* field, Missing rule) {
+  return rule == Missing::Ends ? Alpha(s, field) : specrecord::AlphaOrBlank(s, field);
+}
+
+// The flags of the table-name fields, each one exact value.
+bool HolidaysOn(const Spec& s, Missing rule) { return Text(s, HolidaysField, rule) == "Yes"; }
+bool NetOn(const Spec& s, Missing rule) { return Text(s, NetField, rule) == "z"; }
+
+// The first kind field holding the check mark names the kind; none when
+// no field holds it.
+std::optional<PageKind> ReadKind(const Spec& s) {
+  static const std::pair<const char*, PageKind> kinds[] = {
+      {"Calendar-Month", PageKind::Monthly},
+      {"Calendar-Spec", PageKind::Specified},
+      {"Calendar-Week", PageKind::Weekly},
+      {"Calendar-Day", PageKind::Day}};
+  for (const auto& [field, kind] : kinds) {
+    if (Alpha(s, field) == CheckMark) return kind;
+  }
+  return std::nullopt;
+}
+
+// A weekday setting must lie in 1..7 for any page to be laid out.
+int16_t ReadWeekday(const Spec& s, const char* field) {
+  int16_t value = Short(s, field);
+  dates::RequireWeekday(value);
+  return value;
+}
+
+// The address field that the first letter of "Dest" names, read and
+// parsed; nothing is read for any other letter.
+delivery::Target ReadAddress(const Spec& s, std::optional<Destination> address) {
+  if (address == Destination::File) return delivery::Parse(Alpha(s, "OutputFile"));
+  if (address == Destination::Port) return delivery::Parse(Alpha(s, PortField));
+  return {};
+}
+
+}  // namespace
+
+Dest ParseDest(const std::string& text) {
+  static const std::pair<char, Destination> letters[] = {
+      {'S', Destination::Screen}, {'P', Destination::Port}, {'F', Destination::File}};
+  Dest dest;
+  for (const auto& [letter, destination] : letters) {
+    if (text.size() == 1 && text[0] == letter) dest.exact = destination;
+    if (!text.empty() && text[0] == letter && destination != Destination::Screen)
+      dest.address = destination;
+  }
+  return dest;
+}
+
+std::optional<PageKind> ReadRun(const Spec& s, DateRec& first, DateRec& last) {
+  using namespace settings;
+  std::optional<PageKind> kind = ReadKind(s);
+  Title_a = Alpha(s, "Title");
+  DateAlign_r = format::ParseAlign(Alpha(s, "DateAlign"));
+  WithMonth_l = Alpha(s, "WithMonth") == "Y";
+  Display_l = Alpha(s, "Msg") == "Y";
+  BlankLine_l = Alpha(s, "BlankLine") == "Yes";
+  Holiday_l = HolidaysOn(s, Missing::Ends);
+  Net_l = NetOn(s, Missing::Ends);
+  Border_r = Alpha(s, "Border") == "Single" ? BorderLine::Single : BorderLine::Double;
+  Language_a = Alpha(s, "Language");
+  SDir_a = Alpha(s, SDirField);
+  Input_a = Alpha(s, InputField);
+  Overflow_a = Alpha(s, OverflowField);
+  const Dest dest = ParseDest(Alpha(s, "Dest"));
+  Dest_r = dest.exact;
+  BoldOn_a = BoldOff_a = ExpandOn_a = ExpandOff_a = "";
+  Setup_a = Alpha(s, "SetupString");
+  printer::SelectPrinter(Alpha(s, "Printer"), [&] { return Alpha(s, "Font"); });
+  Address_r = ReadAddress(s, dest.address);
+  FirstDOW_i = ReadWeekday(s, "FirstDOW");
+  DaysPerWeek_i = ReadWeekday(s, "DaysPerWeek");
+  TopMargin = Short(s, "Margin Top");
+  BotMargin = Short(s, "Margin Bottom");
+  LeftMargin = Short(s, "Margin Left");
+  RightMargin = Short(s, "Margin Right");
+  PageChars_i = Short(s, PageWidthField);
+  TitleChars_i = Short(s, "TitleWidth");
+  PageLines_i = Short(s, PageLengthField);
+  if (kind == PageKind::Specified) WeeksPerPage_i = Short(s, "WeeksPerPage");
+  if (kind == PageKind::Weekly) ColsPerDay_i = Short(s, "ColsPerDay");
+  eng_vmt::GetDate("BeginDate", 0, s.table, s.record, first);
+  eng_vmt::GetDate("EndDate", 0, s.table, s.record, last);
+  return kind;
+}
+
+void ReadTable(const Spec& s, int t) {
+  using namespace settings;
+  for (int f = 1; f <= MaxFields; ++f) numformat::NumFormat(FormatData_r[t][f], f, s.table, s.record);
+  Field2_a[t] = Alpha(s, "Field 2");
+  Field3_a[t] = Alpha(s, "Field 3");
+  int16_t indent = Short(s, "Indent");
+  Indent_a[t] = std::string(indent > 0 ? std::min<int>(indent, MaxLineChars) : 0, ' ');
+}
+
+Print ReadPrint() {
+  Spec s;
+  specrecord::Open(s);
+  specrecord::ReadFirst(s);
+  Print print;
+  print.target = delivery::Parse(Alpha(s, PortField));
+  if (print.target.kind != delivery::Kind::Path) {
+    print.setup.pageLength = Short(s, PageLengthField);
+    print.setup.pageWidth = Short(s, PageWidthField);
+  }
+  runtables::Names& n = print.tables;
+  n.input = Text(s, InputField, Missing::Blank);
+  n.overflow = Text(s, OverflowField, Missing::Blank);
+  n.sdir = Text(s, SDirField, Missing::Blank);
+  n.net = NetOn(s, Missing::Blank);
+  n.holidays = HolidaysOn(s, Missing::Blank);
+  int32_t records = 0;
+  eng_vmt::PX(paradox::PXTblNRecs(s.table, records));
+  n.dataTables = std::min<int32_t>(records, MaxTables);
+  specrecord::Close(s);
+  return print;
+}
+
+}  // namespace specfields
