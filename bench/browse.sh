@@ -5,12 +5,15 @@
 # each from the key to its screen, and from the top a search (Ctrl-Z) for a
 # text the file does not hold, from Enter to "*** Not Found ***", beside
 # "grep -c -i" of the same text (its floor), in a pseudo-terminal of 80x25.
+# The program is the Release build in build-release/ (built first,
+# bench/release.sh).
 # Usage: bench/browse.sh [LINES]   (KALVENTO=path times another build)
 set -eu
 cd "$(dirname "$0")/.."
 n=${1:-1000000}
-prog=${KALVENTO:-build/kalvento}
-[ -x "$prog" ] || { echo "build first: bash scripts/test.sh" >&2; exit 1; }
+. bench/release.sh
+prog=${KALVENTO:-$release/kalvento}
+[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
 dir=$(mktemp -d /tmp/kvbrowse.XXXXXX)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
 

@@ -4,12 +4,12 @@
 # PostScript, and prints for each the median time, the peak RSS and the
 # size of the output. The PDF is also made of the first quarter and half of
 # the pages, to show that its memory does not grow with the pages.
-#   PDF   build/pdfrender xxkvent2.sc out.pdf 66 132 (the program's renderer)
+#   PDF   build-release/pdfrender xxkvent2.sc out.pdf 66 132 (the program's
+#         renderer, of the Release build that bench/release.sh makes)
 #   a2ps  a2ps -q -X ibm-cp437 -o out.ps xxkvent2.sc
 # Usage: bench/pdf.sh [-n RUNS]   (RUNS timed runs of each, default 3)
 set -eu
 cd "$(dirname "$0")/.."
-root=$PWD
 runs=3
 while getopts "n:" opt; do
   case $opt in
@@ -17,9 +17,8 @@ while getopts "n:" opt; do
     *) sed -n '/^# Usage/p' "$0" >&2; exit 2 ;;
   esac
 done
-[ -x build/pdfrender ] || { echo "build first (missing build/pdfrender): bash scripts/test.sh" >&2; exit 1; }
-command -v a2ps > /dev/null || { echo "a2ps is missing: . scripts/deps.sh" >&2; exit 1; }
-work=$(mktemp -d "$root/build/bench-pdf.XXXXXX")
+. bench/release.sh
+work=$(mktemp -d "$release/bench-pdf.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The print file of the daily calendar of the benchmark's tables.
@@ -63,7 +62,7 @@ bench() {
 printf '%-16s %7s %9s %8s %9s\n' case "pages" "time ms" "RSS MB" "size MB"
 for part in 4 2; do
   head -n $(( lines / 66 / part * 66 )) "$print" > "$work/part.sc"
-  bench "PDF 1/$part" "$work/part.pdf" build/pdfrender "$work/part.sc" "$work/part.pdf" 66 132
+  bench "PDF 1/$part" "$work/part.pdf" "$release/pdfrender" "$work/part.sc" "$work/part.pdf" 66 132
 done
-bench "PDF" "$work/out.pdf" build/pdfrender "$print" "$work/out.pdf" 66 132
+bench "PDF" "$work/out.pdf" "$release/pdfrender" "$print" "$work/out.pdf" 66 132
 bench "a2ps PostScript" "$work/out.ps" a2ps -q -X ibm-cp437 -o "$work/out.ps" "$print"

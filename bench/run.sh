@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times calendar runs against the raw I/O floor of the same run.
+# Times calendar runs against the raw I/O floor of the same run, with the
+# optimised Release build in build-release/ (built first, bench/release.sh).
 #
 # For every data profile, size and calendar kind it makes a run directory
 # (five data tables over ten years, a specification table, the language
@@ -11,7 +12,7 @@
 #      the overflow table synced to disk when the run appended to it, as
 #      the run does
 #   C  one sequential read of every record and field of the data tables
-#      through the table layer (build/readtables)
+#      through the table layer (build-release/readtables)
 # and prints the medians, the median of the A/B ratios and the peak RSS,
 # then a summary and, last, the worst ratio with its case.
 #
@@ -22,10 +23,10 @@
 #   PAIRS     paired runs per case (default 5)
 # KALVENTO=path times another build of the program; KEEP=dir keeps each
 # case's calendar, print file and overflow dump there; BENCH_DIR=dir puts the
-# run directories there (default: a fresh one under build/, removed after).
+# run directories there (default: a fresh one under build-release/, removed
+# after).
 set -eu
 cd "$(dirname "$0")/.."
-root=$PWD
 sizes=10k,100k,1m kinds=month,spec,day,week profiles=overflow,real pairs=5
 while getopts "s:k:p:n:" opt; do
   case $opt in
@@ -36,15 +37,14 @@ while getopts "s:k:p:n:" opt; do
     *) sed -n '/^# Usage/,/^# run dir/p' "$0" >&2; exit 2 ;;
   esac
 done
-prog=${KALVENTO:-$root/build/kalvento}
-for tool in "$prog" build/kvtable build/readtables; do
-  [ -x "$tool" ] || { echo "build first (missing $tool): bash scripts/test.sh" >&2; exit 1; }
-done
+. bench/release.sh
+prog=${KALVENTO:-$release/kalvento}
+[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
 [ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1" >&2; exit 2; }
-cache=$root/build/bench-data   # generated tables, kept between runs
+cache=$release/bench-data   # generated tables, kept between runs
 work=${BENCH_DIR:-}
 if [ -z "$work" ]; then
-  work=$(mktemp -d "$root/build/bench-run.XXXXXX")
+  work=$(mktemp -d "$release/bench-run.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$cache" "$work"
@@ -96,11 +96,11 @@ data_dir() {  # data_dir PROFILE SIZE -> prints the directory
     n=$(entries "$2"); per=$(( n / 5 ))
     for t in 3 4 5 6 7; do
       gen_csv "$1" "$per" "$t" > "$dir/in$t.csv"
-      build/kvtable make "$dir/in$t.db" "$dir/in$t.csv"
+      "$release/kvtable" make "$dir/in$t.db" "$dir/in$t.csv"
       rm "$dir/in$t.csv"
     done
-    build/kvtable make "$dir/language.db" examples/language.csv
-    build/kvtable make "$dir/xxovflow.db" examples/xxovflow.csv
+    "$release/kvtable" make "$dir/language.db" examples/language.csv
+    "$release/kvtable" make "$dir/xxovflow.db" examples/xxovflow.csv
     touch "$dir/done"
   fi
   echo "$dir"
@@ -129,7 +129,7 @@ make_run() {  # make_run DIR DATA KIND PROFILE
   for t in 3 4 5 6 7; do ln "$data/in$t.db" "$run/in$t.db"; done
   ln "$data/language.db" "$run/language.db"
   spec_csv "$3" "$4" > "$run/spec.csv"
-  build/kvtable make "$run/xxxkvent.db" "$run/spec.csv"
+  "$release/kvtable" make "$run/xxxkvent.db" "$run/spec.csv"
 }
 
 # Times COMMAND... (run in directory DIR) in microseconds into $elapsed and
@@ -189,18 +189,18 @@ for profile in ${profiles//,/ }; do
         fi
         if [ "$p" = 1 ]; then
           sizes3="$(stat -c %s "$run/xxkvent1.sc") $(stat -c %s "$run/xxkvent2.sc") $(stat -c %s "$run/xxovflow.db")"
-          ovfl=$(build/kvtable dump "$run/xxovflow.db" | tail -n +2 | wc -l)
+          ovfl=$("$release/kvtable" dump "$run/xxovflow.db" | tail -n +2 | wc -l)
           [ "$ovfl" -gt 0 ] && sizes3="$sizes3 fsync"
           if [ -n "${KEEP:-}" ]; then
             mkdir -p "$KEEP/$profile-$size-$kind"
             cp "$run/xxkvent1.sc" "$run/xxkvent2.sc" "$KEEP/$profile-$size-$kind/"
-            build/kvtable dump "$run/xxovflow.db" > "$KEEP/$profile-$size-$kind/xxovflow.csv"
+            "$release/kvtable" dump "$run/xxovflow.db" > "$KEEP/$profile-$size-$kind/xxovflow.csv"
           fi
         fi
         # shellcheck disable=SC2086
         timed_floor "$run" $sizes3
         b=$elapsed
-        timed "$run" "$root/build/readtables" "$run/in3" "$run/in4" "$run/in5" "$run/in6" "$run/in7"
+        timed "$run" "$release/readtables" "$run/in3" "$run/in4" "$run/in5" "$run/in6" "$run/in7"
         c=$elapsed
         echo "$a" >> "$work/a"; echo "$b" >> "$work/b"; echo "$c" >> "$work/c"
         awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"

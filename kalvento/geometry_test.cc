@@ -18,6 +18,9 @@ struct SizesCase {
   int16_t printChars, boxWidth, margin, topLines, boxLines, bottomMargin, topMargin;
 };
 
+// Shows a case by its name in the test listing.
+void PrintTo(const SizesCase& c, std::ostream* os) { *os << c.name; }
+
 const SizesCase kSizes[] = {
     {"Monthly7Columns", PageKind::Monthly, 5, 7, 66, 80, 0, 0, 0, 0, 0, 1, 78, 11, 1, 6, 12, 0, 0},
     {"Monthly5Columns", PageKind::Monthly, 5, 5, 66, 80, 0, 0, 0, 0, 0, 1, 76, 15, 2, 6, 12, 0, 0},
@@ -60,7 +63,7 @@ TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoxSizesTest, testing::ValuesIn(kSizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Lines of up to 255 characters make a page, one more is a range check,
 // for every kind. The longest line is the title's: the left margin, the

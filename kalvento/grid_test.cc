@@ -38,6 +38,9 @@ struct GridCase {
   std::vector<CellCheck> cells;
 };
 
+// Shows a case by its name in the test listing.
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
 const GridCase kGrid[] = {
     {"February2015FourRows", BoxKind::Monthly, 1, 7, false, false, {2, 1, 2015}, {12, 31, 2015}, true, 0, 4,
      "February 2015", {3, 1, 2015}, true,
@@ -125,7 +128,7 @@ TEST_P(GridTest, FillsCellsTitleAndNextDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridTest, testing::ValuesIn(kGrid),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A monthly page: every cell of the month holds its own date in order, and
 // hidden weekdays are never active.

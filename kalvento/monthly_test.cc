@@ -148,6 +148,9 @@ struct RefusalCase {
   int code;
 };
 
+// Shows a case by its name in the test listing.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 // Sets an 80 by 66 page without margins and calls BoxSizes.
 std::function<void()> Sizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines,
                             std::function<void()> adjust = [] {}) {
@@ -243,7 +246,7 @@ TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 

@@ -50,6 +50,9 @@ struct TitleCase {
   const char* captionPrint;
 };
 
+// Shows a case by its name in the test listing.
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
 const TitleCase kTitles[] = {
     {"FitsAndSpaced", "Plan", 10, " <E><B> P l a n  </B></E>", "     M a y    ",
      " <E><B>  M a y   </B></E>"},
@@ -83,7 +86,7 @@ TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, testing::ValuesIn(kTitles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
   settings::TitleChars_i = 1;
@@ -118,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RouteTest,
                          testing::Values(RouteCase{"S", ""}, RouteCase{"F", "one\r\ntwo\r\n"},
                                          RouteCase{"P", "<B>one\r\n\r\n"}, RouteCase{"p", ""},
                                          RouteCase{"PF", ""}),
-                         [](const auto& info) {
-                           return std::string(info.param.dest) + "_" +
-                                  std::to_string(info.index);
+                         [](const auto& test) {
+                           return std::string(test.param.dest) + "_" +
+                                  std::to_string(test.index);
                          });
 
 // Print lines stay whole: their printer strings come on top of up to 255 characters of text.

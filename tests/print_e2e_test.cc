@@ -66,6 +66,9 @@ struct PortCase {
   std::vector<std::string> omit = {};  // fields the specification table lacks
 };
 
+// Shows a case by its name in the test listing.
+void PrintTo(const PortCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string Old = "old port text\r\n";
 
 // Makers of ports in the private directory `d`.
@@ -240,7 +243,7 @@ TEST_P(PortTest, CtrlPFromTheBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A calendar run straight to the port (destination "P") or to the output
 // file ("F") opens it the same way: the port gets the print file, the
@@ -334,6 +337,6 @@ TEST_P(ViewCalendarFile, NotARegularFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ViewCalendarFile, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Fifo" : "Directory"; });
+                         [](const auto& test) { return test.param ? "Fifo" : "Directory"; });
 
 }  // namespace
