@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   -1, ""},
         FieldCase{"PrintShortTableNamesReadBlank", Road::Print,
                   Retyped(Retyped(kit::SpecTable(), "Input", "S", "1"), "Holidays", "S", "2"), -1, ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // A print's table names: the values where the fields hold them, blank
 // where they are of another type.

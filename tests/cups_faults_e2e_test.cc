@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ const When Whens[] = {
     {"DriverJob", Step::Job, false},
 };
 
+void PrintTo(const When& w, std::ostream* os) { *os << w.name; }
+
 struct CupsFaults : ::testing::TestWithParam<When> {};
 
 TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
@@ -104,7 +107,7 @@ TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CupsFaults, ::testing::ValuesIn(Whens),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A SIGTERM while the server sends its reply slowly: the run ends within
 // about a second, of the signal (exit status 128 + 15, no error file), and
