@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "base/failure.h"
 #include "units/dynlib.h"
@@ -21,10 +22,11 @@ namespace {
 // The libcups functions this module calls.
 #define KV_CUPS_FUNCTIONS(X)                                                                 \
   X(cupsDoRequest) X(cupsEncryption) X(cupsGetDefault2) X(cupsGetResponse) X(cupsLastError)  \
-  X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2) X(cupsSetServer) X(cupsUser)        \
-  X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2) X(httpSetTimeout) \
-  X(ippAddString) X(ippDelete) X(ippFindAttribute) X(ippGetInteger) X(ippGetString)          \
-  X(ippLength) X(ippNewRequest) X(ippPort)
+  X(cupsLastErrorString) X(cupsSendRequest) X(cupsServer) X(cupsSetPasswordCB2)             \
+  X(cupsSetServer) X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose)      \
+  X(httpConnect2) X(httpSetTimeout) X(ippAddString) X(ippAddStrings) X(ippDelete)            \
+  X(ippFindAttribute) X(ippGetBoolean) X(ippGetInteger) X(ippGetString) X(ippLength)         \
+  X(ippNewRequest) X(ippPort) X(pwgMediaForPWG)
 
 // libcups, loaded on first use so that a run that prints through no queue
 // never loads it and the libraries it pulls in. Each entry has the type of
@@ -59,6 +61,9 @@ constexpr int ConnectMs = 5000;       // reaching the server
 constexpr double ReplySeconds = 10;   // each wait for the server to take or send data
 constexpr const char* Title = "Kalvento calendar";
 constexpr const char* RawModel = "Local Raw Printer";  // CUPS's make and model of a queue without a driver
+// The outcome of a job that the server refused, cancelled or aborted; its
+// failure code and cause come from the server's last answer (Refusal).
+constexpr int Refused = -1;
 
 // Never prompts: a server that wants a password refuses the job.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
@@ -126,10 +131,10 @@ int CodeOf(ipp_status_t status, bool answered) {
   if (!answered)
     return status == IPP_STATUS_ERROR_NOT_AUTHORIZED || status == IPP_STATUS_ERROR_FORBIDDEN ||
                    status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED
-               ? JobRefused
+               ? Refused
                : failure::PrinterNotReady;
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return failure::PrinterNotReady;
-  return status >= IPP_STATUS_REDIRECTION_OTHER_SITE ? JobRefused : 0;
+  return status >= IPP_STATUS_REDIRECTION_OTHER_SITE ? Refused : 0;
 }
 
 // The default destination's name; empty when there is none.
@@ -143,7 +148,7 @@ std::string DefaultName(http_t* http) {
 // fails or goes silent is not ready.
 int CodeOf(http_status_t status) {
   return status >= HTTP_STATUS_BAD_REQUEST && status < HTTP_STATUS_SERVER_ERROR
-             ? JobRefused
+             ? Refused
              : failure::PrinterNotReady;
 }
 
@@ -170,7 +175,7 @@ int Transfer(http_t* http, ipp_t* request, const std::string& resource, int fd, 
   int code = CodeOf(lib.cupsLastError(), response.ipp != nullptr);
   if (code != 0) return code;
   ipp_attribute_t* state = lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
-  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
+  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return Refused;
   return 0;
 }
 
@@ -190,37 +195,97 @@ int SendOpen(const Queue& queue, int fd, bool pdf) {
   return code;
 }
 
+// The server CUPS clients use now, for messages.
+std::string ServerName() { return lib.cupsServer(); }
+
+// A server that cannot be reached or does not answer in time.
+failure::Status NotReady() {
+  return {failure::PrinterNotReady, "server " + ServerName() + " does not answer"};
+}
+
+// The failure of a request on `queue` that the server answered with an
+// error, or of a job that it cancelled or aborted at once, by its last
+// answer: a failed device is a hardware failure, anything else leaves the
+// printer not ready.
+failure::Status Refusal(const Queue& queue) {
+  const std::string q = "queue " + queue.name;
+  switch (ipp_status_t status = lib.cupsLastError()) {
+    case IPP_STATUS_ERROR_DEVICE:
+      return {failure::HardwareFailure, q + ": the printer's device failed"};
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return {failure::PrinterNotReady, q + " not found on " + ServerName()};
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return {failure::PrinterNotReady, q + " is not accepting jobs"};
+    case IPP_STATUS_ERROR_BUSY:
+      return {failure::PrinterNotReady, "server " + ServerName() + " is busy"};
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return {failure::PrinterNotReady, q + " wants a password or refuses this user"};
+    default:
+      if (status < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return {failure::PrinterNotReady, q + " cancelled the job"};
+      return {failure::PrinterNotReady, q + " refused the job: " + lib.cupsLastErrorString()};
+  }
+}
+
+// The queue's default paper from its "media-default" in `attributes`.
+void ReadPaper(ipp_t* attributes, Queue& queue) {
+  ipp_attribute_t* media = lib.ippFindAttribute(attributes, "media-default", IPP_TAG_ZERO);
+  const char* name = media ? lib.ippGetString(media, 0, nullptr) : nullptr;
+  pwg_media_t* size = name ? lib.pwgMediaForPWG(name) : nullptr;
+  if (!size || size->width <= 0 || size->length <= 0) return;
+  constexpr double PointsPer2540th = 72.0 / 2540;
+  queue.paperWidth = size->width * PointsPer2540th;
+  queue.paperHeight = size->length * PointsPer2540th;
+}
+
 }  // namespace
 
 failure::Status Find(const std::string& name, Queue& queue) {
-  const failure::Status notReady{failure::PrinterNotReady, ""};
   queue = Queue{};
   if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   Connection c;
-  if (!c.http) return notReady;
+  if (!c.http) return NotReady();
   queue.name = name.empty() ? DefaultName(c.http) : name;
-  if (!ValidName(queue.name)) return notReady;
+  if (queue.name.empty()) return {failure::PrinterNotReady, "no default destination"};
+  if (!ValidName(queue.name))
+    return {failure::PrinterNotReady, "queue " + queue.name + " is not a name CUPS can hold"};
   ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue.name);
-  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                   "printer-make-and-model");
+  const char* wanted[] = {"printer-make-and-model", "printer-is-accepting-jobs", "media-default"};
+  lib.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                    nullptr, wanted);
   Response response{lib.cupsDoRequest(c.http, request, Resource(queue.name).c_str())};
   eng_vmt::FailOnSignal();
-  if (CodeOf(lib.cupsLastError(), response.ipp != nullptr) != 0) return notReady;
+  if (!response.ipp) return NotReady();
+  if (CodeOf(lib.cupsLastError(), true) != 0) return Refusal(queue);
   ipp_attribute_t* model =
       lib.ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
   const char* text = model ? lib.ippGetString(model, 0, nullptr) : nullptr;
   queue.raw = text && std::string(text) == RawModel;
+  ipp_attribute_t* accepting =
+      lib.ippFindAttribute(response.ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  if (accepting && !lib.ippGetBoolean(accepting, 0))
+    return {failure::PrinterNotReady, "queue " + queue.name + " is not accepting jobs"};
+  ReadPaper(response.ipp, queue);
   return {};
 }
 
 failure::Status Send(const Queue& queue, const std::string& path, bool pdf) {
-  if (!Load().empty()) return {failure::PrinterNotReady, ""};
+  if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {failure::IoCode(errno, failure::Io::Open), ""};
+  if (fd < 0)
+    return {failure::IoCode(errno, failure::Io::Open), "cannot read " + path + ": " + std::strerror(errno)};
   int code = SendOpen(queue, fd, pdf);
   ::close(fd);
   eng_vmt::FailOnSignal();
-  return {code, ""};
+  // A queue gone meanwhile is named as such; anything else that leaves the
+  // printer not ready is the server's.
+  bool gone = code == failure::PrinterNotReady && lib.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+  if (code == Refused || gone) return Refusal(queue);
+  if (code == failure::PrinterNotReady) return NotReady();
+  if (code != 0) return {code, "cannot read " + path};
+  return {};
 }
 
 }  // namespace cups

@@ -72,19 +72,21 @@ failure::Status PrintFile(bool reportErrors) {
 }
 
 void BrowsePrint(bool engineNotStarted) {
-  std::string message;
+  // The outcome of the last print: its code gives the browser's message,
+  // its message the cause, kept for the browser to show.
+  failure::Status printed;
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
     calendar.Name = settings::PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, settings::Monitor_a, message);
+    bool leave = browse::Browser(calendar, settings::Monitor_a, port::Message(printed.code));
     textloc::Close(calendar);
     if (leave) return;
     if (startEngine) {
       eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
-    message = port::Message(PrintFile(true).code);
+    printed = PrintFile(true);
   }
 }
 

@@ -114,8 +114,8 @@ cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int
 }
 
 // Loads the fonts and fits the page of `setup`, widened to `widest` body
-// cells when a line is wider, on the system's paper; a message when a font
-// is missing.
+// cells when a line is wider, on the setup's paper or else the system's; a
+// message when a font is missing.
 std::string Prepare(Renderer& r, const PageSetup& setup, double widest, pdfpage::Layout& page) {
   for (int bold = 0; bold < 2; ++bold) {
     std::string message = pdffont::Load(bold != 0, r.faces[bold]);
@@ -125,7 +125,10 @@ std::string Prepare(Renderer& r, const PageSetup& setup, double widest, pdfpage:
   double pitchEm = book.ascent + book.descent;  // lines touch: frames join
   r.pageLength = std::max(setup.pageLength, 1);
   int columns = std::max({setup.pageWidth, 1, static_cast<int>(std::ceil(widest - 1e-9))});
-  page = pdfpage::Fit(pdfpage::SystemPaper(), columns, r.pageLength, book.advance, pitchEm);
+  pdfpage::Paper paper = pdfpage::SystemPaper();
+  if (setup.paperWidth > 0 && setup.paperHeight > 0)
+    paper = {std::min(setup.paperWidth, setup.paperHeight), std::max(setup.paperWidth, setup.paperHeight)};
+  page = pdfpage::Fit(paper, columns, r.pageLength, book.advance, pitchEm);
   r.size = page.fontSize;
   r.cell = book.advance * r.size;
   r.pitch = pitchEm * r.size;
