@@ -40,11 +40,6 @@ const std::string PrintText = [] {
 }();
 const std::string CalendarText = "a calendar\r\nof two lines\r\n";
 
-bool IsCharDevice(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
 // Makes a Unix socket file at `path`.
 void MakeSocket(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -106,6 +101,15 @@ std::string FifoThatTakesNothing(const std::string& d) {
 }
 std::string SymbolicLink(const std::string& d) {
   symlink((d + PrintFile_a).c_str(), (d + "link").c_str());
+  return d + "link";
+}
+// A link to a file not made yet, and one to a device that is not there.
+std::string LinkToANewFile(const std::string& d) {
+  symlink("new.prn", (d + "link").c_str());
+  return d + "link";
+}
+std::string LinkIntoDev(const std::string& d) {
+  symlink("/dev/kalvento-no-printer", (d + "link").c_str());
   return d + "link";
 }
 std::string HardLink(const std::string& d) {
@@ -325,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
 // file ("F") opens it the same way: the port gets the print file, the
 // output file the calendar file; a FIFO without a reader and a file or
 // table of the run (also through a link) are refused before the first page,
-// the refused file as it was. A DOS printer name is a port only.
+// the refused file as it was, the cause on standard error. A link to a file
+// not made yet makes it. A DOS device name is a port only.
 TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
   struct Dest {
     const char* letter;
@@ -337,30 +342,42 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
     std::function<std::string(const std::string& dir)> make;
     std::string errorFile;
     bool portOnly = false;
+    std::string cause = "";  // '@' for the target
   } cases[] = {
       {"OrdinaryFile", OrdinaryFile, ""},
-      {"FifoWithoutReader", Fifo, "160 Printer not ready\r\n"},
-      {"TheCalendarFile", Named(TextFile_a, true), Refused},
-      {"LinkToThePrintFile", SymbolicLink, Refused},
-      {"TheDataTable", Named("in3.db", true), Refused},
-      {"TheOverflowTable", Named("xxovflow.db", true), Refused},
-      {"DosNameWithoutDevice", Named("LPT3", false), "152 Drive not ready\r\n", true},
+      {"LinkToANewFile", LinkToANewFile, ""},
+      {"FifoWithoutReader", Fifo, NotReady, false, "nothing reads from @"},
+      {"TheCalendarFile", Named(TextFile_a, true), Refused, false, OfTheRun},
+      {"LinkToThePrintFile", SymbolicLink, Refused, false, OfTheRun},
+      {"TheDataTable", Named("in3.db", true), Refused, false, OfTheRun},
+      {"TheOverflowTable", Named("xxovflow.db", true), Refused, false, OfTheRun},
+      {"LinkIntoDev", LinkIntoDev, NoDrive, false, "no device /dev/kalvento-no-printer"},
+      {"DosNameWithoutDevice", Named("LPT3", false), NoDrive, true,
+       "LPT3: no device /dev/lp2 or /dev/usb/lp2"},
+      {"Com3WithoutDevice", Named("COM3", false), NoDrive, true, "COM3: no device /dev/ttyS2"},
+      {"Con", Named("CON:", false), NoDrive, true, "CON is the screen, which takes no print"},
+      {"Nul", Named("nul", false), "", true},
+      {"Com2", Named("COM2", false), "", true},
   };
   for (const Dest& d : dests) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(d.letter) + " " + c.name);
       if (c.portOnly && *d.letter != 'P') continue;
-      if (std::string(c.name) == "DosNameWithoutDevice" &&
-          (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
-        continue;  // this machine has a third printer
-      std::string dir = kit::TempDir();
+      std::string dir = kit::TempDir(), dev = MakeDeviceDir();
       std::string target = c.make(dir);
       kit::MakeRun(dir, kit::SpecTable().Set("Dest", d.letter).Set(d.field, target),
                    {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
       std::string table = ReadFile(dir + "in3.db"), overflow = ReadFile(dir + "xxovflow.db");
-      kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 10);
+      kit::RunResult r =
+          kit::Run(WithDevices(dev, {kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}), dir, 10);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+      EXPECT_EQ(r.err, c.cause.empty() ? "" : "kalvento: " + Fill(c.cause, target, dir) + "\n");
+      if (c.portOnly) {
+        EXPECT_FALSE(Exists(dir + target));
+        EXPECT_EQ(Names(dev), Names(MakeDeviceDir()));
+        continue;
+      }
       EXPECT_EQ(ReadFile(dir + "in3.db"), table);
       EXPECT_EQ(ReadFile(dir + "xxovflow.db"), overflow);
       if (c.errorFile.empty()) {
