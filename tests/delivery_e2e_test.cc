@@ -65,10 +65,12 @@ struct Delivery : ::testing::Test {
   void SetPort(const std::string& port) {
     kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
+  std::string err;  // standard error of the last Print
   // Call type "P" with `port`; its exit status.
   int Print(const std::string& port, const std::string& cwd = "") {
     SetPort(port);
     kit::RunResult r = cupsd::Kalvento(server, "P", dir, cwd);
+    err = r.err;
     return r.status;
   }
   std::string ErrorFile() { return Exists(dir + ErrorFile_a) ? ReadFile(dir + ErrorFile_a) : ""; }
@@ -113,25 +115,31 @@ TEST_F(Delivery, CallTypePSendsToCupsQueuesAndWritesPdfs) {
 TEST_F(Delivery, CallTypePFailures) {
   std::string print = TwoPages();
   WriteFile(dir + PrintFile_a, print);
+  const std::string notReady = "160 Printer not ready\r\n";
   struct Case {
     std::string what, port;
     int status;
-    std::string errorFile;
+    std::string errorFile, cause;
   } cases[] = {
-      {"no such queue", "CUPS:nosuch", 0, "160 Printer not ready\r\n"},
-      {"no default destination", "CUPS:", 0, "160 Printer not ready\r\n"},
-      {"a name CUPS cannot hold", "CUPS:../raw", 0, "160 Printer not ready\r\n"},
-      {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, ""},
-      {"no path", "PDF:", 3, ""},
-      {"a directory", "PDF:" + dir, 5, ""},
-      {"a device", "PDF:/dev/null", 5, ""},
-      {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n"},
+      {"no such queue", "CUPS:nosuch", 0, notReady, "queue nosuch not found on " + server.socket},
+      {"no default destination", "CUPS:", 0, notReady, "no default destination"},
+      {"a name CUPS cannot hold", "CUPS:../raw", 0, notReady,
+       "queue ../raw is not a name CUPS can hold"},
+      {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, "",
+       "cannot create " + dir + "missing/cal.pdf: no such directory"},
+      {"no path", "PDF:", 3, "", "no PDF file is named"},
+      {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
+      {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
+      {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n",
+       dir + PrintFile_a + " is a file of this run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove((dir + ErrorFile_a).c_str());
     EXPECT_EQ(Print(c.port), c.status);
     EXPECT_EQ(ErrorFile(), c.errorFile);
+    std::string report = c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n";
+    EXPECT_EQ(err, "kalvento: " + c.cause + "\n" + report);
   }
   EXPECT_FALSE(Exists(dir + "missing"));
   struct stat st;
@@ -164,14 +172,17 @@ TEST_F(Delivery, CallTypePFailures) {
         << r.err;
     EXPECT_FALSE(Exists(dir + "cal.pdf"));
   }
-  // A queue that refuses jobs: "Printer error" in the browser, code 5 here.
+  // A queue that refuses jobs, with trailing blanks after its name: a
+  // printer failure, never a file code.
   cupsd::Client(server, {"/usr/sbin/cupsreject", "raw"});
   std::remove((dir + ErrorFile_a).c_str());
-  EXPECT_EQ(Print("CUPS:raw"), 5);
-  EXPECT_EQ(ErrorFile(), "");
+  EXPECT_EQ(Print("CUPS:raw  "), 0);
+  EXPECT_EQ(ErrorFile(), notReady);
+  EXPECT_EQ(err, "kalvento: queue raw is not accepting jobs\n");
   cupsd::Stop(server);
   EXPECT_EQ(Print("CUPS:pdf"), 0);
-  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+  EXPECT_EQ(ErrorFile(), notReady);
+  EXPECT_EQ(err, "kalvento: server " + server.socket + " does not answer\n");
 }
 
 // A calendar run with a direct destination: the queue or the PDF gets the
@@ -207,10 +218,44 @@ TEST_F(Delivery, RunDestinationsGetTheFinishedFile) {
     else if (c.value.back() == ':') EXPECT_EQ(Pages(run + "cal.pdf"), 2);
     else EXPECT_EQ(cupsd::Next(printer), ReadFile(run + c.file));
   }
-  std::string run = kit::TempDir();
-  kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", "CUPS:nosuch"), {data});
-  EXPECT_EQ(cupsd::Kalvento(server, "C", run).status, 0);
-  EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
+  // A queue that is not there or refuses the job: "Printer not ready" and
+  // the cause on standard error.
+  cupsd::Client(server, {"/usr/sbin/cupsreject", "pdf"});
+  struct Refusal {
+    std::string port, cause;
+  } refusals[] = {{"CUPS:nosuch", "queue nosuch not found on " + server.socket},
+                  {"CUPS:pdf", "queue pdf is not accepting jobs"}};
+  for (const Refusal& c : refusals) {
+    std::string run = kit::TempDir();
+    kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", c.port), {data});
+    kit::RunResult r = cupsd::Kalvento(server, "C", run);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
+    EXPECT_EQ(r.err, "kalvento: " + c.cause + "\n");
+  }
+}
+
+// The page size pdfinfo reads from `path` ("612 x 792"); empty when none.
+std::string PageSize(const std::string& path) {
+  kit::RunResult r = kit::Run({"/usr/bin/pdfinfo", path});
+  std::size_t at = r.out.find("Page size:");
+  if (at == std::string::npos) return "";
+  std::size_t from = r.out.find_first_not_of(' ', at + 10);
+  return r.out.substr(from, r.out.find(" pts", from) - from);
+}
+
+// A queue with a driver gets the PDF on its own paper: US Letter for a
+// Letter queue, A4 for an A4 one.
+TEST_F(Delivery, QueueWithADriverGetsItsOwnPaper) {
+  WriteFile(dir + PrintFile_a, TwoPages());
+  std::string letterOut = server.dir + "letter.pdf";
+  cupsd::AddPdfQueue(server, "letter", letterOut, true);
+  EXPECT_EQ(Print("CUPS:letter"), 0) << err;
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_EQ(PageSize(letterOut), "612 x 792");
+  EXPECT_EQ(Print("CUPS:pdf"), 0) << err;
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_EQ(PageSize(pdfOut), "595 x 842");
 }
 
 // Printing from the browser ("V", Ctrl-P): a failure shows its message and
