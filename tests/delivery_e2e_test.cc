@@ -2,7 +2,11 @@
 // built program against a private CUPS scheduler: call type "P", printing
 // from the browser in a real terminal, and the direct destinations of a
 // calendar run.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -256,6 +260,68 @@ TEST_F(Delivery, QueueWithADriverGetsItsOwnPaper) {
   EXPECT_EQ(Print("CUPS:pdf"), 0) << err;
   EXPECT_TRUE(cupsd::WaitForJobs(server));
   EXPECT_EQ(PageSize(pdfOut), "595 x 842");
+}
+
+// A "PDF:" target as a user who is not root sees it, as a plain port
+// treats a file: an existing PDF keeps its mode, a link is followed and the
+// file it names replaced, a file the user may not write is refused before
+// anything is rendered, trailing blanks end the path, and the temporary a
+// killed render left is removed while one of a running render stays.
+TEST(PdfTarget, KeptLikeAPortForAUserWhoIsNotRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+  std::string dir = kit::TempDir();
+  chmod(dir.c_str(), 0777);
+  WriteFile(dir + PrintFile_a, TwoPages());
+  WriteFile(dir + "private.pdf", "old");
+  chmod((dir + "private.pdf").c_str(), 0600);
+  WriteFile(dir + "readonly.pdf", "old");
+  chmod((dir + "readonly.pdf").c_str(), 0444);
+  mkdir((dir + "real").c_str(), 0777);
+  symlink("real/linked.pdf", (dir + "link.pdf").c_str());
+  // A killed render's temporary, and one that a running render holds locked.
+  std::string stale = dir + ".blank.pdf.AbCdEf.tmp", held = dir + ".blank.pdf.GhIjKl.tmp";
+  WriteFile(stale, "partial");
+  WriteFile(held, "partial");
+  int lock = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  for (const char* name : {"private.pdf", "readonly.pdf", "real", PrintFile_a.c_str()})
+    ASSERT_EQ(chown((dir + name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  struct Case {
+    std::string port;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"PDF:" + dir + "private.pdf", 0, ""},
+      {"PDF:" + dir + "link.pdf", 0, ""},
+      {"PDF:" + dir + "readonly.pdf", 5,
+       "kalvento: cannot write " + dir + "readonly.pdf: permission denied\nRuntime error 5\n"},
+      {"PDF:" + dir + "blank.pdf  ", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", c.port).Csv());
+    chown((dir + Spec_t + ".db").c_str(), nobody->pw_uid, nobody->pw_gid);
+    kit::RunResult r = kit::Run(
+        {"/usr/sbin/runuser", "-u", "nobody", "--", kit::KalventoBin(), "P", dir, "Color", "ascii", ""},
+        dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  struct stat st;
+  ASSERT_EQ(stat((dir + "private.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Pages(dir + "private.pdf"), 2);
+  ASSERT_EQ(lstat((dir + "link.pdf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Pages(dir + "real/linked.pdf"), 2);
+  EXPECT_EQ(ReadFile(dir + "readonly.pdf"), "old");
+  EXPECT_EQ(Pages(dir + "blank.pdf"), 2);
+  EXPECT_FALSE(Exists(dir + "blank.pdf  "));
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(held));
+  close(lock);
 }
 
 // Printing from the browser ("V", Ctrl-P): a failure shows its message and
