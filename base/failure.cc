@@ -1,6 +1,7 @@
 #include "base/failure.h"
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace failure {
@@ -112,6 +113,13 @@ int IoCode(int err, Io call, bool device) {
     case Io::Write: return row->write;
   }
   return row->write;
+}
+
+std::string Reason(int err, Io call) {
+  if (err == ENOENT && call == Io::Create) return "no such directory";
+  std::string text = std::strerror(err);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
 }
 
 void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }

@@ -83,6 +83,10 @@ enum class Io {
 // The run-time failure code of errno value `err` from a failed `call`, on a
 // disk file or on a character `device` such as a printer port.
 int IoCode(int err, Io call, bool device = false);
+// The system's reason for errno value `err` from a failed `call`, for a
+// message ("permission denied"); a create that finds no directory is "no
+// such directory".
+std::string Reason(int err, Io call);
 // Ends the run with IoCode(err, call, device).
 [[noreturn]] void FailIo(int err, Io call, bool device = false);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/failure.h"
 #include "units/dynlib.h"
@@ -26,7 +27,8 @@ namespace {
   X(cupsUser) X(cupsWriteRequestData) X(httpAssembleURIf) X(httpClose) X(httpConnect2)         \
   X(httpGetFd) X(httpRead2) X(httpSetTimeout) X(httpUpdate) X(ippAddString) X(ippDelete)       \
   X(ippFindAttribute) X(ippGetInteger) X(ippGetStatusCode) X(ippGetString) X(ippLength)        \
-  X(ippNew) X(ippNewRequest) X(ippPort) X(ippReadIO)
+  X(ippNew) X(ippNewRequest) X(ippPort) X(ippReadIO) X(ippAddStrings) X(ippGetBoolean)         \
+  X(pwgMediaForPWG)
 
 // libcups, loaded on first use so that a run that prints through no queue
 // never loads it and the libraries it pulls in. Each entry has the type of
@@ -57,6 +59,10 @@ constexpr double WaitSeconds = 10;  // libcups' own bound on each wait, within t
 constexpr size_t MaxAnswer = 1 << 20;  // an IPP answer larger than this is not one to wait for
 constexpr const char* Title = "Kalvento calendar";
 constexpr const char* RawModel = "Local Raw Printer";  // CUPS's make and model of a queue without a driver
+// The outcome of a request that the server refused, or of a job that it
+// cancelled or aborted; its failure code and cause come from the server's
+// answer (Refusal).
+constexpr int Refused = -1;
 
 // Never prompts: a server that wants a password refuses the job.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
@@ -102,9 +108,13 @@ struct Deadline {
   Deadline& operator=(const Deadline&) = delete;
 };
 
-// An IPP response, deleted when it goes.
+// The server's answer: the IPP response (deleted when it goes), and the
+// status and text of a refusal, from the response or from an HTTP status
+// that came instead of one.
 struct Response {
   ipp_t* ipp = nullptr;
+  ipp_status_t status = IPP_STATUS_OK;
+  std::string text;
   ~Response() {
     if (ipp) lib.ippDelete(ipp);
   }
@@ -141,7 +151,7 @@ ipp_t* NewRequest(ipp_op_t op, const std::string& name) {
 // know the queue is not ready; one that says no refuses the job.
 int CodeOf(ipp_status_t status) {
   if (status == IPP_STATUS_ERROR_NOT_FOUND) return failure::PrinterNotReady;
-  return status >= IPP_STATUS_REDIRECTION_OTHER_SITE ? JobRefused : 0;
+  return status >= IPP_STATUS_REDIRECTION_OTHER_SITE ? Refused : 0;
 }
 
 // The failure code of an HTTP exchange that ended with `status` before
@@ -150,8 +160,18 @@ int CodeOf(ipp_status_t status) {
 // not ready.
 int CodeOf(http_status_t status) {
   return status >= HTTP_STATUS_BAD_REQUEST && status < HTTP_STATUS_SERVER_ERROR
-             ? JobRefused
+             ? Refused
              : failure::PrinterNotReady;
+}
+
+// Notes in `response` the refusal an HTTP `status` stands for; its failure
+// code.
+int HttpRefusal(http_status_t status, Response& response) {
+  if (status == HTTP_STATUS_UNAUTHORIZED) response.status = IPP_STATUS_ERROR_NOT_AUTHORIZED;
+  else if (status == HTTP_STATUS_FORBIDDEN) response.status = IPP_STATUS_ERROR_FORBIDDEN;
+  else response.status = IPP_STATUS_ERROR_BAD_REQUEST;
+  response.text = "HTTP status " + std::to_string(static_cast<int>(status));
+  return CodeOf(status);
 }
 
 // Sends the document open on `fd`, `size` bytes, after the request that
@@ -196,7 +216,7 @@ int ReadAnswer(http_t* http, Response& response) {
   http_status_t status;
   do status = lib.httpUpdate(http);
   while (status == HTTP_STATUS_CONTINUE && !interrupt::Pending());
-  if (status != HTTP_STATUS_OK) return CodeOf(status);
+  if (status != HTTP_STATUS_OK) return HttpRefusal(status, response);
   std::string body;
   char buf[16 * 1024];
   ssize_t n;
@@ -209,7 +229,11 @@ int ReadAnswer(http_t* http, Response& response) {
   response.ipp = lib.ippNew();
   if (lib.ippReadIO(&bytes, ReadBytes, 1, nullptr, response.ipp) != IPP_STATE_DATA)
     return failure::PrinterNotReady;
-  return CodeOf(lib.ippGetStatusCode(response.ipp));
+  response.status = lib.ippGetStatusCode(response.ipp);
+  ipp_attribute_t* text = lib.ippFindAttribute(response.ipp, "status-message", IPP_TAG_TEXT);
+  const char* message = text ? lib.ippGetString(text, 0, nullptr) : nullptr;
+  response.text = message ? message : "";
+  return CodeOf(response.status);
 }
 
 // One exchange on `http` within its deadline: `request` to `resource`,
@@ -224,7 +248,7 @@ int Exchange(http_t* http, ipp_t* request, const std::string& resource, int fd, 
   int code = failure::PrinterNotReady;
   if (status == HTTP_STATUS_CONTINUE && fd >= 0) status = SendDocument(http, fd, size, code);
   if (status == HTTP_STATUS_ERROR) return code;
-  if (status != HTTP_STATUS_CONTINUE) return CodeOf(status);
+  if (status != HTTP_STATUS_CONTINUE) return HttpRefusal(status, response);
   return ReadAnswer(http, response);
 }
 
@@ -248,13 +272,69 @@ std::string DefaultName(http_t* http) {
   return text ? text : "";
 }
 
-// Send on the open file `fd`.
-int SendOpen(const Queue& queue, int fd, bool pdf) {
+// The server CUPS clients use now, for messages.
+std::string ServerName() { return lib.cupsServer(); }
+
+// A server that cannot be reached or does not answer in time.
+failure::Status NotReady() {
+  return {failure::PrinterNotReady, "server " + ServerName() + " does not answer"};
+}
+
+// The failure of a request on `queue` that the server refused, or of a job
+// that it cancelled or aborted at once, by its `response`: a failed device
+// is a hardware failure, anything else leaves the printer not ready.
+failure::Status Refusal(const Queue& queue, const Response& response) {
+  const std::string q = "queue " + queue.name;
+  switch (response.status) {
+    case IPP_STATUS_ERROR_DEVICE:
+      return {failure::HardwareFailure, q + ": the printer's device failed"};
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return {failure::PrinterNotReady, q + " not found on " + ServerName()};
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return {failure::PrinterNotReady, q + " is not accepting jobs"};
+    case IPP_STATUS_ERROR_BUSY:
+      return {failure::PrinterNotReady, "server " + ServerName() + " is busy"};
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return {failure::PrinterNotReady, q + " wants a password or refuses this user"};
+    default:
+      if (response.status < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        return {failure::PrinterNotReady, q + " cancelled the job"};
+      return {failure::PrinterNotReady, q + " refused the job: " + response.text};
+  }
+}
+
+// The outcome of a request on `queue` that ended with `code` and
+// `response`: the server's refusal, a server that does not answer, or (a
+// job's file that cannot be read) the read code.
+failure::Status Outcome(const Queue& queue, int code, const Response& response,
+                        const std::string& path) {
+  if (code == 0) return {};
+  if (code == Refused || response.status != IPP_STATUS_OK) return Refusal(queue, response);
+  if (code == failure::PrinterNotReady) return NotReady();
+  return {code, "cannot read " + path};
+}
+
+// The queue's default paper from its "media-default" in `attributes`.
+void ReadPaper(ipp_t* attributes, Queue& queue) {
+  ipp_attribute_t* media = lib.ippFindAttribute(attributes, "media-default", IPP_TAG_ZERO);
+  const char* name = media ? lib.ippGetString(media, 0, nullptr) : nullptr;
+  pwg_media_t* size = name ? lib.pwgMediaForPWG(name) : nullptr;
+  if (!size || size->width <= 0 || size->length <= 0) return;
+  constexpr double PointsPer2540th = 72.0 / 2540;
+  queue.paperWidth = size->width * PointsPer2540th;
+  queue.paperHeight = size->length * PointsPer2540th;
+}
+
+// Sends the file `path` open on `fd`.
+failure::Status SendOpen(const Queue& queue, int fd, bool pdf, const std::string& path) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return failure::IoCode(errno, failure::Io::Read);
-  if (st.st_size == 0) return 0;  // nothing to print, as for an empty file to a port
+  if (fstat(fd, &st) != 0)
+    return {failure::IoCode(errno, failure::Io::Read), "cannot read " + path + ": " + std::strerror(errno)};
+  if (st.st_size == 0) return {};  // nothing to print, as for an empty file to a port
   Connection c;
-  if (!c.http) return failure::PrinterNotReady;
+  if (!c.http) return NotReady();
   ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, queue.name);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Title);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
@@ -262,46 +342,54 @@ int SendOpen(const Queue& queue, int fd, bool pdf) {
   Response response;
   int code = Exchange(c.http, request, Resource(queue.name), fd, st.st_size, response);
   lib.ippDelete(request);
-  if (code != 0) return code;
-  ipp_attribute_t* state = lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
-  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) return JobRefused;
-  return 0;
+  ipp_attribute_t* state =
+      code == 0 ? lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM) : nullptr;
+  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) code = Refused;
+  return Outcome(queue, code, response, path);
 }
 
 }  // namespace
 
 failure::Status Find(const std::string& name, Queue& queue) {
-  const failure::Status notReady{failure::PrinterNotReady, ""};
   queue = Queue{};
   if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   Connection c;
-  if (!c.http) return notReady;
+  if (!c.http) return NotReady();
   queue.name = name.empty() ? DefaultName(c.http) : name;
   eng_vmt::FailOnSignal();
-  if (!ValidName(queue.name)) return notReady;
+  if (queue.name.empty()) return {failure::PrinterNotReady, "no default destination"};
+  if (!ValidName(queue.name))
+    return {failure::PrinterNotReady, "queue " + queue.name + " is not a name CUPS can hold"};
   ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue.name);
-  lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                   "printer-make-and-model");
+  const char* wanted[] = {"printer-make-and-model", "printer-is-accepting-jobs", "media-default"};
+  lib.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                    nullptr, wanted);
   Response response;
   int code = Exchange(c.http, request, Resource(queue.name), -1, 0, response);
   lib.ippDelete(request);
   eng_vmt::FailOnSignal();
-  if (code != 0) return notReady;
+  if (code != 0) return Outcome(queue, code, response, "");
   ipp_attribute_t* model =
       lib.ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
   const char* text = model ? lib.ippGetString(model, 0, nullptr) : nullptr;
   queue.raw = text && std::string(text) == RawModel;
+  ipp_attribute_t* accepting =
+      lib.ippFindAttribute(response.ipp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+  if (accepting && !lib.ippGetBoolean(accepting, 0))
+    return {failure::PrinterNotReady, "queue " + queue.name + " is not accepting jobs"};
+  ReadPaper(response.ipp, queue);
   return {};
 }
 
 failure::Status Send(const Queue& queue, const std::string& path, bool pdf) {
-  if (!Load().empty()) return {failure::PrinterNotReady, ""};
+  if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {failure::IoCode(errno, failure::Io::Open), ""};
-  int code = SendOpen(queue, fd, pdf);
+  if (fd < 0)
+    return {failure::IoCode(errno, failure::Io::Open), "cannot read " + path + ": " + std::strerror(errno)};
+  failure::Status sent = SendOpen(queue, fd, pdf, path);
   ::close(fd);
   eng_vmt::FailOnSignal();
-  return {code, ""};
+  return sent;
 }
 
 }  // namespace cups

@@ -12,27 +12,28 @@
 
 namespace cups {
 
-// The run-time failure code of a job that the server refused or aborted
-// ("Printer error" in the browser).
-constexpr int JobRefused = 5;
-
 // A queue on the CUPS server.
 struct Queue {
   std::string name;   // the queue's name (the default destination's when asked for it)
   bool raw = false;   // no driver: takes a print file's bytes as they are
+  // The queue's default paper in points (its "media-default"); 0 when it
+  // names none that CUPS knows.
+  double paperWidth = 0, paperHeight = 0;
 };
 
 // Looks up queue `name`, or the default destination when `name` is empty,
-// into `queue`. A name CUPS cannot hold, an unknown queue, no default or no
-// server to reach is "Printer not ready" (160), and so is a libcups that
-// cannot be loaded (then with the reason as the message).
+// into `queue`. A name CUPS cannot hold, an unknown queue, a queue not
+// accepting jobs, no default or no server to reach is "Printer not ready"
+// (160), and so is a libcups that cannot be loaded; the message names the
+// queue or the server and what is wrong.
 failure::Status Find(const std::string& name, Queue& queue);
 // Sends file `path` to `queue` (found by Find) as one job titled
 // "Kalvento calendar": as a PDF when `pdf`, else as raw bytes. Returns once
 // the server has accepted it (an empty file makes no job): code 0, or the
-// failure code ("Printer not ready" when the server cannot be reached,
-// JobRefused when it refuses or aborts the job, the read code when the
-// file cannot be read).
+// failure and its cause: "Printer not ready" (160) when the server cannot
+// be reached or refuses, cancels or aborts the job, "Hardware failure"
+// (162) when it says the printer's device failed, the read code when the
+// file cannot be read.
 failure::Status Send(const Queue& queue, const std::string& path, bool pdf);
 
 }  // namespace cups

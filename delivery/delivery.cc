@@ -13,6 +13,7 @@
 #include "delivery/port.h"
 #include "units/interrupt.h"
 #include "units/strings.h"
+#include "units/wholefile.h"
 
 namespace delivery {
 
@@ -55,16 +56,38 @@ int MakeTemp(TempFile& f) {
   return 0;
 }
 
-// Whether a PDF may be written to `path`: a new file, or a regular file
-// that is not one of `runFiles`. The PDF replaces the old file by a rename,
-// which must never replace a device, FIFO or directory. 0 or the failure
-// code.
-int CheckPdfPath(const std::string& path, const std::vector<std::string>& runFiles) {
-  if (path.empty()) return failure::IoCode(ENOENT, failure::Io::Create);
+// The failure of `call` on `path` with errno `err`, naming both.
+failure::Status FileFailure(const char* what, const std::string& path, int err, failure::Io call) {
+  return {failure::IoCode(err, call), std::string(what) + " " + path + ": " + failure::Reason(err, call)};
+}
+
+// Where a PDF for `name` goes, checked as a port is before anything is
+// written: the file at the end of its links (in `path`), which must be a
+// new file outside /dev or a regular file this user may write that is not
+// one of `runFiles`, in a directory where its temporary can be made. The
+// PDF replaces the file by a rename, which must never replace a device,
+// FIFO or directory. Code 0 or the failure.
+failure::Status CheckPdfPath(const std::string& name, const std::vector<std::string>& runFiles,
+                             std::string& path) {
+  if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no PDF file is named"};
+  path = port::Resolve(name);
+  if (path.empty()) return FileFailure("cannot create", name, ENOENT, failure::Io::Create);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  if (!S_ISREG(st.st_mode)) return failure::AccessDenied;
-  return port::IsRunFile(path, runFiles) ? failure::RangeCheck : 0;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (path.rfind("/dev/", 0) == 0) return {failure::DriveNotReady, "no device " + path};
+  } else if (S_ISDIR(st.st_mode)) {
+    return FileFailure("cannot write", name, EISDIR, failure::Io::Create);
+  } else if (!S_ISREG(st.st_mode)) {
+    return {failure::AccessDenied, "cannot write " + name + ": not a regular file"};
+  } else if (port::IsRunFile(path, runFiles)) {
+    return {failure::RangeCheck, name + " is a file of this run"};
+  } else if (::access(path.c_str(), W_OK) != 0) {
+    return FileFailure("cannot write", name, errno, failure::Io::Create);
+  }
+  std::string dir = path.substr(0, path.rfind('/') + 1);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return FileFailure("cannot create a file in", dir, errno, failure::Io::Create);
+  return {};
 }
 
 failure::Status MakePdf(const std::string& source, const std::string& target,
@@ -81,8 +104,12 @@ failure::Status SendToQueue(const std::string& name, const std::string& source,
   if (failure::Status found = cups::Find(name, queue); found.code != 0) return found;
   if (queue.raw) return cups::Send(queue, source, false);
   TempFile pdf;
-  if (int code = MakeTemp(pdf)) return {code, ""};
-  failure::Status made = MakePdf(source, pdf.path, setup);
+  if (int code = MakeTemp(pdf)) return {code, "cannot make a temporary file in /tmp"};
+  // The queue's own paper, so that CUPS need not crop or scale the page.
+  pdf::PageSetup paged = setup;
+  paged.paperWidth = queue.paperWidth;
+  paged.paperHeight = queue.paperHeight;
+  failure::Status made = MakePdf(source, pdf.path, paged);
   if (made.code != 0) return made;
   return cups::Send(queue, pdf.path, true);
 }
@@ -90,16 +117,26 @@ failure::Status SendToQueue(const std::string& name, const std::string& source,
 }  // namespace
 
 Target Parse(const std::string& value) {
-  if (HasPrefix(value, "PDF:")) return {Kind::Pdf, value.substr(4)};
-  if (HasPrefix(value, "CUPS:")) return {Kind::Cups, value.substr(5)};
+  // Trailing blanks end a PDF path or a queue name, as they end a DOS name.
+  auto rest = [&](std::size_t from) {
+    std::string name = value.substr(from);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+  };
+  if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
+  if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
   return {Kind::Path, value};
 }
 
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   if (target.kind == Kind::Cups) return SendToQueue(target.name, source, setup);
-  if (int code = CheckPdfPath(target.name, runFiles)) return {code, ""};
-  return MakePdf(source, target.name, setup);
+  std::string path;
+  if (failure::Status refused = CheckPdfPath(target.name, runFiles, path); refused.code != 0)
+    return refused;
+  wholefile::RemoveStale(path);  // what a killed render left beside it
+  failure::Status made = MakePdf(source, path, setup);
+  if (made.code != 0 && made.message.empty()) made.message = "cannot write " + target.name;
+  return made;
 }
 
 }  // namespace delivery

@@ -31,11 +31,14 @@ PortSettings ReadPort() {
   return port;
 }
 
-// Opens the print file for reading; a failure ends the run.
+// Opens the print file for reading; a failure ends the run, naming it.
 int OpenPrintFile() {
-  int in = textloc::OpenRegular(settings::PrivDir_a + PrintFile_a);
-  if (in < 0) failure::FailIo(errno, failure::Io::Open);
-  return in;
+  std::string path = settings::PrivDir_a + PrintFile_a;
+  int in = textloc::OpenRegular(path);
+  if (in >= 0) return in;
+  int err = errno;
+  std::string why = err == ESPIPE ? "not a regular file" : failure::Reason(err, failure::Io::Open);
+  failure::Fail({failure::IoCode(err, failure::Io::Open), "cannot read " + path + ": " + why});
 }
 
 // The print to the port `port` names: code 0, or the failure code and its
@@ -61,6 +64,8 @@ failure::Status PrintFile(bool reportErrors) {
 }
 
 void BrowsePrint(bool engineNotStarted) {
+  // The outcome of the last print: its code gives the browser's message,
+  // its message the cause, kept for the browser to show.
   failure::Status printed;
   bool startEngine = engineNotStarted;
   for (;;) {

@@ -71,7 +71,7 @@ TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
 
 // A missing print file ends the run in both modes (file not found); a
 // missing port directory is path not found, a message when reported; a
-// port that is a link to nothing is no device, and nothing is made.
+// port that is a link to a file not made yet makes that file.
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "port.prn");
   for (bool report : {true, false})
@@ -82,8 +82,8 @@ TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   EXPECT_EQ(PrintMessage(), "Printer error");
   ASSERT_EQ(symlink((dir_ + "nothing").c_str(), (dir_ + "link").c_str()), 0);
   SetPort(dir_ + "link");
-  EXPECT_EQ(PrintMessage(), "Drive not ready");
-  EXPECT_FALSE(kit::Exists(dir_ + "nothing"));
+  EXPECT_EQ(PrintMessage(), "");
+  EXPECT_EQ(kit::ReadFile(dir_ + "nothing"), "one\r\n");
 }
 
 // Call type "P" through the built program: the port gets the print file;

@@ -45,8 +45,10 @@ void OpenDirect() {
   bool file = settings::Dest_r == Destination::File;
   const std::string& address = settings::Address_r.name;
   std::string path = file ? address : port::Path(address);
-  // An empty port path is a printer without a device; an empty file name names no file.
-  if (file && path.empty()) failure::FailIo(ENOENT, failure::Io::Create);
+  // An empty file name names no file; an empty port path is a device name without a device.
+  if (file && path.empty())
+    failure::Fail({failure::IoCode(ENOENT, failure::Io::Create), "no output file is named"});
+  if (path.empty()) failure::Fail({failure::DriveNotReady, port::NoDevice(address)});
   failure::Status opened = port::Open(path, RunFiles(), runstate::Calendar2_f);
   if (opened.code != 0) failure::Fail(opened);
 }

@@ -190,6 +190,8 @@ std::string Prepare(Renderer& r, const PageSetup& setup, int& code) {
   }
   const pdffont::Face& book = r.faces[0];
   pdfpage::Paper paper = pdfpage::SystemPaper();
+  if (setup.paperWidth > 0 && setup.paperHeight > 0)
+    paper = {std::min(setup.paperWidth, setup.paperHeight), std::max(setup.paperWidth, setup.paperHeight)};
   r.layouts.reserve(r.widest.size());
   for (std::size_t i = 0; i < r.widest.size(); ++i) {
     double columns = std::max({static_cast<double>(setup.pageWidth), 1.0, std::ceil(r.widest[i] - 1e-9)});

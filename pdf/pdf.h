@@ -13,6 +13,9 @@ namespace pdf {
 struct PageSetup {
   int pageLength = 66;  // lines a page (the "PageLength" field), >= 1
   int pageWidth = 80;   // columns a line (the "PageWidth" field), >= 1
+  // The paper in points, either way round (a CUPS queue's own); 0: the
+  // system's paper.
+  double paperWidth = 0, paperHeight = 0;
 };
 
 // Renders the code-page-437 text file `source` (a print file with printer

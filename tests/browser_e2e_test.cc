@@ -294,7 +294,7 @@ TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
 }
 
 // After a print the browser opens again as large as the window; the box of
-// the failed print is centred in it (its cause comes with the print's own).
+// the failed print is centred in it, the print's cause on a row of its own.
 TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
   SetPort("/dev/full");
   WriteFile(dir + PrintFile_a, "line\r\n");
@@ -302,12 +302,12 @@ TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
   tmux::SendKeys(s, {"End", "C-p"});
   ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
   auto cells = tmux::Cells(s);
-  std::string message, press;
+  std::string message;
   for (int x = 50; x < 67; ++x) message += cells[22][x].ch;
-  for (int x = 52; x < 65; ++x) press += cells[23][x].ch;
   EXPECT_EQ(message, "Printer not ready");
-  EXPECT_EQ(press, "Press any key");
-  EXPECT_EQ(cells[24][36].ch, "\u2550") << "the bottom of the box";
+  EXPECT_NE(tmux::Row(s, 24).find("/dev/full"), std::string::npos) << tmux::Capture(s);
+  EXPECT_NE(tmux::Row(s, 25).find("Press any key"), std::string::npos) << tmux::Capture(s);
+  EXPECT_EQ(cells[25][36].ch, "\u2550") << "the bottom of the box";
   tmux::SendKeys(s, {"Space"});
   ASSERT_TRUE(tmux::WaitForRow(s, 40, Shown("Top", "1"))) << tmux::Capture(s);
   EXPECT_EQ(tmux::Row(s, 39), "L38");

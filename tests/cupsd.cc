@@ -21,8 +21,9 @@ namespace {
 
 using namespace std::chrono;
 
-// A PPD whose printer takes PDF as it is: CUPS runs its PDF filter
-// (pdftopdf) and the device receives a PDF.
+// A PPD whose printer takes PDF as it is on one paper, its name at '@' and
+// its size in points at '#': CUPS runs its PDF filter (pdftopdf) and the
+// device receives a PDF.
 const char* const PdfPpd = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -44,18 +45,25 @@ const char* const PdfPpd = R"PPD(*PPD-Adobe: "4.3"
 *TTRasterizer: Type42
 *cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
 *OpenUI *PageSize: PickOne
-*DefaultPageSize: A4
-*PageSize A4/A4: ""
+*DefaultPageSize: @
+*PageSize @/@: ""
 *CloseUI: *PageSize
 *OpenUI *PageRegion: PickOne
-*DefaultPageRegion: A4
-*PageRegion A4/A4: ""
+*DefaultPageRegion: @
+*PageRegion @/@: ""
 *CloseUI: *PageRegion
-*DefaultImageableArea: A4
-*ImageableArea A4/A4: "0 0 595 842"
-*DefaultPaperDimension: A4
-*PaperDimension A4/A4: "595 842"
+*DefaultImageableArea: @
+*ImageableArea @/@: "0 0 #"
+*DefaultPaperDimension: @
+*PaperDimension @/@: "#"
 )PPD";
+
+// PdfPpd for paper `paper` (its PPD name) of `size` points ("595 842").
+std::string PpdFor(const std::string& paper, const std::string& size) {
+  std::string text;
+  for (char c : std::string(PdfPpd)) text += c == '@' ? paper : c == '#' ? size : std::string(1, c);
+  return text;
+}
 
 // A localhost port that is free now.
 int FreePort() {
@@ -103,7 +111,8 @@ void WriteConfig(const Server& s) {
                       "ErrorLog " + s.dir + "error_log\n"
                       "PageLog " + s.dir + "page_log\n"
                       "FileDevice Yes\n");
-  kit::WriteFile(s.dir + "pdf.ppd", PdfPpd);
+  kit::WriteFile(s.dir + "pdf.ppd", PpdFor("A4", "595 842"));
+  kit::WriteFile(s.dir + "letter.ppd", PpdFor("Letter", "612 792"));
 }
 
 // Starts cupsd in the foreground as a child that ends with this process.
@@ -189,8 +198,9 @@ void AddRawQueue(const Server& s, const std::string& name, int port) {
              "socket://127.0.0.1:" + std::to_string(port)});
 }
 
-void AddPdfQueue(const Server& s, const std::string& name, const std::string& path) {
-  Client(s, {"/usr/sbin/lpadmin", "-p", name, "-E", "-v", "file:" + path, "-P", s.dir + "pdf.ppd"});
+void AddPdfQueue(const Server& s, const std::string& name, const std::string& path, bool letter) {
+  Client(s, {"/usr/sbin/lpadmin", "-p", name, "-E", "-v", "file:" + path, "-P",
+             s.dir + (letter ? "letter.ppd" : "pdf.ppd")});
 }
 
 bool WaitForJobs(const Server& s, int timeoutMs) {

@@ -46,9 +46,10 @@ std::string Client(const Server& s, const std::vector<std::string>& argv);
 // Adds queue `name` without a driver (raw), whose device is a socket on
 // localhost `port`.
 void AddRawQueue(const Server& s, const std::string& name, int port);
-// Adds queue `name` with a driver that takes PDF, whose device is file
-// `path`.
-void AddPdfQueue(const Server& s, const std::string& name, const std::string& path);
+// Adds queue `name` with a driver that takes PDF on A4 paper (US Letter
+// when `letter`), whose device is file `path`.
+void AddPdfQueue(const Server& s, const std::string& name, const std::string& path,
+                 bool letter = false);
 // Waits until the server has no job left to print; false after timeoutMs.
 bool WaitForJobs(const Server& s, int timeoutMs = 30000);
 

@@ -2,7 +2,11 @@
 // built program against a private CUPS scheduler: call type "P", printing
 // from the browser in a real terminal, and the direct destinations of a
 // calendar run.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -65,10 +69,12 @@ struct Delivery : ::testing::Test {
   void SetPort(const std::string& port) {
     kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
   }
+  std::string err;  // standard error of the last Print
   // Call type "P" with `port`; its exit status.
   int Print(const std::string& port, const std::string& cwd = "") {
     SetPort(port);
     kit::RunResult r = cupsd::Kalvento(server, "P", dir, cwd);
+    err = r.err;
     return r.status;
   }
   std::string ErrorFile() { return Exists(dir + ErrorFile_a) ? ReadFile(dir + ErrorFile_a) : ""; }
@@ -113,25 +119,31 @@ TEST_F(Delivery, CallTypePSendsToCupsQueuesAndWritesPdfs) {
 TEST_F(Delivery, CallTypePFailures) {
   std::string print = TwoPages();
   WriteFile(dir + PrintFile_a, print);
+  const std::string notReady = "160 Printer not ready\r\n";
   struct Case {
     std::string what, port;
     int status;
-    std::string errorFile;
+    std::string errorFile, cause;
   } cases[] = {
-      {"no such queue", "CUPS:nosuch", 0, "160 Printer not ready\r\n"},
-      {"no default destination", "CUPS:", 0, "160 Printer not ready\r\n"},
-      {"a name CUPS cannot hold", "CUPS:../raw", 0, "160 Printer not ready\r\n"},
-      {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, ""},
-      {"no path", "PDF:", 3, ""},
-      {"a directory", "PDF:" + dir, 5, ""},
-      {"a device", "PDF:/dev/null", 5, ""},
-      {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n"},
+      {"no such queue", "CUPS:nosuch", 0, notReady, "queue nosuch not found on " + server.socket},
+      {"no default destination", "CUPS:", 0, notReady, "no default destination"},
+      {"a name CUPS cannot hold", "CUPS:../raw", 0, notReady,
+       "queue ../raw is not a name CUPS can hold"},
+      {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, "",
+       "cannot create " + dir + "missing/cal.pdf: no such directory"},
+      {"no path", "PDF:", 3, "", "no PDF file is named"},
+      {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
+      {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
+      {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n",
+       dir + PrintFile_a + " is a file of this run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove((dir + ErrorFile_a).c_str());
     EXPECT_EQ(Print(c.port), c.status);
     EXPECT_EQ(ErrorFile(), c.errorFile);
+    std::string report = c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n";
+    EXPECT_EQ(err, "kalvento: " + c.cause + "\n" + report);
   }
   EXPECT_FALSE(Exists(dir + "missing"));
   struct stat st;
@@ -164,14 +176,17 @@ TEST_F(Delivery, CallTypePFailures) {
         << r.err;
     EXPECT_FALSE(Exists(dir + "cal.pdf"));
   }
-  // A queue that refuses jobs: "Printer error" in the browser, code 5 here.
+  // A queue that refuses jobs, with trailing blanks after its name: a
+  // printer failure, never a file code.
   cupsd::Client(server, {"/usr/sbin/cupsreject", "raw"});
   std::remove((dir + ErrorFile_a).c_str());
-  EXPECT_EQ(Print("CUPS:raw"), 5);
-  EXPECT_EQ(ErrorFile(), "");
+  EXPECT_EQ(Print("CUPS:raw  "), 0);
+  EXPECT_EQ(ErrorFile(), notReady);
+  EXPECT_EQ(err, "kalvento: queue raw is not accepting jobs\n");
   cupsd::Stop(server);
   EXPECT_EQ(Print("CUPS:pdf"), 0);
-  EXPECT_EQ(ErrorFile(), "160 Printer not ready\r\n");
+  EXPECT_EQ(ErrorFile(), notReady);
+  EXPECT_EQ(err, "kalvento: server " + server.socket + " does not answer\n");
 }
 
 // A calendar run with a direct destination: the queue or the PDF gets the
@@ -207,10 +222,106 @@ TEST_F(Delivery, RunDestinationsGetTheFinishedFile) {
     else if (c.value.back() == ':') EXPECT_EQ(Pages(run + "cal.pdf"), 2);
     else EXPECT_EQ(cupsd::Next(printer), ReadFile(run + c.file));
   }
-  std::string run = kit::TempDir();
-  kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", "CUPS:nosuch"), {data});
-  EXPECT_EQ(cupsd::Kalvento(server, "C", run).status, 0);
-  EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
+  // A queue that is not there or refuses the job: "Printer not ready" and
+  // the cause on standard error.
+  cupsd::Client(server, {"/usr/sbin/cupsreject", "pdf"});
+  struct Refusal {
+    std::string port, cause;
+  } refusals[] = {{"CUPS:nosuch", "queue nosuch not found on " + server.socket},
+                  {"CUPS:pdf", "queue pdf is not accepting jobs"}};
+  for (const Refusal& c : refusals) {
+    std::string run = kit::TempDir();
+    kit::MakeRun(run, kit::SpecTable().Set("Dest", "P").Set("Port", c.port), {data});
+    kit::RunResult r = cupsd::Kalvento(server, "C", run);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadFile(run + ErrorFile_a), "160 Printer not ready\r\n");
+    EXPECT_EQ(r.err, "kalvento: " + c.cause + "\n");
+  }
+}
+
+// The page size pdfinfo reads from `path` ("612 x 792"); empty when none.
+std::string PageSize(const std::string& path) {
+  kit::RunResult r = kit::Run({"/usr/bin/pdfinfo", path});
+  std::size_t at = r.out.find("Page size:");
+  if (at == std::string::npos) return "";
+  std::size_t from = r.out.find_first_not_of(' ', at + 10);
+  return r.out.substr(from, r.out.find(" pts", from) - from);
+}
+
+// A queue with a driver gets the PDF on its own paper: US Letter for a
+// Letter queue, A4 for an A4 one.
+TEST_F(Delivery, QueueWithADriverGetsItsOwnPaper) {
+  WriteFile(dir + PrintFile_a, TwoPages());
+  std::string letterOut = server.dir + "letter.pdf";
+  cupsd::AddPdfQueue(server, "letter", letterOut, true);
+  EXPECT_EQ(Print("CUPS:letter"), 0) << err;
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_EQ(PageSize(letterOut), "612 x 792");
+  EXPECT_EQ(Print("CUPS:pdf"), 0) << err;
+  EXPECT_TRUE(cupsd::WaitForJobs(server));
+  EXPECT_EQ(PageSize(pdfOut), "595 x 842");
+}
+
+// A "PDF:" target as a user who is not root sees it, as a plain port
+// treats a file: an existing PDF keeps its mode, a link is followed and the
+// file it names replaced, a file the user may not write is refused before
+// anything is rendered, trailing blanks end the path, and the temporary a
+// killed render left is removed while one of a running render stays.
+TEST(PdfTarget, KeptLikeAPortForAUserWhoIsNotRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+  std::string dir = kit::TempDir();
+  chmod(dir.c_str(), 0777);
+  WriteFile(dir + PrintFile_a, TwoPages());
+  WriteFile(dir + "private.pdf", "old");
+  chmod((dir + "private.pdf").c_str(), 0600);
+  WriteFile(dir + "readonly.pdf", "old");
+  chmod((dir + "readonly.pdf").c_str(), 0444);
+  mkdir((dir + "real").c_str(), 0777);
+  symlink("real/linked.pdf", (dir + "link.pdf").c_str());
+  // A killed render's temporary, and one that a running render holds locked.
+  std::string stale = dir + ".blank.pdf.AbCdEf.tmp", held = dir + ".blank.pdf.GhIjKl.tmp";
+  WriteFile(stale, "partial");
+  WriteFile(held, "partial");
+  int lock = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  for (const char* name : {"private.pdf", "readonly.pdf", "real", PrintFile_a.c_str()})
+    ASSERT_EQ(chown((dir + name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  struct Case {
+    std::string port;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"PDF:" + dir + "private.pdf", 0, ""},
+      {"PDF:" + dir + "link.pdf", 0, ""},
+      {"PDF:" + dir + "readonly.pdf", 5,
+       "kalvento: cannot write " + dir + "readonly.pdf: permission denied\nRuntime error 5\n"},
+      {"PDF:" + dir + "blank.pdf  ", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", c.port).Csv());
+    chown((dir + Spec_t + ".db").c_str(), nobody->pw_uid, nobody->pw_gid);
+    kit::RunResult r = kit::Run(
+        {"/usr/sbin/runuser", "-u", "nobody", "--", kit::KalventoBin(), "P", dir, "Color", "ascii", ""},
+        dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  struct stat st;
+  ASSERT_EQ(stat((dir + "private.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Pages(dir + "private.pdf"), 2);
+  ASSERT_EQ(lstat((dir + "link.pdf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Pages(dir + "real/linked.pdf"), 2);
+  EXPECT_EQ(ReadFile(dir + "readonly.pdf"), "old");
+  EXPECT_EQ(Pages(dir + "blank.pdf"), 2);
+  EXPECT_FALSE(Exists(dir + "blank.pdf  "));
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(held));
+  close(lock);
 }
 
 // Printing from the browser ("V", Ctrl-P): a failure shows its message and

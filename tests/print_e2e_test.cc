@@ -1,14 +1,19 @@
 // Printing through the built program: one table of ports, each printed with
 // call type "P" and with Ctrl-P from the browser ("V" in tmux). Nothing
-// waits on a port, no print empties a file it reads, and the browser
-// reports a port that cannot be opened and opens again.
+// waits on a port, no print empties a file it reads, every failure names
+// its cause on standard error, and the browser reports a port that cannot
+// be opened and opens again. The DOS device names reach a device directory
+// of the test's own (the fault shim stands it in for the printer and
+// serial devices of /dev).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,11 +40,6 @@ const std::string PrintText = [] {
 }();
 const std::string CalendarText = "a calendar\r\nof two lines\r\n";
 
-bool IsCharDevice(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
 // Makes a Unix socket file at `path`.
 void MakeSocket(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -64,6 +64,9 @@ struct PortCase {
   int viewStatus = 0;     // "V": exit status
   int seconds = 5;        // how long the print may take
   std::vector<std::string> omit = {};  // fields the specification table lacks
+  // "P": the cause on standard error, '@' standing for the port and '%'
+  // for the private directory; empty when it printed.
+  std::string cause = "";
 };
 
 // Shows a case by its name in the test listing.
@@ -103,6 +106,15 @@ std::string SymbolicLink(const std::string& d) {
   symlink((d + PrintFile_a).c_str(), (d + "link").c_str());
   return d + "link";
 }
+// A link to a file not made yet, and one to a device that is not there.
+std::string LinkToANewFile(const std::string& d) {
+  symlink("new.prn", (d + "link").c_str());
+  return d + "link";
+}
+std::string LinkIntoDev(const std::string& d) {
+  symlink("/dev/kalvento-no-printer", (d + "link").c_str());
+  return d + "link";
+}
 std::string HardLink(const std::string& d) {
   link((d + PrintFile_a).c_str(), (d + "hard").c_str());
   return d + "hard";
@@ -125,35 +137,98 @@ std::function<std::string(const std::string&)> Named(const std::string& name, bo
 }
 
 const std::string Refused = "201 Range check\r\n";
+const std::string NotReady = "160 Printer not ready\r\n";
+const std::string NoDrive = "152 Drive not ready\r\n";
+const std::string OfTheRun = "@ is a file of this run";
+const std::vector<std::string> AllFields = {};
 const PortCase Cases[] = {
     {"OrdinaryFile", OrdinaryFile, 0, "", "", PrintText},
-    {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5},
-    {"PrintFileIsAFifo", PrintFileIsAFifo, 5, "", "", Old, 5},
-    {"FifoWithoutReader", Fifo, 0, "160 Printer not ready\r\n", "Printer not ready", ""},
-    {"FifoThatTakesNothing", FifoThatTakesNothing, 0, "160 Printer not ready\r\n",
-     "Printer not ready", "", 0, 30},
-    {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", ""},
-    {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", ""},
-    {"HardLinkToThePrintFile", HardLink, 0, Refused, "Printer error", ""},
-    {"TheCalendarFile", Named(TextFile_a, true), 0, Refused, "Printer error", ""},
-    {"TheSpecificationTable", Named(Spec_t + ".db", true), 0, Refused, "Printer error", ""},
-    {"TheDataTable", Named("in3.db", true), 0, Refused, "Printer error", ""},
-    {"LinkToTheOverflowTable", LinkToTheOverflowTable, 0, Refused, "Printer error", ""},
-    {"TheLanguageTable", Named("sys/language.db", true), 0, Refused, "Printer error", ""},
+    {"PrintFileIsADirectory", PrintFileIsADirectory, 5, "", "", Old, 5, 5, AllFields,
+     "cannot read %xxkvent2.sc: is a directory"},
+    {"PrintFileIsAFifo", PrintFileIsAFifo, 5, "", "", Old, 5, 5, AllFields,
+     "cannot read %xxkvent2.sc: not a regular file"},
+    {"FifoWithoutReader", Fifo, 0, NotReady, "Printer not ready", "", 0, 5, AllFields,
+     "nothing reads from @"},
+    {"FifoThatTakesNothing", FifoThatTakesNothing, 0, NotReady, "Printer not ready", "", 0, 30,
+     AllFields, "@ takes no data"},
+    {"ThePrintFile", Named(PrintFile_a, true), 0, Refused, "Printer error", "", 0, 5, AllFields,
+     OfTheRun},
+    {"LinkToThePrintFile", SymbolicLink, 0, Refused, "Printer error", "", 0, 5, AllFields,
+     OfTheRun},
+    {"HardLinkToThePrintFile", HardLink, 0, Refused, "Printer error", "", 0, 5, AllFields,
+     OfTheRun},
+    {"TheCalendarFile", Named(TextFile_a, true), 0, Refused, "Printer error", "", 0, 5, AllFields,
+     OfTheRun},
+    {"TheSpecificationTable", Named(Spec_t + ".db", true), 0, Refused, "Printer error", "", 0, 5,
+     AllFields, OfTheRun},
+    {"TheDataTable", Named("in3.db", true), 0, Refused, "Printer error", "", 0, 5, AllFields,
+     OfTheRun},
+    {"LinkToTheOverflowTable", LinkToTheOverflowTable, 0, Refused, "Printer error", "", 0, 5,
+     AllFields, OfTheRun},
+    {"TheLanguageTable", Named("sys/language.db", true), 0, Refused, "Printer error", "", 0, 5,
+     AllFields, OfTheRun},
     {"WithoutTheTableNameFields", OrdinaryFile, 0, "", "", PrintText, 0, 5,
      {"Input", "Overflow", "SDir", "Net", "Holidays"}},
-    {"ADirectory", Directory, 5, "", "Printer error", ""},
-    {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", ""},
-    {"ASocket", Socket, 0, "152 Drive not ready\r\n", "Drive not ready", ""},
-    {"DevFull", Named("/dev/full", false), 0, "160 Printer not ready\r\n", "Printer not ready", ""},
-    {"MissingDevice", Named("/dev/kalvento-no-printer", false), 0, "152 Drive not ready\r\n",
-     "Drive not ready", ""},
-    {"DosNameWithoutDevice", Named("LPT3", false), 0, "152 Drive not ready\r\n", "Drive not ready",
-     ""},
+    {"ADirectory", Directory, 5, "", "Printer error", "", 0, 5, AllFields,
+     "cannot open @: is a directory"},
+    {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", "", 0, 5,
+     AllFields, "cannot create @: no such directory"},
+    {"ASocket", Socket, 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
+     "@ is a socket, not a port"},
+    {"DevFull", Named("/dev/full", false), 0, NotReady, "Printer not ready", "", 0, 5, AllFields,
+     "cannot write to /dev/full: no space left on device"},
+    {"MissingDevice", Named("/dev/kalvento-no-printer", false), 0, NoDrive, "Drive not ready", "",
+     0, 5, AllFields, "no device /dev/kalvento-no-printer"},
+    // The DOS device names against the test's device directory: ttyS0 and
+    // ttyS1 are devices, ttyS2 and lp2 are missing, ttyS3 is a plain file.
+    {"DosNameWithoutDevice", Named("LPT3", false), 0, NoDrive, "Drive not ready", "", 0, 5,
+     AllFields, "LPT3: no device /dev/lp2 or /dev/usb/lp2"},
+    {"Nul", Named("NUL", false), 0, "", "", ""},
+    {"NulWithColonAndBlanks", Named("nul:  ", false), 0, "", "", ""},
+    {"Com2", Named("COM2", false), 0, "", "", ""},
+    {"Aux", Named("aux:", false), 0, "", "", ""},
+    {"Com3WithoutDevice", Named("Com3 ", false), 0, NoDrive, "Drive not ready", "", 0, 5,
+     AllFields, "COM3: no device /dev/ttyS2"},
+    {"Com4APlainFile", Named("COM4:", false), 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
+     "COM4: no device /dev/ttyS3"},
+    {"Con", Named("con", false), 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
+     "CON is the screen, which takes no print"},
 };
 
+// `text` with '@' as `port` and '%' as `dir`.
+std::string Fill(const std::string& text, const std::string& port, const std::string& dir) {
+  std::string out;
+  for (char c : text) out += c == '@' ? port : c == '%' ? dir : std::string(1, c);
+  return out;
+}
+
+// A device directory for the shim: ttyS0 and ttyS1 links to /dev/null,
+// ttyS3 a plain file.
+std::string MakeDeviceDir() {
+  std::string dev = kit::TempDir();
+  for (const char* name : {"ttyS0", "ttyS1"}) symlink("/dev/null", (dev + name).c_str());
+  WriteFile(dev + "ttyS3", "");
+  return dev;
+}
+
+// The names in directory `dir`, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program run through the shim with `dev` as its device directory.
+std::vector<std::string> WithDevices(const std::string& dev, const std::vector<std::string>& argv) {
+  std::vector<std::string> all = {"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB, "KV_FAULT_DEVDIR=" + dev};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return all;
+}
+
 struct PortTest : ::testing::TestWithParam<PortCase> {
-  std::string dir, port, db, refused;
+  std::string dir, port, db, refused, dev;
+  std::vector<std::string> devices;
   tmux::Session s;
   void TearDown() override {
     tmux::Kill(s);
@@ -162,10 +237,9 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
   }
   void SetUp() override {
     const PortCase& c = GetParam();
-    if (std::string(c.name) == "DosNameWithoutDevice" &&
-        (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
-      GTEST_SKIP() << "this machine has a third printer";
     dir = kit::TempDir();
+    dev = MakeDeviceDir();
+    devices = Names(dev);
     WriteFile(dir + PrintFile_a, PrintText);
     WriteFile(dir + TextFile_a, CalendarText);
     // The tables a calendar run with these settings reads or appends to;
@@ -195,15 +269,23 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     if (c.errorFile == Refused) {
       EXPECT_EQ(ReadFile(port), refused);
     }
+    // A name without a directory is a DOS name: never a file, and nothing
+    // is made in the device directory.
+    if (port.find('/') == std::string::npos) {
+      EXPECT_FALSE(Exists(dir + port));
+    }
+    EXPECT_EQ(Names(dev), devices);
   }
 };
 
 TEST_P(PortTest, PrintCall) {
   const PortCase& c = GetParam();
-  kit::RunResult r =
-      kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, "", 2 * c.seconds);
+  kit::RunResult r = kit::Run(WithDevices(dev, {kit::KalventoBin(), "P", dir, "Color", "ascii", ""}),
+                              dir, 2 * c.seconds);
   EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.err, c.status == 0 ? "" : "Runtime error " + std::to_string(c.status) + "\n");
+  std::string err = c.cause.empty() ? "" : "kalvento: " + Fill(c.cause, port, dir) + "\n";
+  if (c.status != 0) err += "Runtime error " + std::to_string(c.status) + "\n";
+  EXPECT_EQ(r.err, err);
   EXPECT_EQ(Exists(dir + ErrorFile_a), !c.errorFile.empty());
   EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
   ExpectFilesKept();
@@ -214,7 +296,8 @@ TEST_P(PortTest, PrintCall) {
 TEST_P(PortTest, CtrlPFromTheBrowser) {
   const PortCase& c = GetParam();
   ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
-  std::string cmd = "cd " + tmux::Quote(dir) + " && " + tmux::Quote(kit::KalventoBin()) +
+  std::string cmd = "cd " + tmux::Quote(dir) + " && env LD_PRELOAD=" + FAULTSHIM_LIB +
+                    " KV_FAULT_DEVDIR=" + tmux::Quote(dev) + " " + tmux::Quote(kit::KalventoBin()) +
                     " V " + tmux::Quote(dir) + " Color ascii ''";
   ASSERT_TRUE(tmux::StartWatched(s, cmd));
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
@@ -249,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
 // file ("F") opens it the same way: the port gets the print file, the
 // output file the calendar file; a FIFO without a reader and a file or
 // table of the run (also through a link) are refused before the first page,
-// the refused file as it was. A DOS printer name is a port only.
+// the refused file as it was, the cause on standard error. A link to a file
+// not made yet makes it. A DOS device name is a port only.
 TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
   struct Dest {
     const char* letter;
@@ -261,30 +345,42 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
     std::function<std::string(const std::string& dir)> make;
     std::string errorFile;
     bool portOnly = false;
+    std::string cause = "";  // '@' for the target
   } cases[] = {
       {"OrdinaryFile", OrdinaryFile, ""},
-      {"FifoWithoutReader", Fifo, "160 Printer not ready\r\n"},
-      {"TheCalendarFile", Named(TextFile_a, true), Refused},
-      {"LinkToThePrintFile", SymbolicLink, Refused},
-      {"TheDataTable", Named("in3.db", true), Refused},
-      {"TheOverflowTable", Named("xxovflow.db", true), Refused},
-      {"DosNameWithoutDevice", Named("LPT3", false), "152 Drive not ready\r\n", true},
+      {"LinkToANewFile", LinkToANewFile, ""},
+      {"FifoWithoutReader", Fifo, NotReady, false, "nothing reads from @"},
+      {"TheCalendarFile", Named(TextFile_a, true), Refused, false, OfTheRun},
+      {"LinkToThePrintFile", SymbolicLink, Refused, false, OfTheRun},
+      {"TheDataTable", Named("in3.db", true), Refused, false, OfTheRun},
+      {"TheOverflowTable", Named("xxovflow.db", true), Refused, false, OfTheRun},
+      {"LinkIntoDev", LinkIntoDev, NoDrive, false, "no device /dev/kalvento-no-printer"},
+      {"DosNameWithoutDevice", Named("LPT3", false), NoDrive, true,
+       "LPT3: no device /dev/lp2 or /dev/usb/lp2"},
+      {"Com3WithoutDevice", Named("COM3", false), NoDrive, true, "COM3: no device /dev/ttyS2"},
+      {"Con", Named("CON:", false), NoDrive, true, "CON is the screen, which takes no print"},
+      {"Nul", Named("nul", false), "", true},
+      {"Com2", Named("COM2", false), "", true},
   };
   for (const Dest& d : dests) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(d.letter) + " " + c.name);
       if (c.portOnly && *d.letter != 'P') continue;
-      if (std::string(c.name) == "DosNameWithoutDevice" &&
-          (IsCharDevice("/dev/lp2") || IsCharDevice("/dev/usb/lp2")))
-        continue;  // this machine has a third printer
-      std::string dir = kit::TempDir();
+      std::string dir = kit::TempDir(), dev = MakeDeviceDir();
       std::string target = c.make(dir);
       kit::MakeRun(dir, kit::SpecTable().Set("Dest", d.letter).Set(d.field, target),
                    {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
       std::string table = ReadFile(dir + "in3.db"), overflow = ReadFile(dir + "xxovflow.db");
-      kit::RunResult r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, dir, 10);
+      kit::RunResult r =
+          kit::Run(WithDevices(dev, {kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}), dir, 10);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
+      EXPECT_EQ(r.err, c.cause.empty() ? "" : "kalvento: " + Fill(c.cause, target, dir) + "\n");
+      if (c.portOnly) {
+        EXPECT_FALSE(Exists(dir + target));
+        EXPECT_EQ(Names(dev), Names(MakeDeviceDir()));
+        continue;
+      }
       EXPECT_EQ(ReadFile(dir + "in3.db"), table);
       EXPECT_EQ(ReadFile(dir + "xxovflow.db"), overflow);
       if (c.errorFile.empty()) {

@@ -29,10 +29,15 @@ void AwaitRoom(int fd) {
   ::poll(&p, 1, 250);
 }
 
-// Ends the run when a write failed, or when a signal interrupted it.
+// Ends the run when a write failed, naming the file and why, or when a
+// signal interrupted it.
 void Check(const OutFile& f, int err) {
   eng_vmt::FailOnSignal();
-  if (err != 0) failure::FailIo(err, failure::Io::Write, f.Device);
+  if (err == 0) return;
+  std::string cause = f.Device && err == EAGAIN
+                          ? f.Name + " takes no data"
+                          : "cannot write to " + f.Name + ": " + failure::Reason(err, failure::Io::Write);
+  failure::Fail({failure::IoCode(err, failure::Io::Write, f.Device), cause});
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ std::set<std::string> Names(const std::string& dir) {
 TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   std::string dir = kit::TempDir();
   kit::WriteFile(dir + "out", "old");
+  chmod((dir + "out").c_str(), 0600);
   mode_t mask = umask(027);
   wholefile::File f;
   int created = wholefile::Create(dir + "out", f);
-  umask(mask);
   ASSERT_EQ(created, 0);
   EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
   wholefile::Append(f, "new ");
@@ -34,8 +34,15 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   EXPECT_EQ(wholefile::Commit(f, call), 0);
   EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  // The replaced file keeps the old one's mode; a new file gets the mask's.
   struct stat st;
   ASSERT_EQ(stat((dir + "out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  wholefile::File fresh;
+  ASSERT_EQ(wholefile::Create(dir + "new", fresh), 0);
+  umask(mask);
+  EXPECT_EQ(wholefile::Commit(fresh, call), 0);
+  ASSERT_EQ(stat((dir + "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 

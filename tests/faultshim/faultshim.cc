@@ -7,7 +7,8 @@
 //                    signal and the call then goes ahead.
 // KV_FAULT_COUNT names a file that receives the number of counted calls
 // when the process exits. KV_FAULT_DLOPEN names a library that dlopen does
-// not find.
+// not find. KV_FAULT_DEVDIR names a directory that stands for the printer
+// and serial devices (/dev/lp*, /dev/usb/lp*, /dev/ttyS*) in open and stat.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdarg>
+#include <string>
 
 namespace {
 
@@ -65,7 +68,36 @@ struct Reporter {
 
 }  // namespace
 
+// The path that stands for `path`: in KV_FAULT_DEVDIR for a printer or
+// serial device, else `path` itself.
+const char* Device(const char* path, std::string& mapped) {
+  const char* dir = std::getenv("KV_FAULT_DEVDIR");
+  if (!dir || !path) return path;
+  for (const char* stem : {"/dev/lp", "/dev/usb/lp", "/dev/ttyS"}) {
+    if (std::strncmp(path, stem, std::strlen(stem)) != 0) continue;
+    mapped = std::string(dir) + (path + 5);
+    return mapped.c_str();
+  }
+  return path;
+}
+
 extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  va_end(args);
+  std::string mapped;
+  static auto next = Next<int (*)(const char*, int, ...)>("open");
+  return next(Device(path, mapped), flags, mode);
+}
+
+int stat(const char* path, struct stat* st) {
+  std::string mapped;
+  static auto next = Next<int (*)(const char*, struct stat*)>("stat");
+  return next(Device(path, mapped), st);
+}
 
 ssize_t write(int fd, const void* buf, size_t n) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
