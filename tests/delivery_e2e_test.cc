@@ -286,6 +286,10 @@ TEST(PdfTarget, KeptLikeAPortForAUserWhoIsNotRoot) {
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
+  // A copy of the program that nobody may run wherever the build stands.
+  std::string program = dir + "kalvento";
+  WriteFile(program, ReadFile(kit::KalventoBin()));
+  chmod(program.c_str(), 0755);
   for (const char* name : {"private.pdf", "readonly.pdf", "real", PrintFile_a.c_str()})
     ASSERT_EQ(chown((dir + name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   struct Case {
@@ -304,7 +308,7 @@ TEST(PdfTarget, KeptLikeAPortForAUserWhoIsNotRoot) {
     kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", c.port).Csv());
     chown((dir + Spec_t + ".db").c_str(), nobody->pw_uid, nobody->pw_gid);
     kit::RunResult r = kit::Run(
-        {"/usr/sbin/runuser", "-u", "nobody", "--", kit::KalventoBin(), "P", dir, "Color", "ascii", ""},
+        {"/usr/sbin/runuser", "-u", "nobody", "--", program, "P", dir, "Color", "ascii", ""},
         dir);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err, c.err);
