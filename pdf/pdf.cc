@@ -443,7 +443,7 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   if (!Measure(r, s)) return {failure::IoCode(s.err, failure::Io::Read), ""};
   int code = 0;
   if (std::string message = Prepare(r, setup, code); !message.empty()) return {code, message};
-  if (int err = wholefile::Create(target, out)) return {failure::IoCode(err, failure::Io::Create), ""};
+  if (failure::Status created = wholefile::Create(target, out); created.code != 0) return created;
 
   StartPage(r);
   r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, r.page.width, r.page.height);
@@ -455,14 +455,14 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   cairo_status_t status = lib.cairo_surface_status(r.surface);
   if (!read) return {failure::IoCode(s.err, failure::Io::Read), ""};
   if (!r.error.empty()) return {failure::PrinterNotReady, r.error};
-  if (out.err != 0) return {failure::IoCode(out.err, failure::Io::Write), ""};
+  if (out.err != 0)
+    return {failure::IoCode(out.err, failure::Io::Write),
+            "cannot write " + target + ": " + failure::Reason(out.err, failure::Io::Write)};
   if (status == CAIRO_STATUS_NO_MEMORY) return {failure::HeapOverflow, ""};
   if (status != CAIRO_STATUS_SUCCESS) {
     return {failure::PrinterNotReady, std::string("PDF not made: ") + lib.cairo_status_to_string(status)};
   }
-  failure::Io call;
-  if (int err = wholefile::Commit(out, call)) return {failure::IoCode(err, call), ""};
-  return {};
+  return wholefile::Commit(out);
 }
 
 }  // namespace

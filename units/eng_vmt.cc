@@ -118,15 +118,14 @@ void (*FlushOutput)() = nullptr;
 int WriteErrorFile(const std::string& line) {
   std::string path = ErrorDir_a + ErrorFile_a;
   wholefile::File f;
-  failure::Io call = failure::Io::Create;
-  int err = wholefile::Create(path, f);
-  if (err == 0) {
+  failure::Status written = wholefile::Create(path, f);
+  if (written.code == 0) {
     wholefile::Append(f, line + "\r\n");
-    err = wholefile::Commit(f, call);
+    written = wholefile::Commit(f);
   }
-  if (err == 0) return 0;
+  if (written.code == 0) return 0;
   ::unlink(path.c_str());
-  return failure::IoCode(err, call);
+  return written.code;
 }
 
 // Writes out what the run has buffered, where the disk allows: the

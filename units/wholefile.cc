@@ -56,16 +56,22 @@ bool SameFile(const std::string& path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+// The failure of `call` on the file `target` with errno `err`.
+failure::Status Failed(int err, failure::Io call, const std::string& target) {
+  const char* verb = call == failure::Io::Create ? "cannot create " : "cannot write ";
+  return {failure::IoCode(err, call), verb + target + ": " + failure::Reason(err, call)};
+}
+
 }  // namespace
 
 File::~File() { Discard(*this); }
 
-int Create(const std::string& target, File& f) {
+failure::Status Create(const std::string& target, File& f) {
   std::string temp = TempStem(target) + "XXXXXX.tmp";
   for (;;) {
     std::string name = temp;
     f.fd = ::mkstemps(name.data(), 4);
-    if (f.fd < 0) return errno;
+    if (f.fd < 0) return Failed(errno, failure::Io::Create, target);
     // Locked at once; a temporary removed as stale before the lock held is made anew.
     if (::flock(f.fd, LOCK_EX) == 0 && SameFile(name, f.fd)) {
       f.temp = name;
@@ -84,12 +90,12 @@ int Create(const std::string& target, File& f) {
                 ::fchown(f.fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     static_cast<void>(kept);
     ::fchmod(f.fd, old.st_mode & 07777);  // fchown may have cleared set-id bits
-    return 0;
+    return {};
   }
   mode_t mask = ::umask(0);  // mkstemps makes 0600; the file is as readable as any new file
   ::umask(mask);
   ::fchmod(f.fd, 0666 & ~mask);
-  return 0;
+  return {};
 }
 
 void RemoveStale(const std::string& target) {
@@ -123,29 +129,27 @@ void Append(File& f, std::string_view bytes) {
   if (f.buf.size() >= Chunk) Drain(f);
 }
 
-int Commit(File& f, failure::Io& call) {
-  call = failure::Io::Write;
+failure::Status Commit(File& f) {
   Drain(f);
   int err = f.err;
   if (err == 0 && ::fsync(f.fd) != 0) err = errno;
   if (err != 0) {
     Discard(f);
-    return err;
+    return Failed(err, failure::Io::Write, f.target);
   }
   // Renamed while open and locked; the bytes are on the disk, so the close
   // that follows loses nothing.
   if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
-    call = failure::Io::Create;
     err = errno;
     Discard(f);
-    return err;
+    return Failed(err, failure::Io::Create, f.target);
   }
   f.temp.clear();
   interrupt::DropTemporary(f.slot);
   f.slot = -1;
   ::close(f.fd);
   f.fd = -1;
-  return 0;
+  return {};
 }
 
 }  // namespace wholefile

@@ -27,17 +27,20 @@ struct File {
 // Creates the temporary file for `target` in target's directory, named
 // ".NAME.XXXXXX.tmp", locked (flock) for as long as it is open: with the
 // mode and owner of an existing target (the owner as far as the system
-// lets this user give it), else the mode a new file gets; 0 or errno. `f`
-// must be fresh.
-int Create(const std::string& target, File& f);
+// lets this user give it), else the mode a new file gets. Code 0, or the
+// failure code of the create and "cannot create TARGET: reason". `f` must
+// be fresh.
+failure::Status Create(const std::string& target, File& f);
 // Removes the temporaries of `target` that no process holds locked: those
 // of a writer that was killed. Another writer's temporary stays.
 void RemoveStale(const std::string& target);
 // Appends bytes; after a failed write they are dropped (f.err tells).
 void Append(File& f, std::string_view bytes);
 // Writes the rest, forces it to the disk, renames it to its target (still
-// locked, so that RemoveStale never takes it) and closes it; 0, or errno with the kind of call that failed in `call`. The
-// temporary file goes on failure.
-int Commit(File& f, failure::Io& call);
+// locked, so that RemoveStale never takes it) and closes it. Code 0, or the
+// failure code of the write or the rename and what failed ("cannot write
+// TARGET: reason", "cannot create TARGET: reason"); the temporary file goes
+// on failure.
+failure::Status Commit(File& f);
 
 }  // namespace wholefile

@@ -25,13 +25,11 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   chmod((dir + "out").c_str(), 0600);
   mode_t mask = umask(027);
   wholefile::File f;
-  int created = wholefile::Create(dir + "out", f);
-  ASSERT_EQ(created, 0);
+  ASSERT_EQ(wholefile::Create(dir + "out", f).code, 0);
   EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
   wholefile::Append(f, "new ");
   wholefile::Append(f, std::string(1 << 17, 'x'));
-  failure::Io call;
-  EXPECT_EQ(wholefile::Commit(f, call), 0);
+  EXPECT_EQ(wholefile::Commit(f).code, 0);
   EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
   // The replaced file keeps the old one's mode; a new file gets the mask's.
@@ -39,9 +37,9 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   ASSERT_EQ(stat((dir + "out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   wholefile::File fresh;
-  ASSERT_EQ(wholefile::Create(dir + "new", fresh), 0);
+  ASSERT_EQ(wholefile::Create(dir + "new", fresh).code, 0);
   umask(mask);
-  EXPECT_EQ(wholefile::Commit(fresh, call), 0);
+  EXPECT_EQ(wholefile::Commit(fresh).code, 0);
   ASSERT_EQ(stat((dir + "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -51,7 +49,7 @@ TEST(WholeFile, AFileNotCommittedLeavesTheOldOne) {
   kit::WriteFile(dir + "out", "old");
   {
     wholefile::File f;
-    ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
+    ASSERT_EQ(wholefile::Create(dir + "out", f).code, 0);
     wholefile::Append(f, "half");
   }
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
@@ -61,15 +59,17 @@ TEST(WholeFile, AFileNotCommittedLeavesTheOldOne) {
 TEST(WholeFile, FailuresLeaveNoTemporaryFile) {
   std::string dir = kit::TempDir();
   wholefile::File missing;
-  EXPECT_EQ(wholefile::Create(dir + "nosuch/out", missing), ENOENT);
+  failure::Status created = wholefile::Create(dir + "nosuch/out", missing);
+  EXPECT_EQ(created.code, failure::PathNotFound);
+  EXPECT_EQ(created.message, "cannot create " + dir + "nosuch/out: no such directory");
   // A directory in the target's place takes no rename.
   std::filesystem::create_directories(dir + "out/inside");
   wholefile::File f;
-  ASSERT_EQ(wholefile::Create(dir + "out", f), 0);
+  ASSERT_EQ(wholefile::Create(dir + "out", f).code, 0);
   wholefile::Append(f, "text");
-  failure::Io call = failure::Io::Write;
-  EXPECT_NE(wholefile::Commit(f, call), 0);
-  EXPECT_EQ(call, failure::Io::Create);
+  failure::Status committed = wholefile::Commit(f);
+  EXPECT_EQ(committed.code, failure::AccessDenied);
+  EXPECT_EQ(committed.message.rfind("cannot create " + dir + "out: ", 0), 0u) << committed.message;
   EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
 }
 
