@@ -1,5 +1,7 @@
 #include "kalvento/geometry.h"
 
+#include <string>
+
 #include "base/failure.h"
 #include "kalvento/settings.h"
 #include "kalvento/wordwrap.h"
@@ -18,11 +20,13 @@ bool IsBoxGrid(PageKind kind) {
   return false;
 }
 
-// Box width, centring indent and title-block lines of a page of `kind`.
+// Box width, frame width, centring indent and title-block lines of a page
+// of `kind`.
 void Widths(PageKind kind, int columns, Page& g) {
   if (IsBoxGrid(kind)) {
     failure::RequireDivisor(columns);
     g.boxWidth = static_cast<int16_t>((g.printChars - 1) / columns);
+    g.frameChars = static_cast<int16_t>(1 + g.boxWidth * columns);
     g.margin = static_cast<int16_t>((g.printChars - 1 - g.boxWidth * columns) / 2);
     g.topLines = BoxTitleLines;
     return;
@@ -30,13 +34,14 @@ void Widths(PageKind kind, int columns, Page& g) {
   const int16_t cols = settings::ColsPerDay_i;
   failure::RequireDivisor(cols);
   g.boxWidth = static_cast<int16_t>((g.printChars - WeekDayWidth_i) / cols * cols);
+  g.frameChars = static_cast<int16_t>(WeekDayWidth_i + g.boxWidth);
   g.margin = static_cast<int16_t>((g.printChars - g.boxWidth - WeekDayWidth_i) / 2);
   g.topLines = WeekTitleLines;
 }
 
 }  // namespace
 
-int LineChars(const Page& g) { return g.margin + g.printChars; }
+int FrameLineChars(const Page& g) { return g.margin + g.frameChars; }
 
 int TextLines(PageKind kind, const Page& g) {
   switch (kind) {
@@ -52,7 +57,12 @@ void CheckGeometry(PageKind kind, const Page& g) {
   using namespace settings;
   failure::Require(g.topMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
   failure::Require(g.margin >= 0 && g.bottomMargin >= 0 && g.printChars > 0);
-  failure::Require(LineChars(g) <= MaxLineChars);
+  if (FrameLineChars(g) > MaxLineChars)
+    failure::Fail({failure::RangeCheck, "PageWidth " + std::to_string(PageChars_i) +
+                                            " makes frame lines of " +
+                                            std::to_string(FrameLineChars(g)) +
+                                            " characters; a calendar line holds at most " +
+                                            std::to_string(MaxLineChars)});
   if (IsBoxGrid(kind)) {
     failure::Require(g.boxWidth >= 2);
     int lines = TextLines(kind, g);

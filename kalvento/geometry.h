@@ -25,6 +25,7 @@ struct Page {
   int16_t margin = 0;        // indent of the frame: left margin and centring
   int16_t bottomMargin = 0;  // blank lines under the frame
   int16_t topMargin = 0;     // blank lines above the title block
+  int16_t frameChars = 0;    // width of the frame, its outer rules included
 };
 
 // The geometry of a page of `kind` with `rows` by `columns` boxes on
@@ -43,13 +44,14 @@ Page Measure(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_
 // boxLines - 1 (Day and the bands of Weekly).
 int TextLines(PageKind kind, const Page& page);
 
-// Characters of the longest line of `page`, its title and caption lines:
-// the indent and the width over which they are centred (the frame is at
-// most that wide).
-int LineChars(const Page& page);
+// Characters of the frame lines of `page`: the indent and the frame. The
+// title and caption lines, centred over printChars, may be one blank
+// longer; the writer cuts that blank (see writer::WriteTitles).
+int FrameLineChars(const Page& page);
 
 // `page` can be a page of `kind`: margins not negative, printChars above
-// 0, lines of at most MaxLineChars (LineChars), a text column in every box
+// 0, frame lines of at most MaxLineChars (FrameLineChars; a wider page is
+// refused with a message naming its width), a text column in every box
 // (boxWidth >= 2; on weekly pages text columns of at least 1: boxWidth >=
 // 2 * ColsPerDay_i, ColsPerDay_i >= 1), room for a row (boxLines >= 2, >= 1
 // for Day) and at most MaxLines text lines a box.

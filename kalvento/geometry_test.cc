@@ -65,38 +65,51 @@ TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
 INSTANTIATE_TEST_SUITE_P(Cases, BoxSizesTest, testing::ValuesIn(kSizes),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Lines of up to 255 characters make a page, one more is a range check,
-// for every kind. The longest line is the title's: the left margin, the
-// centring indent and the printed width; the right margin is no part of
-// it.
+// Frame lines of up to 255 characters make a page, one more is a range
+// check, for every kind: the left margin, the centring indent and the
+// frame; the right margin is no part of them. The title lines, centred
+// over the printed width, may be one blank longer (monthly at 258, weekly
+// at 256), which the writer cuts.
 class BoxSizesWide : public kit::RunTest {};
 
-TEST_F(BoxSizesWide, LinesOfAtMost255Characters) {
+TEST_F(BoxSizesWide, FrameLinesOfAtMost255Characters) {
   struct Case {
     PageKind kind;
     int16_t rows, columns, pageChars, left, right, colsPerDay;
     int line;
   } cases[] = {
-      {PageKind::Monthly, 5, 7, 256, 0, 0, 1, 255},
-      {PageKind::Monthly, 5, 7, 258, 0, 0, 1, 256},
-      {PageKind::Specified, 2, 7, 256, 0, 0, 1, 255},
-      {PageKind::Specified, 2, 7, 258, 0, 0, 1, 256},
+      {PageKind::Monthly, 5, 7, 256, 0, 0, 1, 254},
+      {PageKind::Monthly, 5, 7, 257, 0, 0, 1, 255},
+      {PageKind::Monthly, 5, 7, 258, 0, 0, 1, 255},
+      {PageKind::Monthly, 5, 7, 259, 0, 0, 1, 256},
+      {PageKind::Monthly, 5, 7, 257, 1, 0, 1, 255},
+      {PageKind::Monthly, 5, 7, 258, 1, 0, 1, 256},
+      {PageKind::Monthly, 5, 7, 261, 0, 3, 1, 255},
+      {PageKind::Monthly, 5, 7, 262, 0, 3, 1, 256},
+      {PageKind::Specified, 2, 7, 256, 0, 0, 1, 254},
+      {PageKind::Specified, 2, 7, 258, 0, 0, 1, 255},
+      {PageKind::Specified, 2, 7, 259, 0, 0, 1, 256},
       {PageKind::Day, 1, 1, 255, 0, 0, 1, 255},
       {PageKind::Day, 1, 1, 256, 0, 0, 1, 256},
       {PageKind::Day, 1, 1, 265, 10, 10, 1, 255},
       {PageKind::Day, 1, 1, 266, 10, 10, 1, 256},
       {PageKind::Weekly, 7, 1, 255, 0, 0, 2, 255},
-      {PageKind::Weekly, 7, 1, 256, 0, 0, 2, 256},
+      {PageKind::Weekly, 7, 1, 256, 0, 0, 2, 255},
+      {PageKind::Weekly, 7, 1, 257, 0, 0, 2, 257},
+      {PageKind::Weekly, 7, 1, 257, 0, 1, 2, 255},
+      {PageKind::Weekly, 7, 1, 256, 1, 0, 2, 256},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.pageChars) +
+                 " " + std::to_string(c.left) + "/" + std::to_string(c.right));
     Restart();
     settings::PageChars_i = c.pageChars;
     settings::LeftMargin = c.left;
     settings::RightMargin = c.right;
     settings::ColsPerDay_i = c.colsPerDay;
     int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66, 0); });
-    EXPECT_EQ(geometry::LineChars(geometry::Measure(c.kind, c.rows, c.columns, 66, 0)), c.line) << static_cast<int>(c.kind) << " " << c.pageChars;
-    EXPECT_EQ(code, c.line <= 255 ? -1 : failure::RangeCheck) << static_cast<int>(c.kind) << " " << c.pageChars;
+    EXPECT_EQ(geometry::FrameLineChars(geometry::Measure(c.kind, c.rows, c.columns, 66, 0)), c.line);
+    EXPECT_EQ(code, c.line <= 255 ? -1 : failure::RangeCheck);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kalvento/writer.h"
 
+#include "base/failure.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "units/format.h"
@@ -20,23 +21,32 @@ bool LooksSpaced(const std::string& expanded) {
   return i + 1 >= expanded.size() || expanded[i + 1] == ' ';
 }
 
+// One centred line of the title block in its two forms.
+struct Centred {
+  std::string plain, print;
+  std::string expanded;  // the expanded text; empty when the title does not fit
+};
+
 // One centred title line: plain over `printChars` after the margin; print in
 // expanded bold over TitleChars_i from the printer's left margin when the
-// title fits, else in normal bold like the plain line. Returns the
-// expanded form (empty when the title does not fit).
-std::string WriteCentred(const std::string& margin, const std::string& text, bool fits, bool spaced,
-                         int printChars) {
+// title fits, else in normal bold like the plain line.
+Centred Centre(const std::string& margin, const std::string& text, bool fits, bool spaced,
+               int printChars) {
   using namespace settings;
   std::string plain = format::AlignString(format::Align::Center, text, printChars, "", spaced);
-  if (!fits) {
-    WriteOutput(margin + plain, margin + BoldOn_a + plain + BoldOff_a, true);
-    return "";
-  }
+  if (!fits) return {margin + plain, margin + BoldOn_a + plain + BoldOff_a, ""};
   std::string expanded = format::AlignString(format::Align::Center, text, TitleChars_i, "", spaced);
-  WriteOutput(margin + plain,
-              Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
-              true);
-  return expanded;
+  return {margin + plain,
+          Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
+          expanded};
+}
+
+// Refuses (201) a plain line that the cut at MaxLineChars would rob of
+// more than blanks; `what` names the line for the message.
+void RequireUncut(const std::string& plain, const char* what) {
+  if (plain.find_first_not_of(' ', MaxLineChars) == std::string::npos) return;
+  failure::Fail({failure::RangeCheck, std::string("the ") + what + " line would be cut at " +
+                                          std::to_string(MaxLineChars) + " characters"});
 }
 
 }  // namespace
@@ -61,12 +71,17 @@ void WriteBlankLines(int count, const geometry::Page& page) {
 void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
                  const geometry::Page& page) {
   using namespace settings;
-  WriteBlankLines(page.topMargin, page);
   bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  std::string expanded = WriteCentred(margin, Title_a, fits, true, page.printChars);
-  bool spaced = fits && LooksSpaced(expanded);
+  const Centred title = Centre(margin, Title_a, fits, true, page.printChars);
+  bool spaced = fits && LooksSpaced(title.expanded);
+  const Centred period = Centre(margin, caption, fits, spaced, page.printChars);
+  // Both lines are checked before the page's first line is written.
+  RequireUncut(title.plain, "title");
+  RequireUncut(period.plain, "caption");
+  WriteBlankLines(page.topMargin, page);
+  WriteOutput(title.plain, title.print, true);
   WriteBlankLines(1, page);
-  WriteCentred(margin, caption, fits, spaced, page.printChars);
+  WriteOutput(period.plain, period.print, true);
   WriteBlankLines(extra, page);
 }
 

@@ -19,7 +19,9 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
 // Writes the title block of `page`: its top margin of blank lines, Title_a,
 // a blank line, `caption`, and `extra` blank lines, centred over its
 // printChars. `margin` is the renderer's indent of frame lines. Reads
-// LeftMargin, TitleChars_i and the bold and expand codes.
+// LeftMargin, TitleChars_i and the bold and expand codes. A title or caption
+// line longer than MaxLineChars loses its trailing blanks at the cut; one
+// that would lose more is refused (201) before the page's first line.
 void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
                  const geometry::Page& page);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "tests/kit.h"
@@ -137,6 +138,41 @@ TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
     EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "dest"), *dest == 'F' ? std::string(255, 'a') + "\r\n" : print + "\r\n");
+  }
+}
+
+// Title lines one character wider than a calendar line (margin 2, printed
+// width 254): a trailing blank is cut and the block is written; a title or
+// caption that fills the printed width would lose text and is refused
+// before any line of the page.
+TEST_F(WriterTest, TitleLinesLoseOnlyTrailingBlanksAtTheCut) {
+  struct Case {
+    const char* what;
+    std::string title, caption;
+    int code;  // -1: written
+  } cases[] = {
+      {"title one shorter than the width", std::string(253, 'T'), "May", -1},
+      {"caption one shorter than the width", "", std::string(253, 'C'), -1},
+      {"title as wide as the width", std::string(254, 'T'), "May", failure::RangeCheck},
+      {"caption as wide as the width", "Plan", std::string(254, 'C'), failure::RangeCheck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    settings::Title_a = c.title;
+    settings::TitleChars_i = 10;
+    int code = kit::FailureOf(
+        [&] { writer::WriteTitles("  ", c.caption, 0, {.printChars = 254, .topMargin = 1}); });
+    EXPECT_EQ(code, c.code);
+    std::vector<std::string> plain = Lines(Read("plain"));
+    if (c.code != -1) {
+      EXPECT_TRUE(plain.empty());
+      continue;
+    }
+    ASSERT_EQ(plain.size(), 4u);
+    for (const std::string& line : plain) EXPECT_LE(line.size(), 255u);
+    EXPECT_EQ(plain[1].find_last_not_of(' '), c.title.empty() ? std::string::npos : 254u);
+    EXPECT_EQ(plain[3].find_last_not_of(' '), c.caption.size() == 253 ? 254u : 129u);
   }
 }
 

@@ -92,20 +92,41 @@ TEST(BadSettings, EachValidSettingMakesACalendar) {
   }
 }
 
-// Pages whose lines would pass 255 characters are refused before the first
-// page, for every kind; at exactly 255 every entry is in the calendar file
-// or the overflow table. The longest line is the title's: on a box grid the
-// width less the centring indent (256 gives 255, 258 gives 256).
+// The frame lines of a page: those that hold a rule character (the title
+// and caption hold none).
+std::vector<std::string> FrameLines(const std::string& text) {
+  std::vector<std::string> frame;
+  for (const std::string& line : kit::Lines(text))
+    if (line.find_first_of("\xB3\xC4") != std::string::npos) frame.push_back(line);
+  return frame;
+}
+
+// Pages whose frame lines would pass 255 characters are refused before the
+// first page, for every kind, naming the width on standard error; a page
+// whose frame fits is made, its title lines (centred over the printed
+// width, one blank longer on some widths) cut to 255 at a trailing blank,
+// its frame whole, and every entry is in the calendar file or the
+// overflow table. Frame lines: the left margin, the centring indent and
+// the frame (monthly 258 gives 255, 259 gives 256; weekly with two columns
+// a day 256 gives 255, 257 gives 257).
 TEST(BadSettings, PagesWiderThanALine) {
   struct Case {
     const char* kind;
     const char* width;
-    bool refused;
+    const char* left;
+    const char* right;
+    size_t frame;  // width of the frame lines; 0: refused
+    int lineChars;  // the refused frame lines' width
   } cases[] = {
-      {"Calendar-Month", "256", false}, {"Calendar-Month", "258", true},
-      {"Calendar-Spec", "256", false},  {"Calendar-Spec", "258", true},
-      {"Calendar-Day", "255", false},   {"Calendar-Day", "256", true},
-      {"Calendar-Week", "255", false},  {"Calendar-Week", "256", true},
+      {"Calendar-Month", "256", "0", "0", 254, 0}, {"Calendar-Month", "257", "0", "0", 255, 0},
+      {"Calendar-Month", "258", "0", "0", 255, 0}, {"Calendar-Month", "259", "0", "0", 0, 256},
+      {"Calendar-Month", "257", "1", "0", 255, 0}, {"Calendar-Month", "258", "1", "0", 0, 256},
+      {"Calendar-Month", "261", "0", "3", 255, 0}, {"Calendar-Month", "262", "0", "3", 0, 256},
+      {"Calendar-Spec", "256", "0", "0", 254, 0},  {"Calendar-Spec", "258", "0", "0", 255, 0},
+      {"Calendar-Spec", "259", "0", "0", 0, 256},  {"Calendar-Day", "255", "0", "0", 255, 0},
+      {"Calendar-Day", "256", "0", "0", 0, 256},   {"Calendar-Week", "255", "0", "0", 255, 0},
+      {"Calendar-Week", "256", "0", "0", 255, 0},  {"Calendar-Week", "257", "0", "0", 0, 257},
+      {"Calendar-Week", "257", "0", "1", 255, 0},  {"Calendar-Week", "256", "1", "0", 0, 256},
   };
   // 120 entries: 70 on 3 January (more than a box holds), 2 a day after.
   std::string data = "Date:D,Text:A20\n";
@@ -118,25 +139,39 @@ TEST(BadSettings, PagesWiderThanALine) {
     data += std::string(date) + "," + text + "\n";
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.kind) + " " + c.width);
+    SCOPED_TRACE(std::string(c.kind) + " " + c.width + " margins " + c.left + "/" + c.right);
     kit::SpecTable spec;
     spec.Set("Calendar-Month", "").Set(c.kind, "\xE2\x88\x9A").Set("PageWidth", c.width);
+    spec.Set("Margin Left", c.left).Set("Margin Right", c.right);
     std::string dir = kit::TempDir();
     kit::MakeRun(dir, spec, {data});
-    ASSERT_EQ(kit::Calendar(dir).status, 0);
+    const kit::RunResult r = kit::Calendar(dir);
+    ASSERT_EQ(r.status, 0);
     const std::string text = kit::ReadFile(dir + "xxkvent1.sc");
     const std::string overflow = kit::DumpTable(dir + "xxovflow");
-    if (c.refused) {
+    if (c.frame == 0) {
       EXPECT_EQ(kit::ReadFile(dir + "xxxxkve.sc"), "201 Range check\r\n");
+      EXPECT_EQ(r.err, "kalvento: PageWidth " + std::string(c.width) + " makes frame lines of " +
+                           std::to_string(c.lineChars) +
+                           " characters; a calendar line holds at most 255\n");
       EXPECT_EQ(text, "");
       EXPECT_EQ(kit::ReadFile(dir + "xxkvent2.sc"), "");
       EXPECT_EQ(overflow, kit::OverflowCsv());
       continue;
     }
     EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
+    EXPECT_EQ(r.err, "");
     size_t longest = 0;
     for (const std::string& line : kit::Lines(text)) longest = std::max(longest, line.size());
     EXPECT_EQ(longest, 255u);
+    // The frame is whole: every frame line as wide, each closed by a right
+    // edge (a corner, a tee or the outer rule).
+    const std::vector<std::string> frame = FrameLines(text);
+    ASSERT_FALSE(frame.empty());
+    for (const std::string& line : frame) {
+      ASSERT_EQ(line.size(), c.frame) << line;
+      EXPECT_NE(std::string("\xBF\xB4\xB3\xD9").find(line.back()), std::string::npos) << line;
+    }
     EXPECT_NE(overflow, kit::OverflowCsv());
     for (const std::string& e : entries)
       EXPECT_TRUE(text.find(e) != std::string::npos || overflow.find(e) != std::string::npos) << e;
