@@ -87,6 +87,7 @@ struct TableInfo {
   int32_t autoIncrement = 0;  // the last value an autoincrement field was given
   int blockSize = 0;    // bytes per data block
   bool writeProtected = false;
+  int keyFields = 0;    // the leading fields that key the records; 0 when not keyed
 };
 PXCode PXTblInfo(TableHandle table, TableInfo& info);
 // Sets the header's autoincrement counter of an open table, the last value

@@ -154,7 +154,7 @@ PXCode PXTblInfo(TableHandle table, TableInfo& info) {
   if (!t) return PXERR_INVALIDTBLHANDLE;
   const Layout& l = t->layout;
   info = {l.fileVersion, l.codePage,     l.sortOrder, l.sortOrderName,
-          l.autoIncrement, l.blockSize, l.writeProtected};
+          l.autoIncrement, l.blockSize, l.writeProtected, l.keyFields};
   return PXSUCCESS;
 }
 

@@ -19,7 +19,7 @@ namespace paradox::detail {
 constexpr int HdrRecordSize = 0x00, HdrHeaderSize = 0x02, HdrFileType = 0x04,
               HdrMaxTableSize = 0x05, HdrNumRecords = 0x06, HdrNextBlock = 0x0A,
               HdrFileBlocks = 0x0C, HdrFirstBlock = 0x0E, HdrLastBlock = 0x10,
-              HdrNumFields = 0x21, HdrEncryption1 = 0x25, HdrSortOrder = 0x29,
+              HdrNumFields = 0x21, HdrKeyFields = 0x23, HdrEncryption1 = 0x25, HdrSortOrder = 0x29,
               HdrAutoInc = 0x49,
               HdrWriteProtected = 0x38, HdrFileVersion = 0x39, HdrMaxBlocks = 0x3A,
               HdrCodePage = 0x6A;  // in the data header of versions 5 to 12
@@ -51,6 +51,7 @@ struct Layout {
   int recordSize = 0, headerSize = 0, blockSize = 0;
   int32_t numRecords = 0;
   uint16_t fileBlocks = 0, firstBlock = 0, nextBlock = 0, maxBlocks = 0;
+  int keyFields = 0;  // the leading fields that key the records; 0 when not keyed
   bool writeProtected = false;
   std::vector<Field> fields;
   std::vector<Block> chain;  // data blocks in chain order

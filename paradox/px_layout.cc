@@ -198,6 +198,7 @@ PXCode ReadLayout(int fd, Layout& layout) {
   layout.autoIncrement = static_cast<int32_t>(GetLE32(base + HdrAutoInc));
   int fileType = base[HdrFileType];
   if (fileType != 0 && fileType != 2) return PXERR_TABLECORRUPT;
+  if (fileType == 0) layout.keyFields = GetLE16(base + HdrKeyFields);  // a keyed table
   if (version < 3 || version > 15) return PXERR_TABLECORRUPT;
   if (base[HdrMaxTableSize] < 1 || base[HdrMaxTableSize] > 32) return PXERR_TABLECORRUPT;
   if (layout.recordSize < 1 || layout.recordSize > layout.blockSize - BlockHeadSize)

@@ -19,6 +19,8 @@ namespace browse {
 
 namespace {
 
+namespace key = keyboard::key;
+
 constexpr uint8_t Blink = 0x80;
 constexpr int FirstTextRow = 2;
 // The PC screen that the fixed layouts (help, boxes) are drawn for; on a
@@ -26,19 +28,6 @@ constexpr int FirstTextRow = 2;
 constexpr int PcWidth = 80, PcHeight = 25;
 constexpr int BoxInside = 46;  // the message box's inner width
 const char* const Title = "Kalvento Calendar";
-
-// Key codes of the key table: numeric pad (00h) and cursor block (E0h).
-enum : uint16_t {
-  F1 = 0x3B00, F2 = 0x3C00, Esc = 0x011B,
-  Left = 0x4B00, LeftE = 0x4BE0, CtrlLeft = 0x7300, CtrlLeftE = 0x73E0,
-  Right = 0x4D00, RightE = 0x4DE0, CtrlRight = 0x7400, CtrlRightE = 0x74E0,
-  CtrlHome = 0x7700, CtrlHomeE = 0x77E0, CtrlEnd = 0x7500, CtrlEndE = 0x75E0,
-  Up = 0x4800, UpE = 0x48E0, Down = 0x5000, DownE = 0x50E0,
-  PgUp = 0x4900, PgUpE = 0x49E0, PgDn = 0x5100, PgDnE = 0x51E0,
-  Home = 0x4700, HomeE = 0x47E0, End = 0x4F00, EndE = 0x4FE0,
-  CtrlZ = 0x2C1A, AltZ = 0x2C00, JUpper = 0x244A, JLower = 0x246A,
-  CtrlP = 0x1910, AltP = 0x1900, AltF7 = 0x6E00,
-};
 
 const char* const HelpLines[][4] = {
     {"[Ctrl-P]", "Print.", "[J]", "Jump to a line number."},
@@ -294,28 +283,32 @@ void Jump(View& v) {
 
 // Acts on one key; `redraw` is set when the text rows must be drawn anew.
 enum class Outcome { Stay, Print, Leave };
-Outcome OnKey(View& v, uint16_t key, bool& redraw) {
+Outcome OnKey(View& v, uint16_t code, bool& redraw) {
   const int32_t lines = v.index.lines, longest = v.index.longest;
   const int32_t top = v.top, column = v.column, rows = TextRows(v);
-  switch (key) {
-    case F1: HelpScreen(v); redraw = true; return Outcome::Stay;
-    case Left: case LeftE: if (column > 1) v.column = column - 1; break;
-    case CtrlLeft: case CtrlLeftE: if (column > 1) v.column = std::max(1, column - 40); break;
-    case Right: case RightE: if (column < longest) v.column = column + 1; break;
-    case CtrlRight: case CtrlRightE:
+  switch (code) {
+    case key::F1: HelpScreen(v); redraw = true; return Outcome::Stay;
+    case key::Left: case key::LeftE: if (column > 1) v.column = column - 1; break;
+    case key::CtrlLeft: case key::CtrlLeftE:
+      if (column > 1) v.column = std::max(1, column - 40);
+      break;
+    case key::Right: case key::RightE: if (column < longest) v.column = column + 1; break;
+    case key::CtrlRight: case key::CtrlRightE:
       if (column < longest) v.column = std::min(longest, column + 40);
       break;
-    case CtrlHome: case CtrlHomeE: v.column = 1; break;
-    case CtrlEnd: case CtrlEndE: v.column = longest > v.width ? longest - v.width : 1; break;
-    case Up: case UpE: if (top >= 1) v.top = top - 1; break;
-    case Down: case DownE: if (top < lines) v.top = top + 1; break;
-    case PgUp: case PgUpE: if (top > 0) v.top = std::max(0, top - rows); break;
-    case PgDn: case PgDnE:
+    case key::CtrlHome: case key::CtrlHomeE: v.column = 1; break;
+    case key::CtrlEnd: case key::CtrlEndE:
+      v.column = longest > v.width ? longest - v.width : 1;
+      break;
+    case key::Up: case key::UpE: if (top >= 1) v.top = top - 1; break;
+    case key::Down: case key::DownE: if (top < lines) v.top = top + 1; break;
+    case key::PgUp: case key::PgUpE: if (top > 0) v.top = std::max(0, top - rows); break;
+    case key::PgDn: case key::PgDnE:
       if (top < lines - rows) v.top = std::min(top + rows, lines - rows);
       break;
-    case Home: case HomeE: v.top = 0; break;
-    case End: case EndE: v.top = std::max(1, lines - rows); break;
-    case CtrlZ: {
+    case key::Home: case key::HomeE: v.top = 0; break;
+    case key::End: case key::EndE: v.top = std::max(1, lines - rows); break;
+    case key::CtrlZ: {
       std::string entry;
       if (!Prompt(v, "Search String: ", entry)) break;
       v.search = entry;
@@ -323,13 +316,15 @@ Outcome OnKey(View& v, uint16_t key, bool& redraw) {
       else redraw = true;
       break;
     }
-    case AltZ:
+    case key::AltZ:
       v.top = top + 1;
       if (!Search(v)) v.top = top;
       break;
-    case JUpper: case JLower: Jump(v); break;
-    case CtrlP: case AltP: case AltF7: MessageBox(v, "Printing", "", false); return Outcome::Print;
-    case Esc: case F2: MessageBox(v, "Returning", "", false); return Outcome::Leave;
+    case key::JUpper: case key::JLower: Jump(v); break;
+    case key::CtrlP: case key::AltP: case key::AltF7:
+      MessageBox(v, "Printing", "", false);
+      return Outcome::Print;
+    case key::Esc: case key::F2: MessageBox(v, "Returning", "", false); return Outcome::Leave;
     default: break;
   }
   // Keys that change nothing leave the text rows as they are.
@@ -343,7 +338,7 @@ Outcome OnInput(View& v, const keyboard::Input& in, bool& redraw) {
   using Kind = keyboard::Input::Kind;
   if (in.kind == Kind::Key) return OnKey(v, in.key, redraw);
   if (in.kind == Kind::Resize) return Outcome::Stay;
-  for (int i = 0; i < 3; ++i) OnKey(v, in.kind == Kind::WheelUp ? Up : Down, redraw);
+  for (int i = 0; i < 3; ++i) OnKey(v, in.kind == Kind::WheelUp ? key::Up : key::Down, redraw);
   return Outcome::Stay;
 }
 

@@ -11,8 +11,6 @@ namespace keyboard {
 
 namespace {
 
-constexpr uint16_t EscKey = 0x011B;
-
 // One key of the terminal and its PC codes, plain and with Shift, Ctrl, Alt
 // (0: no such key). Lists are blank-separated alternatives.
 struct KeyRow {
@@ -233,7 +231,7 @@ Input ReadInput() {
   }
   if (terminal::Available() && NextInput(true, in)) return in;
   in = Input{};
-  in.key = EscKey;
+  in.key = key::Esc;
   return in;
 }
 
@@ -257,9 +255,9 @@ std::string ReadLine(int maxLen, bool* cancelled) {
   std::string text;
   if (cancelled) *cancelled = false;
   for (;;) {
-    uint16_t key = ReadKeyEnh();
-    uint8_t ch = static_cast<uint8_t>(key & 0xFF);
-    if (key == EscKey) {
+    uint16_t code = ReadKeyEnh();
+    uint8_t ch = static_cast<uint8_t>(code & 0xFF);
+    if (code == key::Esc) {
       if (cancelled) *cancelled = true;
       return "";
     }
@@ -269,7 +267,7 @@ std::string ReadLine(int maxLen, bool* cancelled) {
       fw::GotoXY(fw::WhereX() - 1, fw::WhereY());
       fw::Write(" ");
       fw::GotoXY(fw::WhereX() - 1, fw::WhereY());
-    } else if (IsTyped(key) && static_cast<int>(text.size()) < maxLen) {
+    } else if (IsTyped(code) && static_cast<int>(text.size()) < maxLen) {
       text += static_cast<char>(ch);
       fw::Write(std::string(1, static_cast<char>(ch)));
     }

@@ -19,6 +19,23 @@
 
 namespace keyboard {
 
+// The PC key codes the programs compare keys with: keys of the numeric pad
+// (00h, or Num Lock's character) and, with an E suffix, of the cursor block
+// (E0h).
+namespace key {
+enum : uint16_t {
+  F1 = 0x3B00, F2 = 0x3C00, Esc = 0x011B,
+  Left = 0x4B00, LeftE = 0x4BE0, CtrlLeft = 0x7300, CtrlLeftE = 0x73E0,
+  Right = 0x4D00, RightE = 0x4DE0, CtrlRight = 0x7400, CtrlRightE = 0x74E0,
+  CtrlHome = 0x7700, CtrlHomeE = 0x77E0, CtrlEnd = 0x7500, CtrlEndE = 0x75E0,
+  Up = 0x4800, UpE = 0x48E0, Down = 0x5000, DownE = 0x50E0,
+  PgUp = 0x4900, PgUpE = 0x49E0, PgDn = 0x5100, PgDnE = 0x51E0,
+  Home = 0x4700, HomeE = 0x47E0, End = 0x4F00, EndE = 0x4FE0,
+  CtrlZ = 0x2C1A, AltZ = 0x2C00, JUpper = 0x244A, JLower = 0x246A,
+  CtrlP = 0x1910, AltP = 0x1900, AltF7 = 0x6E00,
+};
+}  // namespace key
+
 // One input of a reader that follows the window: a key, a change of the
 // terminal's size (the cells are shown anew already), or a notch of the
 // mouse wheel (reported once terminal::SetWheel has switched it on).

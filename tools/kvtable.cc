@@ -70,7 +70,8 @@ const char Usage[] =
     "same value. CSV text is UTF-8; a table's text is in the code page its\n"
     "header names, else the one its sort order implies, else 437.\n"
     "set reads each VALUE as make reads a CSV cell of the field's type (empty:\n"
-    "blank); it changes A, D, S, N, $, I, L, T and @ fields.\n"
+    "blank); it changes A, D, S, N, $, I, L, T and @ fields, but not the key\n"
+    "fields of a keyed table.\n"
     "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
 

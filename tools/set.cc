@@ -87,8 +87,10 @@ std::string Unwritable(const std::string& type) {
 }
 
 // Finds the field of each change in the open table; false with a message
-// naming the field that the table lacks or that set does not write.
-bool FindFields(TableHandle table, Setting& s, std::string& error) {
+// naming the field that the table lacks or that set does not write: one of
+// its `keyFields` leading key fields, whose records are kept in key order
+// and indexed by the .px file, is not changed in place either.
+bool FindFields(TableHandle table, int keyFields, Setting& s, std::string& error) {
   for (Change& c : s.changes) {
     std::string stored, convertError;
     PXCode rc = PXERR_INVALIDFLDNAME;
@@ -104,7 +106,10 @@ bool FindFields(TableHandle table, Setting& s, std::string& error) {
       error = EngineMessage(rc);
       return false;
     }
-    std::string why = Unwritable(c.def.type);
+    std::string why = c.field <= keyFields
+                          ? "is a key field of the keyed table, whose order and index set does "
+                            "not keep; set does not change it"
+                          : Unwritable(c.def.type);
     if (!why.empty()) {
       error = "field " + codepage::ToUtf8(c.def.name, s.codePage) + " " + why;
       return false;
@@ -130,7 +135,7 @@ bool Check(TableHandle table, const Options& options, Setting& s, std::string& e
     error = "the table is write-protected; set does not change it";
     return false;
   }
-  if (!FindFields(table, s, error)) return false;
+  if (!FindFields(table, info.keyFields, s, error)) return false;
   if (s.record > count) {
     error = "has no record " + std::to_string(s.record) + ": it holds " + std::to_string(count) +
             (count == 1 ? " record" : " records");

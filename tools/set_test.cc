@@ -155,6 +155,7 @@ void WriteTable(const std::string& name, const std::string& dir) {
     if (name == "encrypted") data[0x5C] = 0x12;  // the key of a Paradox 7 table
     if (name == "protected") data[0x38] = 1;     // Paradox's write protection
     if (name == "cut") data.resize(data.size() / 2);
+    if (name == "keyed") data[0x04] = 0, data[0x23] = 1;  // keyed by its first field
     kit::WriteFile(dir + "t.db", data);
   }
   std::remove((dir + "t.csv").c_str());
@@ -193,6 +194,9 @@ TEST(Set, RefusalsNameTheFieldOrRecordAndLeaveTheTable) {
        "and @)"},
       {"encrypted", "encrypted", {"T", "Name=x"}, 1,
        "table is encrypted (password-protected); kvtable cannot read it"},
+      {"a key field", "keyed", {"T", "name=x"}, 1,
+       "field Name is a key field of the keyed table, whose order and index set does not keep; "
+       "set does not change it"},
       {"write-protected", "protected", {"T", "Name=x"}, 1,
        "the table is write-protected; set does not change it"},
       {"damaged", "cut", {"T", "Name=x"}, 1, "Table is corrupted"},
@@ -228,6 +232,19 @@ TEST(Set, RefusalsNameTheFieldOrRecordAndLeaveTheTable) {
     for (size_t i = 0; i < files.size(); i++)
       EXPECT_EQ(kit::ReadFile(dir + files[i]), contents[i]) << files[i];
   }
+}
+
+// A keyed table's other fields are changed as any table's.
+TEST(Set, ChangesTheFieldsAfterTheKeyOfAKeyedTable) {
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", "Name:A5,Count:S\nab,1\n");
+  std::string data = kit::ReadFile(dir + "t.db");
+  data[0x04] = 0, data[0x23] = 1;  // keyed by Name
+  kit::WriteFile(dir + "t.db", data);
+  kit::RunResult r = Set({dir + "t.db", "Count=5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kit::JsonFields(dir + "t.db"),
+            (std::vector<std::string>{"1 Name str 'ab'", "1 Count int 5"}));
 }
 
 // Starts "kvtable set" with `args`, sends it `sig` after `delay` and waits
