@@ -362,6 +362,11 @@ void EndLine(Renderer& r) {
   if (++r.line >= r.pageLength) ShowPage(r);
 }
 
+// True for Epson's one-byte pitch controls, condensed print on and off
+// (SI, DC2): they set the pitch of the body text, which every cell here
+// is measured in, and print nothing.
+bool EpsonPitch(uint8_t c) { return c == 0x0F || c == 0x12; }
+
 // Prints one line of the file (its line feed included, if it has one):
 // escape sequences change the print mode, a carriage return goes back to
 // the start of the line, a tab to the next tab stop, a form feed ends a
@@ -379,7 +384,7 @@ void PrintLine(Renderer& r, std::string_view text) {
       else if (c == '\t') Tab(r);
       else if (c == '\f') {
         if (r.open) ShowPage(r);
-      } else Put(r, c);
+      } else if (!EpsonPitch(c)) Put(r, c);
     }
     if ((r.read + i) / PollBytes != (r.read + from) / PollBytes) eng_vmt::FailOnSignal();
   }

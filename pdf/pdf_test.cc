@@ -507,6 +507,12 @@ TEST(Pdf, PagesFillThePaper) {
   EXPECT_NEAR(at["c"] - at["12345678"], 16 * column, 0.01);
   EXPECT_NEAR(at["d"] - at["1234567"], 16 * column, 0.01);
   EXPECT_EQ(PdfText(dir + "tab.pdf")[0], (std::vector<std::string>{"a b", "12345678 c", "1234567 d"}));
+
+  // Epson's condensed print on and off (SI, DC2) print nothing: a set-up
+  // string of reset and condensed print before the first line.
+  kit::WriteFile(dir + "epson", "\x1B@\x0F\r\na\x12" "b\x0F\r\n");
+  ASSERT_EQ(pdf::Render(dir + "epson", dir + "epson.pdf", {66, 80}).code, 0);
+  EXPECT_EQ(PdfText(dir + "epson.pdf")[0], (std::vector<std::string>{"ab"}));
   unsetenv("PAPERSIZE");
 }
 
