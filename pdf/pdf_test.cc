@@ -356,13 +356,6 @@ const std::string& PrintFile() {
   return path;
 }
 
-// The names of the files in `dir`.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
-  return names;
-}
-
 // Limits for a child process (0: none).
 struct Limits {
   rlim_t fileSize = 0, addressSpace = 0;
@@ -402,7 +395,7 @@ TEST(Pdf, ATargetInAMissingDirectoryIsPathNotFound) {
   std::string dir = kit::TempDir();
   failure::Status r = pdf::Render(PrintFile(), dir + "nosuch/cal.pdf", {});
   EXPECT_EQ(r.code, failure::PathNotFound);
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(kit::Entries(dir).empty());
 }
 
 TEST(Pdf, AFullDiskLeavesTheOldFile) {
@@ -413,7 +406,7 @@ TEST(Pdf, AFullDiskLeavesTheOldFile) {
   int code = tmpfs ? pdf::Render(PrintFile(), disk + "cal.pdf", {}).code
                    : RenderWithFileLimit({PrintFile(), disk + "cal.pdf"}, 16384);
   EXPECT_EQ(code, failure::DiskFull) << (tmpfs ? "on a tmpfs" : "with a file size limit");
-  EXPECT_EQ(Names(disk), std::set<std::string>{"cal.pdf"});
+  EXPECT_EQ(kit::Entries(disk), std::set<std::string>{"cal.pdf"});
   EXPECT_EQ(ReadFile(disk + "cal.pdf"), "old");
   if (tmpfs) umount2(disk.c_str(), MNT_DETACH);
 }
@@ -431,19 +424,19 @@ TEST(Pdf, ASignalLeavesTheOldFile) {
   }
   // Signalled once the render has begun writing its temporary file.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Names(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+  while (kit::Entries(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+  EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
   EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
   // A render that completes replaces the old file.
   ASSERT_EQ(pdf::Render(PrintFile(), dir + "cal.pdf", {}).code, 0);
   EXPECT_EQ(ReadFile(dir + "cal.pdf").substr(0, 5), "%PDF-");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+  EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
 }
 
 TEST(Pdf, WithoutTheFontThePrintFailsWithAMessage) {
@@ -519,7 +512,7 @@ TEST(Pdf, PagesFillThePaper) {
 // The names in `dir` of files that are not `keep`.
 std::set<std::string> Others(const std::string& dir, const std::set<std::string>& keep) {
   std::set<std::string> others;
-  for (const std::string& name : Names(dir)) {
+  for (const std::string& name : kit::Entries(dir)) {
     if (keep.count(name) == 0) others.insert(name);
   }
   return others;
@@ -607,7 +600,7 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
     kit::SpecTable spec;
     spec.Set("Port", "PDF:" + dir + "cal.pdf").Set("EndDate", "1994-01-31");
     kit::MakeRun(dir, spec, {c.data});
-    std::set<std::string> before = Names(dir);
+    std::set<std::string> before = kit::Entries(dir);
     if (c.print) kit::WriteFile(dir + "xxkvent2.sc", ReadFile(PrintFile()));
     kit::WriteFile(dir + "cal.pdf", "old");
     std::vector<std::string> argv{kit::KalventoBin(), c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
@@ -636,7 +629,7 @@ TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
     _exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Names(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+  while (kit::Entries(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(pid, SIGTERM);
@@ -644,7 +637,7 @@ TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
+  EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
   EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
 }
 

@@ -3,7 +3,6 @@
 // exchange, "Printer not ready" in the error file, and nothing is left in
 // the temporary directory; a SIGTERM during a slow reply ends the run at
 // once through the end-of-run path.
-#include <dirent.h>
 #include <signal.h>
 
 #include <chrono>
@@ -22,17 +21,6 @@ namespace {
 
 using badcups::Fault;
 using badcups::Step;
-
-// The names in directory `dir`.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
 
 // A private directory with a print file and port "CUPS:q", and an empty
 // temporary directory for the run.
@@ -102,7 +90,7 @@ TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
     EXPECT_LT(r.seconds, Bound);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
-    EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
+    EXPECT_EQ(kit::Entries(run.tmp), std::set<std::string>{});
   }
 }
 
@@ -139,7 +127,7 @@ TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
     EXPECT_LT(after, 3.0);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_FALSE(kit::Exists(run.dir + ErrorFile_a));
-    EXPECT_TRUE(Names(run.tmp).empty()) << Names(run.tmp).front();
+    EXPECT_EQ(kit::Entries(run.tmp), std::set<std::string>{});
   }
 }
 

@@ -1,7 +1,5 @@
 // kvtable as a program: make/dump round trips, refusals, usage.
-#include <dirent.h>
 
-#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -11,17 +9,6 @@
 namespace {
 
 using kit::KvtableBin;
-
-// Names in directory `dir`.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = d ? readdir(d) : nullptr)
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  if (d) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(Kvtable, MakeDumpRoundTrip) {
   std::string dir = kit::TempDir();
@@ -101,7 +88,7 @@ TEST(Kvtable, RefusesBadInputWithPositionAndLeavesNoTable) {
     std::string prefix = dir + "in.csv:" + c.where + ": ";
     EXPECT_EQ(r.err.compare(0, prefix.size(), prefix), 0) << c.csv << " -> " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.csv << " -> " << r.err;
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"in.csv"}) << c.csv;
+    EXPECT_EQ(kit::Entries(dir), std::set<std::string>{"in.csv"}) << c.csv;
   }
 }
 
@@ -237,7 +224,7 @@ TEST(Kvtable, DumpsBcdBytesMemoAndBinaryKinds) {
   EXPECT_EQ(cut.status, 1);
   EXPECT_NE(cut.err.find(dir + "k.db: record 1, field Pic: Blob file corrupted"), std::string::npos)
       << cut.err;
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"k.db", "k.mb"}));
+  EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"k.db", "k.mb"}));
 }
 
 TEST(Kvtable, CodePageOfTheTableHeader) {

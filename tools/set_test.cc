@@ -1,7 +1,6 @@
 // kvtable set through the built program: the fields it changes, byte for
 // byte, its refusals, which leave the table as it was, and a set that is
 // killed, which leaves the table old or new.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,17 +20,6 @@
 namespace {
 
 using kit::KvtableBin;
-
-// Names in directory `dir`.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = d ? readdir(d) : nullptr)
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  if (d) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs "kvtable set" with `args`.
 kit::RunResult Set(const std::vector<std::string>& args) {
@@ -74,7 +63,7 @@ TEST(Set, ChangesTheNamedFieldOfTheFirstRecordAlone) {
   while (after[first] == before[first]) first++;
   while (after[last - 1] == before[last - 1]) last--;
   EXPECT_LE(last - first, record);
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"xxxkvent.csv", "xxxkvent.db"}));
+  EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"xxxkvent.csv", "xxxkvent.db"}));
   struct stat st;
   ASSERT_EQ(stat(db.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // the new file has the old one's mode
@@ -213,9 +202,9 @@ TEST(Set, RefusalsNameTheFieldOrRecordAndLeaveTheTable) {
     SCOPED_TRACE(c.what);
     std::string dir = kit::TempDir();
     WriteTable(c.table, dir);
-    const std::vector<std::string> files = Entries(dir);
-    std::vector<std::string> contents;
-    for (const std::string& f : files) contents.push_back(kit::ReadFile(dir + f));
+    const std::set<std::string> files = kit::Entries(dir);
+    std::map<std::string, std::string> contents;
+    for (const std::string& f : files) contents[f] = kit::ReadFile(dir + f);
     std::vector<std::string> args = c.args;
     std::string table;
     for (std::string& a : args) {
@@ -228,9 +217,8 @@ TEST(Set, RefusalsNameTheFieldOrRecordAndLeaveTheTable) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(c.status == 1 ? r.err : r.err.substr(0, c.err.size()),
               c.status == 1 ? table + ": " + c.err + "\n" : c.err);
-    EXPECT_EQ(Entries(dir), files);
-    for (size_t i = 0; i < files.size(); i++)
-      EXPECT_EQ(kit::ReadFile(dir + files[i]), contents[i]) << files[i];
+    EXPECT_EQ(kit::Entries(dir), files);
+    for (const std::string& f : files) EXPECT_EQ(kit::ReadFile(dir + f), contents[f]) << f;
   }
 }
 
@@ -295,9 +283,9 @@ TEST(Set, KilledAtAnyMomentLeavesTheOldTableOrTheNew) {
       const std::string now = kit::ReadFile(db);
       ASSERT_TRUE(now == old || now == changed);
       (now == old ? oldSeen : newSeen)++;
-      std::vector<std::string> files = Entries(dir);
+      std::set<std::string> files = kit::Entries(dir);
       if (sig != SIGKILL) {
-        EXPECT_EQ(files, std::vector<std::string>{"t.db"});
+        EXPECT_EQ(files, std::set<std::string>{"t.db"});
       }
       for (const std::string& f : files)
         if (f != "t.db") std::remove((dir + f).c_str());

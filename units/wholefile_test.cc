@@ -12,13 +12,6 @@
 
 namespace {
 
-// The names in `dir`, hidden ones too.
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
-  return names;
-}
-
 TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   std::string dir = kit::TempDir();
   kit::WriteFile(dir + "out", "old");
@@ -26,12 +19,12 @@ TEST(WholeFile, CommitReplacesTheTargetWithANewFile) {
   mode_t mask = umask(027);
   wholefile::File f;
   ASSERT_EQ(wholefile::Create(dir + "out", f).code, 0);
-  EXPECT_EQ(Names(dir).size(), 2u);  // the old file stays while the new one is made
+  EXPECT_EQ(kit::Entries(dir).size(), 2u);  // the old file stays while the new one is made
   wholefile::Append(f, "new ");
   wholefile::Append(f, std::string(1 << 17, 'x'));
   EXPECT_EQ(wholefile::Commit(f).code, 0);
   EXPECT_EQ(kit::ReadFile(dir + "out"), "new " + std::string(1 << 17, 'x'));
-  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  EXPECT_EQ(kit::Entries(dir), std::set<std::string>{"out"});
   // The replaced file keeps the old one's mode; a new file gets the mask's.
   struct stat st;
   ASSERT_EQ(stat((dir + "out").c_str(), &st), 0);
@@ -52,7 +45,7 @@ TEST(WholeFile, AFileNotCommittedLeavesTheOldOne) {
     ASSERT_EQ(wholefile::Create(dir + "out", f).code, 0);
     wholefile::Append(f, "half");
   }
-  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  EXPECT_EQ(kit::Entries(dir), std::set<std::string>{"out"});
   EXPECT_EQ(kit::ReadFile(dir + "out"), "old");
 }
 
@@ -70,7 +63,7 @@ TEST(WholeFile, FailuresLeaveNoTemporaryFile) {
   failure::Status committed = wholefile::Commit(f);
   EXPECT_EQ(committed.code, failure::AccessDenied);
   EXPECT_EQ(committed.message.rfind("cannot create " + dir + "out: ", 0), 0u) << committed.message;
-  EXPECT_EQ(Names(dir), std::set<std::string>{"out"});
+  EXPECT_EQ(kit::Entries(dir), std::set<std::string>{"out"});
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ std::string TempDir() {
   return tmpl + "/";
 }
 
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& e : std::filesystem::directory_iterator(dir, error)) names.insert(e.path().filename());
+  return names;
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream f(path, std::ios::binary);
   f << content;

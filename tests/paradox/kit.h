@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ std::string TempDir();
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// The names in directory `dir`; none when it cannot be read.
+std::set<std::string> Entries(const std::string& dir);
 // Lines of a CR LF text file, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
