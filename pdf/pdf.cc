@@ -432,18 +432,29 @@ bool Measure(Renderer& r, Source& s) {
   return true;
 }
 
+// The failure of `call` on `path` with errno `err`: its code, and what was
+// done to which file and why.
+failure::Status FileFailure(int err, failure::Io call, const char* what, const std::string& path) {
+  return {failure::IoCode(err, call), std::string(what) + " " + path + ": " + failure::Reason(err, call)};
+}
+
+// A render that ran out of memory making `target`.
+failure::Status OutOfMemory(const std::string& target) {
+  return {failure::HeapOverflow, "out of memory making " + target};
+}
+
 // Render, with the failures of memory as results.
 failure::Status RenderFile(const std::string& source, const std::string& target, const PageSetup& setup) {
   wholefile::File out;  // outlives the surface, which writes into it to the end
   Renderer r;
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
-  if (s.in == nullptr) return {failure::IoCode(errno, failure::Io::Open), ""};
+  if (s.in == nullptr) return FileFailure(errno, failure::Io::Open, "cannot read", source);
   r.pageLength = std::max(setup.pageLength, 1);
-  if (!Measure(r, s)) return {failure::IoCode(s.err, failure::Io::Read), ""};
+  if (!Measure(r, s)) return FileFailure(s.err, failure::Io::Read, "cannot read", source);
   int code = 0;
   if (std::string message = Prepare(r, setup, code); !message.empty()) return {code, message};
-  if (int err = wholefile::Create(target, out)) return {failure::IoCode(err, failure::Io::Create), ""};
+  if (int err = wholefile::Create(target, out)) return FileFailure(err, failure::Io::Create, "cannot create", target);
 
   StartPage(r);
   r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, r.page.width, r.page.height);
@@ -453,15 +464,15 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   bool read = PrintFile(r, s);
   lib.cairo_surface_finish(r.surface);
   cairo_status_t status = lib.cairo_surface_status(r.surface);
-  if (!read) return {failure::IoCode(s.err, failure::Io::Read), ""};
+  if (!read) return FileFailure(s.err, failure::Io::Read, "cannot read", source);
   if (!r.error.empty()) return {failure::PrinterNotReady, r.error};
-  if (out.err != 0) return {failure::IoCode(out.err, failure::Io::Write), ""};
-  if (status == CAIRO_STATUS_NO_MEMORY) return {failure::HeapOverflow, ""};
+  if (out.err != 0) return FileFailure(out.err, failure::Io::Write, "cannot write", target);
+  if (status == CAIRO_STATUS_NO_MEMORY) return OutOfMemory(target);
   if (status != CAIRO_STATUS_SUCCESS) {
     return {failure::PrinterNotReady, std::string("PDF not made: ") + lib.cairo_status_to_string(status)};
   }
   failure::Io call;
-  if (int err = wholefile::Commit(out, call)) return {failure::IoCode(err, call), ""};
+  if (int err = wholefile::Commit(out, call)) return FileFailure(err, call, "cannot write", target);
   return {};
 }
 
@@ -471,7 +482,7 @@ failure::Status Render(const std::string& source, const std::string& target, con
   try {
     return RenderFile(source, target, setup);
   } catch (const std::bad_alloc&) {
-    return {failure::HeapOverflow, ""};
+    return OutOfMemory(target);
   }
 }
 

@@ -539,10 +539,11 @@ TEST(Pdf, HostilePrintFiles) {
     off_t sparse;        // else a file of this many NUL bytes, without a line end
     rlim_t addressSpace;
     int code;
-    std::string message;  // on standard error
+    std::string message;  // on standard error, '@' for the print file
     std::size_t glyphs;   // in the PDF's text
   } cases[] = {
-      {"a line longer than the memory", "", off_t{300} << 20, rlim_t{256} << 20, failure::HeapOverflow, "", 0},
+      {"a line longer than the memory", "", off_t{300} << 20, rlim_t{256} << 20, failure::HeapOverflow,
+       "cannot read @: cannot allocate memory", 0},
       {"a pitch too small for the paper", "\x1B(s0.000001H" + std::string(2000, 'x') + "\r\n", 0, 0,
        failure::RangeCheck, "Page 1 of the print file has a line 2000 columns wide: too wide for the paper", 0},
       {"a pitch for each character", pitches, 0, 0, 0, "", 20000},
@@ -565,7 +566,9 @@ TEST(Pdf, HostilePrintFiles) {
     EXPECT_EQ(Others(dir, {"in.sc", "cal.pdf", "err"}), std::set<std::string>{});
     if (c.code != 0) {
       EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
-      EXPECT_EQ(ReadFile(err), "pdfrender: failure " + std::to_string(c.code) + " " + c.message + "\n");
+      std::string message = c.message;
+      if (std::size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, dir + "in.sc");
+      EXPECT_EQ(ReadFile(err), "pdfrender: failure " + std::to_string(c.code) + " " + message + "\n");
       continue;
     }
     std::string all = Poppler({"/usr/bin/pdftotext", dir + "cal.pdf", "-"});
@@ -589,8 +592,10 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
     std::string data; // of the run
     rlim_t limit;
     std::string errorFile;
+    std::string cause = "";  // standard error's line, '@' for the private directory; unchecked when empty
   } cases[] = {
-      {"a PDF through call type P", true, Data, 4096, "101 Disk full\r\n"},
+      {"a PDF through call type P", true, Data, 4096, "101 Disk full\r\n",
+       "kalvento: cannot write @cal.pdf: file too large\n"},
       {"the calendar files", false, Data, 4096, "101 Disk full\r\n"},
       // The table engine's own report of a full disk.
       {"the overflow table", false, crowded, 8192, "Not enough disk space to complete operation\r\n"},
@@ -604,9 +609,16 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
     std::set<std::string> before = Names(dir);
     if (c.print) kit::WriteFile(dir + "xxkvent2.sc", ReadFile(PrintFile()));
     kit::WriteFile(dir + "cal.pdf", "old");
-    std::vector<std::string> argv{kit::KalventoBin(), c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
+    std::string err = kit::TempDir() + "err";
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2> " + err, kit::KalventoBin(),
+                                  c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
     EXPECT_EQ(RunLimited(argv, dir, {c.limit, 0}), 0);
     EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.errorFile);
+    std::string cause = c.cause;
+    if (std::size_t at = cause.find('@'); at != std::string::npos) cause.replace(at, 1, dir);
+    if (!cause.empty()) {
+      EXPECT_EQ(ReadFile(err), cause);
+    }
     EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
     std::set<std::string> made = Others(dir, before);
     made.erase("xxxxkve.sc");
