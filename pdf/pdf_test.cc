@@ -130,6 +130,7 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
 struct Span {
   double xMin = 0, xMax = 0;
   std::string text;
+  double yMin = 0;  // its top
 };
 std::vector<Span> WordSpans(const std::string& pdf, int page = 1) {
   std::string p = std::to_string(page);
@@ -137,7 +138,8 @@ std::vector<Span> WordSpans(const std::string& pdf, int page = 1) {
   std::vector<Span> spans;
   Span w;
   for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) != 2) continue;
+    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &w.xMin, &w.yMin, &w.xMax) != 3)
+      continue;
     std::size_t text = boxes.find('>', at) + 1;
     w.text = boxes.substr(text, boxes.find('<', text) - text);
     spans.push_back(w);
@@ -652,6 +654,33 @@ TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(Names(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
   EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
+}
+
+// The shipped example, made from examples/*.csv, prints its titles in
+// the LaserJet's wide print centred over the calendar, as a LaserJet
+// prints them: the title line's middle within a column of the frame's.
+TEST(Pdf, TheShippedExampleCentresItsTitleOverTheCalendar) {
+  std::string dir = kit::TempDir();
+  for (const auto& e : fs::directory_iterator(kit::SourceDir() + "/examples"))
+    kit::MakeTable(dir + e.path().stem().string(), ReadFile(e.path().string()));
+  kit::RunResult r = kit::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(pdf::Render(dir + "xxkvent2.sc", dir + "cal.pdf", {66, 132}).code, 0);
+  std::vector<Span> spans = WordSpans(dir + "cal.pdf");
+  ASSERT_FALSE(spans.empty());
+  double titleY = spans[0].yMin, left = spans[0].xMin, right = spans[0].xMax;
+  const Span* frame = nullptr;
+  for (const Span& w : spans) {
+    if (w.yMin == titleY) {
+      left = std::min(left, w.xMin);
+      right = std::max(right, w.xMax);
+    }
+    if (!frame && w.text.rfind("\u2554", 0) == 0) frame = &w;  // the frame's top left corner
+  }
+  ASSERT_NE(frame, nullptr);
+  double column = (frame->xMax - frame->xMin) / 127;  // seven boxes of 17 and their 8 rules
+  EXPECT_NEAR((left + right) / 2, (frame->xMin + frame->xMax) / 2, column)
+      << "title " << left << " to " << right << ", frame " << frame->xMin << " to " << frame->xMax;
 }
 
 }  // namespace
