@@ -122,6 +122,10 @@ std::string Reason(int err, Io call) {
   return text;
 }
 
+Status IoFailure(int err, Io call, const std::string& what) {
+  return {IoCode(err, call), what + ": " + Reason(err, call)};
+}
+
 void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }
 
 }  // namespace failure

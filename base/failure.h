@@ -87,6 +87,9 @@ int IoCode(int err, Io call, bool device = false);
 // message ("permission denied"); a create that finds no directory is "no
 // such directory".
 std::string Reason(int err, Io call);
+// The failure of `call` with errno `err`: its code, and `what` (such as
+// "cannot create /x/y") followed by the reason.
+Status IoFailure(int err, Io call, const std::string& what);
 // Ends the run with IoCode(err, call, device).
 [[noreturn]] void FailIo(int err, Io call, bool device = false);
 

@@ -164,14 +164,18 @@ int CodeOf(http_status_t status) {
              : failure::PrinterNotReady;
 }
 
-// Notes in `response` the refusal an HTTP `status` stands for; its failure
-// code.
+// Notes in `response` what an HTTP `status` that came instead of an IPP
+// answer stands for: a refusal for a 4xx status; for any other, the status
+// as the server's answer, and none when the exchange ended without one (no
+// answer in time, the connection gone). Its failure code.
 int HttpRefusal(http_status_t status, Response& response) {
+  if (status != HTTP_STATUS_ERROR)
+    response.text = "HTTP status " + std::to_string(static_cast<int>(status));
+  if (CodeOf(status) != Refused) return failure::PrinterNotReady;
   if (status == HTTP_STATUS_UNAUTHORIZED) response.status = IPP_STATUS_ERROR_NOT_AUTHORIZED;
   else if (status == HTTP_STATUS_FORBIDDEN) response.status = IPP_STATUS_ERROR_FORBIDDEN;
   else response.status = IPP_STATUS_ERROR_BAD_REQUEST;
-  response.text = "HTTP status " + std::to_string(static_cast<int>(status));
-  return CodeOf(status);
+  return Refused;
 }
 
 // Sends the document open on `fd`, `size` bytes, after the request that
@@ -275,8 +279,10 @@ std::string DefaultName(http_t* http) {
 // The server CUPS clients use now, for messages.
 std::string ServerName() { return lib.cupsServer(); }
 
-// A server that cannot be reached or does not answer in time.
-failure::Status NotReady() {
+// A server that cannot be reached or does not answer in time; with
+// `answer`, one that answered only that (an HTTP status that is no refusal).
+failure::Status NotReady(const std::string& answer = "") {
+  if (!answer.empty()) return {failure::PrinterNotReady, "server " + ServerName() + " answers " + answer};
   return {failure::PrinterNotReady, "server " + ServerName() + " does not answer"};
 }
 
@@ -300,7 +306,7 @@ failure::Status Refusal(const Queue& queue, const Response& response) {
       return {failure::PrinterNotReady, q + " wants a password or refuses this user"};
     default:
       if (response.status < IPP_STATUS_REDIRECTION_OTHER_SITE)
-        return {failure::PrinterNotReady, q + " cancelled the job"};
+        return {failure::PrinterNotReady, q + " " + response.text + " the job"};
       return {failure::PrinterNotReady, q + " refused the job: " + response.text};
   }
 }
@@ -312,7 +318,7 @@ failure::Status Outcome(const Queue& queue, int code, const Response& response,
                         const std::string& path) {
   if (code == 0) return {};
   if (code == Refused || response.status != IPP_STATUS_OK) return Refusal(queue, response);
-  if (code == failure::PrinterNotReady) return NotReady();
+  if (code == failure::PrinterNotReady) return NotReady(response.text);
   return {code, "cannot read " + path};
 }
 
@@ -344,7 +350,11 @@ failure::Status SendOpen(const Queue& queue, int fd, bool pdf, const std::string
   lib.ippDelete(request);
   ipp_attribute_t* state =
       code == 0 ? lib.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM) : nullptr;
-  if (state && lib.ippGetInteger(state, 0) >= IPP_JSTATE_CANCELED) code = Refused;
+  int job = state ? lib.ippGetInteger(state, 0) : 0;
+  if (job == IPP_JSTATE_CANCELED || job == IPP_JSTATE_ABORTED) {
+    code = Refused;
+    response.text = job == IPP_JSTATE_ABORTED ? "aborted" : "cancelled";
+  }
   return Outcome(queue, code, response, path);
 }
 

@@ -56,11 +56,6 @@ int MakeTemp(TempFile& f) {
   return 0;
 }
 
-// The failure of `call` on `path` with errno `err`, naming both.
-failure::Status FileFailure(const char* what, const std::string& path, int err, failure::Io call) {
-  return {failure::IoCode(err, call), std::string(what) + " " + path + ": " + failure::Reason(err, call)};
-}
-
 // Where a PDF for `name` goes, checked as a port is before anything is
 // written: the file at the end of its links (in `path`), which must be a
 // new file outside /dev or a regular file this user may write that is not
@@ -71,22 +66,25 @@ failure::Status CheckPdfPath(const std::string& name, const std::vector<std::str
                              std::string& path) {
   if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no PDF file is named"};
   path = port::Resolve(name);
-  if (path.empty()) return FileFailure("cannot create", name, ENOENT, failure::Io::Create);
+  if (path.empty()) return failure::IoFailure(ENOENT, failure::Io::Create, "cannot create " + name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (path.rfind("/dev/", 0) == 0) return {failure::DriveNotReady, "no device " + path};
   } else if (S_ISDIR(st.st_mode)) {
-    return FileFailure("cannot write", name, EISDIR, failure::Io::Create);
+    return failure::IoFailure(EISDIR, failure::Io::Create, "cannot write " + name);
   } else if (!S_ISREG(st.st_mode)) {
     return {failure::AccessDenied, "cannot write " + name + ": not a regular file"};
   } else if (port::IsRunFile(path, runFiles)) {
     return {failure::RangeCheck, name + " is a file of this run"};
   } else if (::access(path.c_str(), W_OK) != 0) {
-    return FileFailure("cannot write", name, errno, failure::Io::Create);
+    int err = errno;
+    return failure::IoFailure(err, failure::Io::Create, "cannot write " + name);
   }
   std::string dir = path.substr(0, path.rfind('/') + 1);
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    return FileFailure("cannot create a file in", dir, errno, failure::Io::Create);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    int err = errno;
+    return failure::IoFailure(err, failure::Io::Create, "cannot create a file in " + dir);
+  }
   return {};
 }
 

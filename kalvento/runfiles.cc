@@ -39,15 +39,14 @@ delivery::Target DestinationTarget() {
 
 // Opens the direct destination that names a file or device: the output
 // file for "F", the port for "P", both as a print opens its port (never
-// waiting, a file of the run refused before anything is emptied). A DOS
-// printer name is a port only.
+// waiting, a file of the run refused before anything is emptied, a DOS
+// device name its device, never a file of that name).
 void OpenDirect() {
-  bool file = settings::Dest_r == Destination::File;
   const std::string& address = settings::Address_r.name;
-  std::string path = file ? address : port::Path(address);
-  // An empty file name names no file; an empty port path is a device name without a device.
-  if (file && path.empty())
+  if (address.empty() && settings::Dest_r == Destination::File)
     failure::Fail({failure::IoCode(ENOENT, failure::Io::Create), "no output file is named"});
+  std::string path = port::Path(address);
+  // An empty path is a device name without a device, or no port named.
   if (path.empty()) failure::Fail({failure::DriveNotReady, port::NoDevice(address)});
   failure::Status opened = port::Open(path, RunFiles(), runstate::Calendar2_f);
   if (opened.code != 0) failure::Fail(opened);

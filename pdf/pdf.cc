@@ -437,15 +437,23 @@ bool Measure(Renderer& r, Source& s) {
   return true;
 }
 
+// A render that ran out of memory making `target`.
+failure::Status OutOfMemory(const std::string& target) {
+  return {failure::HeapOverflow, "out of memory making " + target};
+}
+
 // Render, with the failures of memory as results.
 failure::Status RenderFile(const std::string& source, const std::string& target, const PageSetup& setup) {
   wholefile::File out;  // outlives the surface, which writes into it to the end
   Renderer r;
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
-  if (s.in == nullptr) return {failure::IoCode(errno, failure::Io::Open), ""};
+  if (s.in == nullptr) {
+    int err = errno;
+    return failure::IoFailure(err, failure::Io::Open, "cannot read " + source);
+  }
   r.pageLength = std::max(setup.pageLength, 1);
-  if (!Measure(r, s)) return {failure::IoCode(s.err, failure::Io::Read), ""};
+  if (!Measure(r, s)) return failure::IoFailure(s.err, failure::Io::Read, "cannot read " + source);
   int code = 0;
   if (std::string message = Prepare(r, setup, code); !message.empty()) return {code, message};
   if (failure::Status created = wholefile::Create(target, out); created.code != 0) return created;
@@ -458,12 +466,10 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   bool read = PrintFile(r, s);
   lib.cairo_surface_finish(r.surface);
   cairo_status_t status = lib.cairo_surface_status(r.surface);
-  if (!read) return {failure::IoCode(s.err, failure::Io::Read), ""};
+  if (!read) return failure::IoFailure(s.err, failure::Io::Read, "cannot read " + source);
   if (!r.error.empty()) return {failure::PrinterNotReady, r.error};
-  if (out.err != 0)
-    return {failure::IoCode(out.err, failure::Io::Write),
-            "cannot write " + target + ": " + failure::Reason(out.err, failure::Io::Write)};
-  if (status == CAIRO_STATUS_NO_MEMORY) return {failure::HeapOverflow, ""};
+  if (out.err != 0) return failure::IoFailure(out.err, failure::Io::Write, "cannot write " + target);
+  if (status == CAIRO_STATUS_NO_MEMORY) return OutOfMemory(target);
   if (status != CAIRO_STATUS_SUCCESS) {
     return {failure::PrinterNotReady, std::string("PDF not made: ") + lib.cairo_status_to_string(status)};
   }
@@ -476,7 +482,7 @@ failure::Status Render(const std::string& source, const std::string& target, con
   try {
     return RenderFile(source, target, setup);
   } catch (const std::bad_alloc&) {
-    return {failure::HeapOverflow, ""};
+    return OutOfMemory(target);
   }
 }
 

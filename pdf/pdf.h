@@ -33,7 +33,7 @@ struct PageSetup {
 // Returns code 0 on success, else the run-time failure code (a disk code
 // for a target that cannot be written, e.g. 3, 5, 101;
 // failure::PrinterNotReady for a missing font) and a message for the user
-// (empty when the code has its own message).
+// that names the file and the system's reason.
 failure::Status Render(const std::string& source, const std::string& target, const PageSetup& setup);
 
 }  // namespace pdf

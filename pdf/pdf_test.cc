@@ -130,6 +130,7 @@ std::vector<std::vector<std::string>> PdfText(const std::string& pdf) {
 struct Span {
   double xMin = 0, xMax = 0;
   std::string text;
+  double yMin = 0;  // its top
 };
 std::vector<Span> WordSpans(const std::string& pdf, int page = 1) {
   std::string p = std::to_string(page);
@@ -137,7 +138,8 @@ std::vector<Span> WordSpans(const std::string& pdf, int page = 1) {
   std::vector<Span> spans;
   Span w;
   for (std::size_t at = boxes.find("<word "); at != std::string::npos; at = boxes.find("<word ", at + 1)) {
-    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%*f\" xMax=\"%lf\"", &w.xMin, &w.xMax) != 2) continue;
+    if (std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\"", &w.xMin, &w.yMin, &w.xMax) != 3)
+      continue;
     std::size_t text = boxes.find('>', at) + 1;
     w.text = boxes.substr(text, boxes.find('<', text) - text);
     spans.push_back(w);
@@ -538,10 +540,11 @@ TEST(Pdf, HostilePrintFiles) {
     off_t sparse;        // else a file of this many NUL bytes, without a line end
     rlim_t addressSpace;
     int code;
-    std::string message;  // on standard error
+    std::string message;  // on standard error, '@' for the print file
     std::size_t glyphs;   // in the PDF's text
   } cases[] = {
-      {"a line longer than the memory", "", off_t{300} << 20, rlim_t{256} << 20, failure::HeapOverflow, "", 0},
+      {"a line longer than the memory", "", off_t{300} << 20, rlim_t{256} << 20, failure::HeapOverflow,
+       "cannot read @: cannot allocate memory", 0},
       {"a pitch too small for the paper", "\x1B(s0.000001H" + std::string(2000, 'x') + "\r\n", 0, 0,
        failure::RangeCheck, "Page 1 of the print file has a line 2000 columns wide: too wide for the paper", 0},
       {"a pitch for each character", pitches, 0, 0, 0, "", 20000},
@@ -564,7 +567,9 @@ TEST(Pdf, HostilePrintFiles) {
     EXPECT_EQ(Others(dir, {"in.sc", "cal.pdf", "err"}), std::set<std::string>{});
     if (c.code != 0) {
       EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
-      EXPECT_EQ(ReadFile(err), "pdfrender: failure " + std::to_string(c.code) + " " + c.message + "\n");
+      std::string message = c.message;
+      if (std::size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, dir + "in.sc");
+      EXPECT_EQ(ReadFile(err), "pdfrender: failure " + std::to_string(c.code) + " " + message + "\n");
       continue;
     }
     std::string all = Poppler({"/usr/bin/pdftotext", dir + "cal.pdf", "-"});
@@ -588,8 +593,10 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
     std::string data; // of the run
     rlim_t limit;
     std::string errorFile;
+    std::string cause = "";  // standard error's line, '@' for the private directory; unchecked when empty
   } cases[] = {
-      {"a PDF through call type P", true, Data, 4096, "101 Disk full\r\n"},
+      {"a PDF through call type P", true, Data, 4096, "101 Disk full\r\n",
+       "kalvento: cannot write @cal.pdf: file too large\n"},
       {"the calendar files", false, Data, 4096, "101 Disk full\r\n"},
       // The table engine's own report of a full disk.
       {"the overflow table", false, crowded, 8192, "Not enough disk space to complete operation\r\n"},
@@ -603,9 +610,16 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
     std::set<std::string> before = kit::Entries(dir);
     if (c.print) kit::WriteFile(dir + "xxkvent2.sc", ReadFile(PrintFile()));
     kit::WriteFile(dir + "cal.pdf", "old");
-    std::vector<std::string> argv{kit::KalventoBin(), c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
+    std::string err = kit::TempDir() + "err";
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2> " + err, kit::KalventoBin(),
+                                  c.print ? "P" : "C", dir, "Color", "ascii", c.print ? "" : "4"};
     EXPECT_EQ(RunLimited(argv, dir, {c.limit, 0}), 0);
     EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.errorFile);
+    std::string cause = c.cause;
+    if (std::size_t at = cause.find('@'); at != std::string::npos) cause.replace(at, 1, dir);
+    if (!cause.empty()) {
+      EXPECT_EQ(ReadFile(err), cause);
+    }
     EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
     std::set<std::string> made = Others(dir, before);
     made.erase("xxxxkve.sc");
@@ -639,6 +653,33 @@ TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
   EXPECT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"big.sc", "cal.pdf"}));
   EXPECT_EQ(ReadFile(dir + "cal.pdf"), "old");
+}
+
+// The shipped example, made from examples/*.csv, prints its titles in
+// the LaserJet's wide print centred over the calendar, as a LaserJet
+// prints them: the title line's middle within a column of the frame's.
+TEST(Pdf, TheShippedExampleCentresItsTitleOverTheCalendar) {
+  std::string dir = kit::TempDir();
+  for (const auto& e : fs::directory_iterator(kit::SourceDir() + "/examples"))
+    kit::MakeTable(dir + e.path().stem().string(), ReadFile(e.path().string()));
+  kit::RunResult r = kit::Calendar(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(pdf::Render(dir + "xxkvent2.sc", dir + "cal.pdf", {66, 132}).code, 0);
+  std::vector<Span> spans = WordSpans(dir + "cal.pdf");
+  ASSERT_FALSE(spans.empty());
+  double titleY = spans[0].yMin, left = spans[0].xMin, right = spans[0].xMax;
+  const Span* frame = nullptr;
+  for (const Span& w : spans) {
+    if (w.yMin == titleY) {
+      left = std::min(left, w.xMin);
+      right = std::max(right, w.xMax);
+    }
+    if (!frame && w.text.rfind("\u2554", 0) == 0) frame = &w;  // the frame's top left corner
+  }
+  ASSERT_NE(frame, nullptr);
+  double column = (frame->xMax - frame->xMin) / 127;  // seven boxes of 17 and their 8 rules
+  EXPECT_NEAR((left + right) / 2, (frame->xMin + frame->xMax) / 2, column)
+      << "title " << left << " to " << right << ", frame " << frame->xMin << " to " << frame->xMax;
 }
 
 }  // namespace

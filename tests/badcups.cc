@@ -40,11 +40,12 @@ std::string ReplyStart() {
 }
 
 // A whole successful reply to the look-up (`op` Get-Printer-Attributes or
-// CUPS-Get-Default) or the job.
-std::string Reply(int op, bool raw) {
+// CUPS-Get-Default) or the job (in state `jobState`).
+std::string Reply(int op, bool raw, int jobState = 3) {
   std::string body = ReplyStart();
   if (op == PrintJob) {
-    body += "\x02" + Attr('\x21', "job-id", U32(7)) + Attr('\x23', "job-state", U32(3));
+    body += "\x02" + Attr('\x21', "job-id", U32(7)) +
+            Attr('\x23', "job-state", U32(static_cast<uint32_t>(jobState)));
   } else {
     body += "\x04" + Attr('\x42', "printer-name", "q") +
             Attr('\x41', "printer-make-and-model", raw ? "Local Raw Printer" : "Test PDF Printer");
@@ -150,6 +151,7 @@ void Misbehave(Server& s, int c, const Request& r) {
     for (int i = 0; i < s.signals; ++i) kill(peer.pid, SIGTERM);
   }
   switch (s.fault) {
+    case Fault::None: Send(s, c, HttpOk(Reply(r.op, s.raw, s.jobState))); return;
     case Fault::Silent: Pause(s, 60000); return;
     case Fault::EndlessChunks: SendEndless(s, c, true); return;
     case Fault::EndlessAttributes: SendEndless(s, c, false); return;

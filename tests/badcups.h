@@ -21,6 +21,7 @@ enum class Fault {
   RedirectToItself,   // "301 Moved Permanently" to the same resource, each time
   ShortBody,          // a Content-Length longer than the reply, then silence
   EndlessHeaders,     // header lines without end
+  None,               // answers every request properly, the job in state `jobState`
 };
 // When it misbehaves.
 enum class Step {
@@ -34,6 +35,7 @@ struct Server {
   Step step = Step::Lookup;
   bool raw = true;             // the queue found has no driver (else the job is a PDF)
   int signals = 0;             // at the faulty reply, sends the client this many SIGTERMs
+  int jobState = 3;            // the job's state in the answer to the job (3: pending)
   std::string dir;             // its directory, ending in '/'
   std::string socket;          // its domain socket, what CUPS_SERVER names
   int fd = -1;

@@ -61,18 +61,21 @@ void PrintTo(const When& w, std::ostream* os) { *os << w.name; }
 struct CupsFaults : ::testing::TestWithParam<When> {};
 
 TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
+  // The cause on standard error follows the server's name.
+  const char* const noAnswer = " does not answer\n";
   struct Case {
     const char* name;
     Fault fault;
+    const char* cause;
   } faults[] = {
-      {"silent", Fault::Silent},
-      {"endless chunks", Fault::EndlessChunks},
-      {"endless attributes", Fault::EndlessAttributes},
-      {"one byte every 5 s", Fault::Trickle},
-      {"100 Continue over and over", Fault::EndlessContinue},
-      {"redirect to itself", Fault::RedirectToItself},
-      {"shorter than its Content-Length", Fault::ShortBody},
-      {"endless header lines", Fault::EndlessHeaders},
+      {"silent", Fault::Silent, noAnswer},
+      {"endless chunks", Fault::EndlessChunks, noAnswer},
+      {"endless attributes", Fault::EndlessAttributes, noAnswer},
+      {"one byte every 5 s", Fault::Trickle, noAnswer},
+      {"100 Continue over and over", Fault::EndlessContinue, noAnswer},
+      {"redirect to itself", Fault::RedirectToItself, " answers HTTP status 301\n"},
+      {"shorter than its Content-Length", Fault::ShortBody, noAnswer},
+      {"endless header lines", Fault::EndlessHeaders, noAnswer},
   };
   const When& w = GetParam();
   for (const Case& c : faults) {
@@ -90,6 +93,7 @@ TEST_P(CupsFaults, EveryMisbehavingServerFailsWithinTheDeadline) {
     EXPECT_LT(r.seconds, Bound);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
+    EXPECT_EQ(r.err, "kalvento: server " + server.socket + c.cause);
     EXPECT_EQ(kit::Entries(run.tmp), std::set<std::string>{});
   }
 }
@@ -128,6 +132,36 @@ TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_FALSE(kit::Exists(run.dir + ErrorFile_a));
     EXPECT_EQ(kit::Entries(run.tmp), std::set<std::string>{});
+  }
+}
+
+// The job's state in the server's answer to it: a job cancelled or
+// aborted at once is a printer failure with its cause; one pending or
+// already completed is printed.
+TEST(CupsJobState, OnlyAJobCancelledOrAbortedAtOnceFails) {
+  struct Case {
+    int state;
+    const char* errorFile;
+    const char* err;
+  } cases[] = {
+      {3, "", ""},
+      {9, "", ""},
+      {7, "160 Printer not ready\r\n", "kalvento: queue q cancelled the job\n"},
+      {8, "160 Printer not ready\r\n", "kalvento: queue q aborted the job\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("job-state " + std::to_string(c.state));
+    badcups::Server server;
+    server.fault = Fault::None;
+    server.step = Step::Job;
+    server.jobState = c.state;
+    ASSERT_NO_FATAL_FAILURE(badcups::Start(server));
+    PrintRun run;
+    kit::RunResult r = run.Print(server);
+    badcups::Stop(server);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), c.errorFile);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 

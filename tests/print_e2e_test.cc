@@ -333,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
 // output file the calendar file; a FIFO without a reader and a file or
 // table of the run (also through a link) are refused before the first page,
 // the refused file as it was, the cause on standard error. A link to a file
-// not made yet makes it. A DOS device name is a port only.
+// not made yet makes it. A DOS device name is its device for both, never
+// a file of that name.
 TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
   struct Dest {
     const char* letter;
@@ -344,7 +345,7 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
     const char* name;
     std::function<std::string(const std::string& dir)> make;
     std::string errorFile;
-    bool portOnly = false;
+    bool device = false;     // a DOS device name: no file of that name is made
     std::string cause = "";  // '@' for the target
   } cases[] = {
       {"OrdinaryFile", OrdinaryFile, ""},
@@ -365,7 +366,6 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
   for (const Dest& d : dests) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(d.letter) + " " + c.name);
-      if (c.portOnly && *d.letter != 'P') continue;
       std::string dir = kit::TempDir(), dev = MakeDeviceDir();
       std::string target = c.make(dir);
       kit::MakeRun(dir, kit::SpecTable().Set("Dest", d.letter).Set(d.field, target),
@@ -376,7 +376,7 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(ReadFile(dir + ErrorFile_a), c.errorFile);
       EXPECT_EQ(r.err, c.cause.empty() ? "" : "kalvento: " + Fill(c.cause, target, dir) + "\n");
-      if (c.portOnly) {
+      if (c.device) {
         EXPECT_FALSE(Exists(dir + target));
         EXPECT_EQ(Names(dev), Names(MakeDeviceDir()));
         continue;
