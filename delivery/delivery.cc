@@ -1,5 +1,7 @@
 #include "delivery/delivery.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +47,48 @@ std::string TempDir() {
   return dir.back() == '/' ? dir : dir + "/";
 }
 
-// Makes a new empty temporary file for a PDF; 0 or the failure code.
+// Whether process `pid` runs (also as another user).
+bool Running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The process that made the temporary `name` of a queue's PDF
+// ("kalvento-PID-XXXXXX.pdf", or the renderer's ".kalvento-PID-XXXXXX.pdf.
+// XXXXXX.tmp" beside it); 0 for any other name.
+pid_t MakerOf(const std::string& name) {
+  bool renderer = !name.empty() && name[0] == '.';
+  std::string n = renderer ? name.substr(1) : name;
+  constexpr std::string_view Stem = "kalvento-";
+  std::size_t dash = n.find('-', Stem.size());
+  if (n.rfind(Stem, 0) != 0 || dash == std::string::npos || dash == Stem.size() || dash > 18) return 0;
+  std::string_view rest = std::string_view(n).substr(dash + 1);
+  bool pdf = rest.size() == 10 && rest.substr(6) == ".pdf";
+  bool temp = renderer && rest.size() == 21 && rest.substr(6, 5) == ".pdf." && rest.substr(17) == ".tmp";
+  if (!pdf && !temp) return 0;
+  pid_t pid = 0;
+  for (std::size_t i = Stem.size(); i < dash; ++i) {
+    if (n[i] < '0' || n[i] > '9') return 0;
+    pid = pid * 10 + (n[i] - '0');
+  }
+  return pid;
+}
+
+// Removes from the temporary directory `dir` what a print that was killed
+// (SIGKILL, which nothing can catch) left there: the temporaries of a
+// process that no longer runs. Those of a print still running stay.
+void RemoveKilledTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    pid_t pid = MakerOf(e->d_name);
+    if (pid > 0 && pid != ::getpid() && !Running(pid)) ::unlink((dir + e->d_name).c_str());
+  }
+  ::closedir(d);
+}
+
+// Makes a new empty temporary file for a PDF, named after this process;
+// 0 or the failure code.
 int MakeTemp(TempFile& f) {
-  std::string name = TempDir() + "kalvento-XXXXXX.pdf";
+  RemoveKilledTemps(TempDir());
+  std::string name = TempDir() + "kalvento-" + std::to_string(::getpid()) + "-XXXXXX.pdf";
   int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) return failure::IoCode(errno, failure::Io::Create);
   ::close(fd);

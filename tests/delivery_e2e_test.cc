@@ -6,9 +6,11 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,28 @@ TEST_F(Delivery, CallTypePSendsToCupsQueuesAndWritesPdfs) {
   EXPECT_EQ(Print("./CUPS:x", dir), 0);
   EXPECT_EQ(ReadFile(dir + "CUPS:x"), print);
   EXPECT_EQ(ErrorFile(), "");
+}
+
+// A driver queue's PDF is made in TMPDIR under a name that holds the pid
+// of its print; the next such print removes what a print that was killed
+// (SIGKILL) left there, never what one still running holds.
+TEST_F(Delivery, QueuePdfTemporariesOfAKilledPrintGo) {
+  WriteFile(dir + PrintFile_a, TwoPages());
+  std::string tmp = kit::TempDir();
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  const std::set<std::string> left = {"kalvento-" + dead + "-AbCdEf.pdf",
+                                      ".kalvento-" + dead + "-AbCdEf.pdf.GhIjKl.tmp"};
+  const std::set<std::string> kept = {"kalvento-" + live + "-MnOpQr.pdf", "kalvento-notes.pdf"};
+  for (const std::string& name : left) WriteFile(tmp + name, "partial");
+  for (const std::string& name : kept) WriteFile(tmp + name, "partial");
+  setenv("TMPDIR", tmp.c_str(), 1);
+  EXPECT_EQ(Print("CUPS:pdf"), 0) << err;
+  unsetenv("TMPDIR");
+  EXPECT_EQ(PrintedPages(), 2);
+  EXPECT_EQ(kit::Entries(tmp), kept);
 }
 
 // Failures of "P" take the fatal path: codes with a message of their own
