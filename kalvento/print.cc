@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "delivery/delivery.h"
@@ -65,8 +67,11 @@ failure::Status PrintFile(bool reportErrors) {
 
 void BrowsePrint(bool engineNotStarted) {
   // The outcome of the last print: its code gives the browser's message,
-  // its message the cause, kept for the browser to show.
+  // its message the cause, which the browser shows where it has room. The
+  // causes of the failed prints go to standard error once the browser is
+  // gone.
   failure::Status printed;
+  std::vector<std::string> causes;
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
@@ -74,12 +79,16 @@ void BrowsePrint(bool engineNotStarted) {
     bool leave = browse::Browser(calendar, settings::Monitor_a, port::Message(printed.code),
                                  printed.message);
     textloc::Close(calendar);
-    if (leave) return;
+    if (leave) {
+      for (const std::string& cause : causes) eng_vmt::ReportCause(cause);
+      return;
+    }
     if (startEngine) {
       eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
     printed = PrintFile(true);
+    if (printed.code != 0) causes.push_back(printed.message);
   }
 }
 

@@ -314,6 +314,10 @@ TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
   EXPECT_EQ(tmux::Row(s, 1), std::string(51, ' ') + "Kalvento Calendar");
   tmux::SendKeys(s, {"Escape"});
   ExpectRestored("0");
+  // Once the browser is gone, the cause stays on the normal screen.
+  EXPECT_NE(tmux::Capture(s).find("kalvento: cannot write to /dev/full: no space left on device"),
+            std::string::npos)
+      << tmux::Capture(s);
 }
 
 // "V" printing twice: each print copies the whole print file, and the

@@ -143,17 +143,15 @@ void SaveBuffered() {
   std::exit(code);
 }
 
-// Names the cause of the failure on standard error, once the screen is
-// back, so that the line stays readable.
-void ReportCause(const std::string& cause) {
-  if (cause.empty()) return;
-  interrupt::RestoreScreen();
-  std::fprintf(stderr, "kalvento: %s\n", cause.c_str());
-}
-
 }  // namespace
 
 void AtFailure(void (*flush)()) { FlushOutput = flush; }
+
+void ReportCause(const std::string& cause) {
+  if (cause.empty()) return;
+  interrupt::RestoreScreen();  // a line under the full screen would be lost with it
+  std::fprintf(stderr, "kalvento: %s\n", cause.c_str());
+}
 
 void ExitRoutine(const failure::Status& end) {
   int code = end.code;

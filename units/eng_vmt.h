@@ -55,6 +55,10 @@ bool DateEqual(const DateRec& a, const DateRec& b);
 // failure or a signal: it writes out the output lines the run has
 // buffered, ignoring failures.
 void AtFailure(void (*flush)());
+// Writes "kalvento: " and the cause of a failure on standard error, once
+// the screen is restored so that the line stays readable; nothing for an
+// empty cause.
+void ReportCause(const std::string& cause);
 // End-of-run handler: after a failure or a signal, writes out the appended
 // records and the buffered output; writes the error file when the run ends
 // with a reportable failure (whole or not at all) and ends the process with
