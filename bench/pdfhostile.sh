@@ -9,14 +9,13 @@
 #              columns written over N / 1,000 times after carriage returns,
 #              as wide a line as the paper holds type of 1 pt for
 #   long line  one line of N characters at the tiniest pitch
-# Each file goes through build/pdfrender FILE OUT.pdf 66 132, as the program
-# renders it.
+# Each file goes through build-release/pdfrender FILE OUT.pdf 66 132, as the
+# program renders it, of the Release build that bench/release.sh makes.
 # Usage: bench/pdfhostile.sh [-n RUNS] [-x SCALE]   (RUNS timed runs each,
 #   default 3; SCALE multiplies every size, default 1)
 # PDFRENDER=path times another build of the renderer.
 set -eu
 cd "$(dirname "$0")/.."
-root=$PWD
 runs=3 scale=1
 while getopts "n:x:" opt; do
   case $opt in
@@ -25,10 +24,10 @@ while getopts "n:x:" opt; do
     *) sed -n '/^# Usage/,/^# PDFRENDER/p' "$0" >&2; exit 2 ;;
   esac
 done
-render=${PDFRENDER:-build/pdfrender}
-[ -x "$render" ] || { echo "build first (missing $render): ninja -C build pdfrender" >&2; exit 1; }
+. bench/release.sh
+render=${PDFRENDER:-$release/pdfrender}
 /usr/bin/time -f %M true 2> /dev/null || { echo "GNU time is missing: apt-get install time" >&2; exit 1; }
-work=$(mktemp -d "$root/build/bench-pdfhostile.XXXXXX")
+work=$(mktemp -d "$release/bench-pdfhostile.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The hostile print file of KIND and SIZE on standard output.
