@@ -1,7 +1,6 @@
 #include "kalvento/printer.h"
 
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -61,24 +60,6 @@ TEST_F(SelectPrinter, ControlStringsByPrinterAndFont) {
   }
 }
 
-// The mode after the printer strings in `text`, read by the PDF renderer's
-// scanner, and the bytes left when they are cut out.
-struct Scanned {
-  pdfscan::Mode mode;
-  std::string rest;
-};
-Scanned Scan(std::string_view text) {
-  Scanned s;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != pdfscan::Esc) {
-      s.rest += text[i++];
-      continue;
-    }
-    i += pdfscan::ApplyAt(text, i, s.mode);
-  }
-  return s;
-}
-
 // The PDF renderer reads the strings of every printer as bold and wide print.
 TEST_F(SelectPrinter, ThePdfRendererReadsTheStringsAsBoldAndWidth) {
   struct Case {
@@ -90,10 +71,10 @@ TEST_F(SelectPrinter, ThePdfRendererReadsTheStringsAsBoldAndWidth) {
     Restart();
     printer::SelectPrinter(c.printer, [&] { return c.font; });
     using namespace settings;
-    Scanned title = Scan(ExpandOn_a + BoldOn_a + "T");
+    kit::Scanned title = kit::ScanPrint(ExpandOn_a + BoldOn_a + "T");
     EXPECT_TRUE(title.mode.bold);
     EXPECT_NEAR(pdfscan::CellWidth(title.mode, 16.66), c.titleWidth, 1e-9);
-    Scanned body = Scan(ExpandOn_a + BoldOn_a + "T" + BoldOff_a + ExpandOff_a);
+    kit::Scanned body = kit::ScanPrint(ExpandOn_a + BoldOn_a + "T" + BoldOff_a + ExpandOff_a);
     EXPECT_EQ(body.rest, "T");
     EXPECT_FALSE(body.mode.bold);
     EXPECT_NEAR(pdfscan::CellWidth(body.mode, 16.66), 1, 1e-9);

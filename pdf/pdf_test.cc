@@ -413,9 +413,10 @@ TEST(Pdf, AFullDiskLeavesTheOldFile) {
   if (tmpfs) umount2(disk.c_str(), MNT_DETACH);
 }
 
-TEST(Pdf, ASignalLeavesTheOldFile) {
-  std::string dir = kit::TempDir(), big;
-  std::string print = ReadFile(PrintFile());
+// Starts the renderer on a large print file in `dir`, in place of an old
+// cal.pdf; returns once the render has begun writing its temporary file.
+pid_t StartLargeRender(const std::string& dir) {
+  std::string big, print = ReadFile(PrintFile());
   for (int i = 0; i < 2000; ++i) big += print;
   kit::WriteFile(dir + "big.sc", big);
   kit::WriteFile(dir + "cal.pdf", "old");
@@ -424,11 +425,16 @@ TEST(Pdf, ASignalLeavesTheOldFile) {
     execl(PDFRENDER_BIN, PDFRENDER_BIN, (dir + "big.sc").c_str(), (dir + "cal.pdf").c_str(), nullptr);
     _exit(127);
   }
-  // Signalled once the render has begun writing its temporary file.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (kit::Entries(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return pid;
+}
+
+TEST(Pdf, ASignalLeavesTheOldFile) {
+  std::string dir = kit::TempDir();
+  pid_t pid = StartLargeRender(dir);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -632,20 +638,8 @@ TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
 // Two signals at once during a render: the second ends the process at
 // once, and still no temporary file is left and the old PDF stays.
 TEST(Pdf, TwoSignalsAtOnceLeaveNoTemporary) {
-  std::string dir = kit::TempDir(), big;
-  std::string print = ReadFile(PrintFile());
-  for (int i = 0; i < 2000; ++i) big += print;
-  kit::WriteFile(dir + "big.sc", big);
-  kit::WriteFile(dir + "cal.pdf", "old");
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(PDFRENDER_BIN, PDFRENDER_BIN, (dir + "big.sc").c_str(), (dir + "cal.pdf").c_str(), nullptr);
-    _exit(127);
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (kit::Entries(dir).size() < 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  std::string dir = kit::TempDir();
+  pid_t pid = StartLargeRender(dir);
   kill(pid, SIGTERM);
   kill(pid, SIGINT);
   int status = 0;

@@ -4,26 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 
 namespace {
-
-// The mode after the sequences of `text`, and the bytes left when they
-// are cut out.
-struct Scanned {
-  pdfscan::Mode mode;
-  std::string rest;
-};
-Scanned Scan(std::string_view text) {
-  Scanned s;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] != pdfscan::Esc) {
-      s.rest += text[i++];
-      continue;
-    }
-    i += pdfscan::ApplyAt(text, i, s.mode);
-  }
-  return s;
-}
 
 TEST(PdfScan, SequencesEndByTheirSyntax) {
   struct Case {
@@ -48,7 +31,7 @@ TEST(PdfScan, SequencesEndByTheirSyntax) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Scan(c.text).rest, c.rest);
+    EXPECT_EQ(kit::ScanPrint(c.text).rest, c.rest);
   }
 }
 

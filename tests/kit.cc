@@ -264,4 +264,16 @@ void RunTest::OpenHolidays(const std::string& csv) {
   settings::Holiday_l = true;
 }
 
+Scanned ScanPrint(std::string_view text) {
+  Scanned s;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != pdfscan::Esc) {
+      s.rest += text[i++];
+      continue;
+    }
+    i += pdfscan::ApplyAt(text, i, s.mode);
+  }
+  return s;
+}
+
 }  // namespace kit

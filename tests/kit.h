@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "pdf/pdfscan.h"
 #include "tests/screen/kit.h"
 
 namespace kit {
@@ -136,5 +138,13 @@ class RunTest : public ::testing::Test {
   Steps steps_;
   std::string overflowPath_;
 };
+
+// The print mode after the printer strings of `text`, as the PDF renderer
+// reads them, and the bytes left when they are cut out.
+struct Scanned {
+  pdfscan::Mode mode;
+  std::string rest;
+};
+Scanned ScanPrint(std::string_view text);
 
 }  // namespace kit
