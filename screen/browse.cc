@@ -211,17 +211,26 @@ void HelpScreen(View& v) {
 }
 
 // Shows `prompt` on row 1 and reads a line after it; false when the
-// reading was cancelled.
-bool Prompt(const View& v, const std::string& prompt, std::string& entry) {
-  int col = static_cast<int>(prompt.size()) + 1;
-  {
-    Update update;
+// reading was cancelled. A resize meanwhile draws the screen at its new
+// size with the prompt and the text typed so far, and the reading goes on.
+bool Prompt(View& v, const std::string& prompt, std::string& entry) {
+  const int col = static_cast<int>(prompt.size()) + 1;
+  auto show = [&] {
     Put(Row(v, prompt), 1, 1, v.at.prompt);
     fw::GotoXY(col, 1);
+    return v.width - col;
+  };
+  {
+    Update update;
+    show();
   }
   fw::SetTextAttr(v.at.input);
   bool cancelled = false;
-  entry = keyboard::ReadLine(v.width - col, &cancelled);
+  entry = keyboard::ReadLine(v.width - col, &cancelled, [&] {
+    Fit(v);
+    if (v.refit) DrawFrame(v, true);
+    return show();
+  });
   fw::SetTextAttr(v.at.text);
   fw::GotoXY(1, v.height);
   return !cancelled;

@@ -1,5 +1,6 @@
 #include "screen/keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -251,23 +252,34 @@ bool KeyPressedEnh() {
 
 bool IsEnhanced() { return terminal::Available(); }
 
-std::string ReadLine(int maxLen, bool* cancelled) {
+std::string ReadLine(int maxLen, bool* cancelled, const Redraw& redraw) {
   std::string text;
   if (cancelled) *cancelled = false;
   for (;;) {
-    uint16_t code = ReadKeyEnh();
+    Input in = ReadInput();
+    if (in.kind == Input::Kind::Resize && redraw) {
+      fw::BeginUpdate();
+      maxLen = std::max(0, redraw());
+      fw::Write(text.substr(0, static_cast<size_t>(maxLen)));
+      fw::EndUpdate();
+    }
+    if (in.kind != Input::Kind::Key) continue;
+    uint16_t code = in.key;
     uint8_t ch = static_cast<uint8_t>(code & 0xFF);
     if (code == key::Esc) {
       if (cancelled) *cancelled = true;
       return "";
     }
     if (ch == 0x0D || ch == 0x0A) return text;
-    if (ch == 0x08 && !text.empty() && fw::WhereX() > 1) {
+    const int typed = static_cast<int>(text.size());
+    if (ch == 0x08 && typed > maxLen) {
+      text.pop_back();  // a character beyond the room shown
+    } else if (ch == 0x08 && typed > 0 && fw::WhereX() > 1) {
       text.pop_back();
       fw::GotoXY(fw::WhereX() - 1, fw::WhereY());
       fw::Write(" ");
       fw::GotoXY(fw::WhereX() - 1, fw::WhereY());
-    } else if (IsTyped(code) && static_cast<int>(text.size()) < maxLen) {
+    } else if (IsTyped(code) && typed < maxLen) {
       text += static_cast<char>(ch);
       fw::Write(std::string(1, static_cast<char>(ch)));
     }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "screen/terminal.h"
@@ -54,11 +55,18 @@ bool KeyPressedEnh();
 bool IsEnhanced();
 // The PC key code of one terminal key event; 0 when it has none.
 uint16_t MapKey(const terminal::KeyEvent& ev);
+// Draws the screen anew after a change of the terminal's size, with the
+// cursor where the typed line starts, and gives the characters the line may
+// show there now.
+using Redraw = std::function<int()>;
 // Reads a line typed at the cursor, echoed into the cells in the current
 // attribute, at most maxLen characters. Enter ends it; Backspace removes the
 // last character; Esc cancels it and gives the empty text with *cancelled set
-// (as does the lack of a terminal). Precondition: maxLen characters fit in
-// the window row left of its right edge.
-std::string ReadLine(int maxLen, bool* cancelled = nullptr);
+// (as does the lack of a terminal). A change of the terminal's size has
+// `redraw` (when given) show the screen anew and the text typed so far after
+// it; a text longer than the new room is kept whole, its start shown, and
+// takes no more characters until Backspace makes room. Precondition: maxLen
+// characters fit in the window row left of its right edge.
+std::string ReadLine(int maxLen, bool* cancelled = nullptr, const Redraw& redraw = {});
 
 }  // namespace keyboard

@@ -467,6 +467,93 @@ TEST_F(BrowserScreen, TooSmallWindowShowsTheNoticeUntilLargeEnough) {
   ExpectRestored("0");
 }
 
+// A resize while a prompt reads its line draws the screen at once at the
+// new size with the prompt and the text typed so far, the cursor after it;
+// a window too small shows the notice meanwhile; the reading goes on, and
+// the rest typed after it completes the entry.
+TEST_F(BrowserScreen, PromptsFollowResizesKeepingTheTypedText) {
+  const std::string notice = "Kalvento needs a terminal of at least 80 columns by 25 rows";
+  struct Case {
+    const char* name;
+    std::string calendar;
+    std::vector<std::string> typed;          // the prompt key and text before the resizes
+    std::vector<std::pair<int, int>> sizes;  // the window after each resize
+    std::string row1;                        // row 1 at the last size
+    std::vector<std::string> rest;           // keys after the resizes, then Enter
+    std::string line, row2;
+  } cases[] = {
+      {"search, larger", SearchCalendar(), {"C-z", "nee"}, {{200, 60}}, "Search String: nee",
+       {"dle"}, "10", "NEEDLE in upper case"},
+      {"jump, larger", Numbered(300), {"J", "1"}, {{200, 60}}, "Line #: 1", {"5"}, "16", "L16"},
+      {"search, too small and back", SearchCalendar(), {"C-z", "app"}, {{70, 20}, {120, 40}},
+       "Search String: app", {"le"}, "5", "An apple a day"},
+      {"jump, too small and back", Numbered(300), {"J", "2"}, {{70, 20}, {120, 40}},
+       "Line #: 2", {"0"}, "21", "L21"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View(c.calendar, "Color", 120, 40);
+    tmux::SendKeys(s, c.typed);
+    ASSERT_TRUE(tmux::WaitForRow(s, 1, c.typed.back())) << tmux::Capture(s);
+    for (auto [width, height] : c.sizes) {
+      tmux::Resize(s, width, height);
+      if (width < 80 || height < 25) {
+        ASSERT_TRUE(tmux::WaitFor(s, notice)) << tmux::Capture(s);
+        continue;
+      }
+      ASSERT_TRUE(tmux::WaitForRow(s, height, Shown("Top", "1"))) << tmux::Capture(s);
+      ASSERT_EQ(tmux::Row(s, 1), c.row1);
+    }
+    const int width = c.sizes.back().first, height = c.sizes.back().second;
+    EXPECT_EQ(tmux::Row(s, 2), c.calendar.substr(0, c.calendar.find('\r')));
+    EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), std::to_string(c.row1.size()) + ",0");
+    auto cells = tmux::Cells(s);
+    EXPECT_EQ(cells[0][static_cast<size_t>(width - 1)].bg, 6) << "prompt row to the right edge";
+    EXPECT_EQ(cells[0][c.row1.size() - 1].fg, 0) << "typed text: black on cyan";
+    EXPECT_EQ(cells[static_cast<size_t>(height - 2)][0].bg, 4) << "the last text row";
+    std::vector<std::string> rest = c.rest;
+    rest.push_back("Enter");
+    Keys(rest);
+    EXPECT_EQ(Status(height), Shown(c.line, "1"));
+    EXPECT_EQ(tmux::Row(s, 2), c.row2);
+    tmux::Kill(s);
+  }
+}
+
+// A text typed at 200 columns beyond the room of an 80-column prompt row is
+// kept whole: the row shows its start; Backspace first takes the characters
+// not shown, and no more are taken until there is room; at 200 columns again
+// the whole text shows, and the search takes all of it.
+TEST_F(BrowserScreen, PromptKeepsATextBeyondANarrowerRow) {
+  const std::string typed = std::string(70, '-') + "zeb";
+  View(SearchCalendar(), "Color", 200, 60);
+  tmux::SendKeys(s, {"C-z"});
+  tmux::SendBytes(s, typed);  // tmux would take a leading dash for an option
+  ASSERT_TRUE(tmux::WaitForRow(s, 1, typed)) << tmux::Capture(s);
+  tmux::Resize(s, 80, 25);
+  ASSERT_TRUE(tmux::WaitForRow(s, 25, Shown("Top", "1"))) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), "Search String: " + typed.substr(0, 64));
+  EXPECT_EQ(tmux::Query(s, "#{cursor_x},#{cursor_y}"), "79,0");
+  // "x" finds no room; nine Backspaces take what is not shown, the tenth a
+  // shown dash, and "#" takes its place.
+  tmux::SendKeys(s, {"x"});
+  for (int i = 0; i < 10; ++i) tmux::SendKeys(s, {"BSpace"});
+  tmux::SendKeys(s, {"#"});
+  const std::string kept = std::string(63, '-') + "#";
+  ASSERT_TRUE(tmux::WaitForRow(s, 1, kept)) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), "Search String: " + kept);
+  tmux::Resize(s, 200, 60);
+  ASSERT_TRUE(tmux::WaitForRow(s, 60, Shown("Top", "1"))) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 1), "Search String: " + kept);
+  tmux::SendKeys(s, {"BSpace"});
+  tmux::SendBytes(s, "-------zebra");
+  Keys({"Enter"});
+  EXPECT_EQ(Status(60), Shown("15", "1"));
+  EXPECT_EQ(tmux::Row(s, 2), std::string(99, '-') + "zebra");
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+}
+
 // The mouse wheel scrolls three lines a notch, as the Up and Down keys do
 // (X10 mouse reports, as the terminal sends them); a click is not taken.
 TEST_F(BrowserScreen, WheelScrollsThreeLinesANotch) {
