@@ -40,11 +40,14 @@ std::string Number(const std::string& text) {
 // True when `text` holds a carriage return before a line feed.
 bool HasCrLf(const std::string& text) { return text.find("\r\n") != std::string::npos; }
 
-// `text` without the carriage returns that come before a line feed.
+// `text` without the carriage returns that come before a line feed, a
+// run of them included: the shell drops only one of a run.
 std::string WithoutCrLf(const std::string& text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); i++)
-    if (text.compare(i, 2, "\r\n") != 0) out += text[i];
+  for (size_t i = 0; i < text.size(); i++) {
+    size_t next = text.find_first_not_of('\r', i);
+    if (text[i] != '\r' || next == std::string::npos || text[next] != '\n') out += text[i];
+  }
   return out;
 }
 
