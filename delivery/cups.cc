@@ -336,8 +336,10 @@ void ReadPaper(ipp_t* attributes, Queue& queue) {
 // Sends the file `path` open on `fd`.
 failure::Status SendOpen(const Queue& queue, int fd, bool pdf, const std::string& path) {
   struct stat st;
-  if (fstat(fd, &st) != 0)
-    return {failure::IoCode(errno, failure::Io::Read), "cannot read " + path + ": " + std::strerror(errno)};
+  if (fstat(fd, &st) != 0) {
+    int err = errno;  // saved at once: building the message may change it
+    return {failure::IoCode(err, failure::Io::Read), "cannot read " + path + ": " + std::strerror(err)};
+  }
   if (st.st_size == 0) return {};  // nothing to print, as for an empty file to a port
   Connection c;
   if (!c.http) return NotReady();
@@ -394,8 +396,10 @@ failure::Status Find(const std::string& name, Queue& queue) {
 failure::Status Send(const Queue& queue, const std::string& path, bool pdf) {
   if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {failure::IoCode(errno, failure::Io::Open), "cannot read " + path + ": " + std::strerror(errno)};
+  if (fd < 0) {
+    int err = errno;  // saved at once: building the message may change it
+    return {failure::IoCode(err, failure::Io::Open), "cannot read " + path + ": " + std::strerror(err)};
+  }
   failure::Status sent = SendOpen(queue, fd, pdf, path);
   ::close(fd);
   eng_vmt::FailOnSignal();

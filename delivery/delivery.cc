@@ -85,16 +85,19 @@ void RemoveKilledTemps(const std::string& dir) {
 }
 
 // Makes a new empty temporary file for a PDF, named after this process;
-// 0 or the failure code.
-int MakeTemp(TempFile& f) {
+// code 0 or the failure, naming the temporary directory and why.
+failure::Status MakeTemp(TempFile& f) {
   RemoveKilledTemps(TempDir());
   std::string name = TempDir() + "kalvento-" + std::to_string(::getpid()) + "-XXXXXX.pdf";
   int fd = ::mkstemps(name.data(), 4);
-  if (fd < 0) return failure::IoCode(errno, failure::Io::Create);
+  if (fd < 0) {
+    int err = errno;
+    return failure::IoFailure(err, failure::Io::Create, "cannot make a temporary file in " + TempDir());
+  }
   ::close(fd);
   f.path = name;
   f.slot = interrupt::AddTemporary(name);
-  return 0;
+  return {};
 }
 
 // Where a PDF for `name` goes, checked as a port is before anything is
@@ -143,7 +146,7 @@ failure::Status SendToQueue(const std::string& name, const std::string& source,
   if (failure::Status found = cups::Find(name, queue); found.code != 0) return found;
   if (queue.raw) return cups::Send(queue, source, false);
   TempFile pdf;
-  if (int code = MakeTemp(pdf)) return {code, "cannot make a temporary file in /tmp"};
+  if (failure::Status temp = MakeTemp(pdf); temp.code != 0) return temp;
   // The queue's own paper, so that CUPS need not crop or scale the page.
   pdf::PageSetup paged = setup;
   paged.paperWidth = queue.paperWidth;

@@ -235,12 +235,16 @@ failure::Status Open(const std::string& path, const std::vector<std::string>& ru
   int fd = OpenOrCreate(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, failed);
   if (fd < 0) return failed;
   struct stat st;
-  if (::fstat(fd, &st) != 0)
-    failed = {failure::IoCode(errno, failure::Io::Create), "cannot open " + path + ": " + failure::Reason(errno, failure::Io::Open)};
-  else if (IsOneOf(st, runFiles))
+  // errno is saved at once: building a message may change it.
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    failed = {failure::IoCode(err, failure::Io::Create), "cannot open " + path + ": " + failure::Reason(err, failure::Io::Open)};
+  } else if (IsOneOf(st, runFiles)) {
     failed = {failure::RangeCheck, path + " is a file of this run"};
-  else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)
-    failed = {failure::IoCode(errno, failure::Io::Create), "cannot empty " + path + ": " + failure::Reason(errno, failure::Io::Write)};
+  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    failed = {failure::IoCode(err, failure::Io::Create), "cannot empty " + path + ": " + failure::Reason(err, failure::Io::Write)};
+  }
   if (failed.code != 0) {
     ::close(fd);
     return failed;

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -135,6 +137,37 @@ TEST_F(Delivery, QueuePdfTemporariesOfAKilledPrintGo) {
   unsetenv("TMPDIR");
   EXPECT_EQ(PrintedPages(), 2);
   EXPECT_EQ(kit::Entries(tmp), kept);
+}
+
+// A driver queue's PDF whose temporary directory is missing fails with
+// the code of a missing directory, and the cause names that directory.
+TEST_F(Delivery, QueuePdfWithoutItsTemporaryDirectoryNamesIt) {
+  WriteFile(dir + PrintFile_a, TwoPages());
+  std::string tmp = kit::TempDir() + "missing/";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  int status = Print("CUPS:pdf");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err, "kalvento: cannot make a temporary file in " + tmp +
+                     ": no such directory\nRuntime error 3\n");
+}
+
+// On a file system without locks (every flock fails) a PDF is still made,
+// once, and leaves no temporary beside it.
+TEST_F(Delivery, PdfOnAFileSystemWithoutLocks) {
+  WriteFile(dir + PrintFile_a, TwoPages());
+  SetPort("PDF:" + dir + "cal.pdf");
+  kit::RunResult r = kit::Run({"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB,
+                               "KV_FAULT_FLOCK=" + std::to_string(ENOLCK), kit::KalventoBin(),
+                               "P", dir, "Color", "ascii", ""},
+                              "", 20);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ErrorFile(), "");
+  EXPECT_EQ(Pages(dir + "cal.pdf"), 2);
+  std::set<std::string> entries = kit::Entries(dir);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& name) { return name.find(".tmp") != std::string::npos; }),
+            0);
 }
 
 // Failures of "P" take the fatal path: codes with a message of their own

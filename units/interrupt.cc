@@ -152,6 +152,7 @@ int AddTemporary(const std::string& path) {
     Temporary& t = Temporaries[slot];
     if (t.used != 0) continue;
     std::memcpy(t.path, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_release);  // the path before `used`
     t.used = 1;
     return slot;
   }
@@ -159,7 +160,9 @@ int AddTemporary(const std::string& path) {
 }
 
 void DropTemporary(int slot) {
-  if (slot >= 0) Temporaries[slot].used = 0;
+  if (slot < 0) return;
+  Temporaries[slot].used = 0;
+  std::atomic_signal_fence(std::memory_order_release);  // `used` cleared before the path changes
 }
 
 void Watch(const Watched& connection, std::chrono::steady_clock::time_point deadline) {

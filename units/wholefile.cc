@@ -72,8 +72,11 @@ failure::Status Create(const std::string& target, File& f) {
     std::string name = temp;
     f.fd = ::mkstemps(name.data(), 4);
     if (f.fd < 0) return Failed(errno, failure::Io::Create, target);
-    // Locked at once; a temporary removed as stale before the lock held is made anew.
-    if (::flock(f.fd, LOCK_EX) == 0 && SameFile(name, f.fd)) {
+    // Locked at once; a temporary removed as stale before the lock held is
+    // made anew. Where the file system has no locks (flock fails other than
+    // by a signal), the file stays unlocked: no stale sweep removes it then.
+    bool locked = ::flock(f.fd, LOCK_EX) == 0 || errno != EINTR;
+    if (locked && SameFile(name, f.fd)) {
       f.temp = name;
       f.slot = interrupt::AddTemporary(name);
       break;

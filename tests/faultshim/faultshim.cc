@@ -9,6 +9,9 @@
 // when the process exits. KV_FAULT_DLOPEN names a library that dlopen does
 // not find. KV_FAULT_DEVDIR names a directory that stands for the printer
 // and serial devices (/dev/lp*, /dev/usb/lp*, /dev/ttyS*) in open and stat.
+// KV_FAULT_FLOCK: every flock fails with this errno, as on a file system
+// without locks.
+#include <sys/file.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -122,6 +125,15 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   static auto real = Next<int (*)(int)>("fdatasync");
   return Fault(fd) ? -1 : real(fd);
+}
+
+int flock(int fd, int operation) {
+  static auto real = Next<int (*)(int, int)>("flock");
+  if (long err = EnvNumber("KV_FAULT_FLOCK", 0)) {
+    errno = int(err);
+    return -1;
+  }
+  return real(fd, operation);
 }
 
 void* dlopen(const char* file, int flags) {
