@@ -213,10 +213,9 @@ PXCode PXSave() {
 }
 
 PXCode PXRecAppend(TableHandle table, RecordHandle record) {
-  Table* t = FindTable(table);
-  if (!t) return PXERR_INVALIDTBLHANDLE;
-  Buffer* b = FindBuffer(record);
-  if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
+  Table* t = nullptr;
+  Buffer* b = nullptr;
+  if (PXCode rc = FindTableAndBuffer(table, record, t, b)) return rc;
   if (!t->writable || t->layout.writeProtected) return PXERR_TABLEWRITEPRO;
   Layout& l = t->layout;
   bool room = !l.chain.empty() && l.chain.back().records < BlockCapacity(l);

@@ -49,10 +49,9 @@ PXCode PXRecNext(TableHandle table) {
 }
 
 PXCode PXRecGet(TableHandle table, RecordHandle record) {
-  Table* t = FindTable(table);
-  if (!t) return PXERR_INVALIDTBLHANDLE;
-  Buffer* b = FindBuffer(record);
-  if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
+  Table* t = nullptr;
+  Buffer* b = nullptr;
+  if (PXCode rc = FindTableAndBuffer(table, record, t, b)) return rc;
   if (t->current < 0) return PXERR_TABLEEMPTY;
   if (PXCode rc = LoadCurrentBlock(*t)) return rc;
   std::memcpy(b->data.data(),

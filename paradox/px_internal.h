@@ -155,6 +155,15 @@ inline Buffer* FindBuffer(RecordHandle h) {
   if (h < 1 || h > MaxBuffers || !Buffers[h - 1].open) return nullptr;
   return &Buffers[h - 1];
 }
+// The open table `table` and its record buffer `record` into `t` and `b`;
+// PXSUCCESS, or the error of the handle that is not one.
+inline PXCode FindTableAndBuffer(TableHandle table, RecordHandle record, Table*& t, Buffer*& b) {
+  t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  b = FindBuffer(record);
+  if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
+  return PXSUCCESS;
+}
 // A new pxlib document whose errors are recorded, never printed.
 px_doc* NewDoc();
 // The last message pxlib reported (for diagnostics only).

@@ -9,10 +9,9 @@ namespace paradox {
 using namespace detail;
 
 PXCode PXRecUpdate(TableHandle table, RecordHandle record) {
-  Table* t = FindTable(table);
-  if (!t) return PXERR_INVALIDTBLHANDLE;
-  Buffer* b = FindBuffer(record);
-  if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
+  Table* t = nullptr;
+  Buffer* b = nullptr;
+  if (PXCode rc = FindTableAndBuffer(table, record, t, b)) return rc;
   if (!t->writable || t->layout.writeProtected) return PXERR_TABLEWRITEPRO;
   if (t->current < 0) return PXERR_TABLEEMPTY;
   // The current record may be one appended but not yet written.
