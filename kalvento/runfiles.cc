@@ -130,7 +130,9 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
 }
 
 void OpenOverflow(const std::string& name) {
-  PX(paradox::PXTblOpen(name, runstate::Overflow_r.table, 0, false));
+  // Locked for writing: no other run appends to it, and no other process
+  // replaces it, while this run appends.
+  PX(paradox::PXTblOpenLocked(name, runstate::Overflow_r.table, paradox::TableLock::Write, false));
   PX(paradox::PXRecBufOpen(runstate::Overflow_r.table, runstate::Overflow_r.record));
 }
 

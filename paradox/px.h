@@ -44,6 +44,7 @@ constexpr PXCode PXERR_NOMORERECHDLS = 103;
 constexpr PXCode PXERR_INVALIDRECHANDLE = 104;
 constexpr PXCode PXERR_TABLEEMPTY = 105;
 constexpr PXCode PXERR_INVALIDFILENAME = 108;
+constexpr PXCode PXERR_TABLELOCKED = 119;
 constexpr PXCode PXERR_TABLENOTFOUND = 120;
 constexpr PXCode PXERR_GENERALSYS = 126;
 constexpr PXCode PXERR_TABLEFULL = 128;
@@ -67,9 +68,39 @@ PXCode PXInit();
 // Stops the engine, closing every open table.
 PXCode PXExit();
 
-// Opens table `name` (directory prefix included, no extension).
+// Opens table `name` (directory prefix included, no extension), locked
+// for reading (see PXTblOpenLocked); 119 at once when another process is
+// replacing it.
 PXCode PXTblOpen(const std::string& name, TableHandle& table, int indexId,
                  bool saveEveryChange);
+
+// What the lock of an open table keeps other processes from doing to it.
+// Every table is open under an advisory lock on its file, which the
+// system drops when the table is closed or the process ends, however it
+// ends; processes that do not ask for the locks are not kept from anything.
+enum class TableLock {
+  Read,     // replacing the file; any number of processes read it at once
+  Write,    // that, and opening it for writing (Read where it may not be written)
+  Replace,  // having it open at all: for renaming a new file over it
+};
+// Opens table `name` as PXTblOpen does, under lock `lock`: 119 when
+// another process's lock is in the way, at once, or when `wait` once the
+// lock is free; 21 for a Replace lock on a file that may not be written.
+// A table replaced while the lock was awaited is opened anew.
+PXCode PXTblOpenLocked(const std::string& name, TableHandle& table, TableLock lock, bool wait);
+
+// The Replace lock of a file that is not open as a table, for a command
+// that renames a new table over whatever the path holds.
+struct FileLock {
+  int fd = -1;  // the locked file; -1 for none
+};
+// Takes the Replace lock of file `path` into `lock`, as PXTblOpenLocked
+// would; no lock (and success) when there is no file or it is not a
+// regular file, which is never replaced. 21 when the file may not be
+// written (errno says why).
+PXCode PXFileLock(const std::string& path, bool wait, FileLock& lock);
+// Drops the lock.
+void PXFileUnlock(FileLock& lock);
 // Closes a table and every record buffer opened on it.
 PXCode PXTblClose(TableHandle table);
 // Number of records of an open table.

@@ -115,14 +115,25 @@ PXCode PXExit() {
 }
 
 PXCode PXTblOpen(const std::string& name, TableHandle& table, int, bool) {
+  return PXTblOpenLocked(name, table, TableLock::Read, false);
+}
+
+PXCode PXTblOpenLocked(const std::string& name, TableHandle& table, TableLock lock, bool wait) {
   TableHandle h = 1;
   while (h <= MaxTables && Tables[h - 1].open) h++;
   if (h > MaxTables) return PXERR_NOMORETBLS;
-  std::string path;
-  if (!FindTableFile(name, path)) return PXERR_TABLENOTFOUND;
   Table& t = Tables[h - 1];
-  t.fd = OpenFile(path, t.writable);
-  if (t.fd < 0) return PXERR_TABLENOTFOUND;
+  std::string path;
+  for (bool replaced = true; replaced;) {
+    if (!FindTableFile(name, path)) return PXERR_TABLENOTFOUND;
+    t.fd = OpenFile(path, t.writable);
+    if (t.fd < 0) return PXERR_TABLENOTFOUND;
+    PXCode rc = LockFile(t.fd, path, lock, t.writable, wait, replaced);
+    if (rc == PXSUCCESS && !replaced) break;
+    close(t.fd);
+    t = Table{};
+    if (rc != PXSUCCESS) return rc;
+  }
   t.open = true;
   t.path = path;
   PXCode rc = ReadLayout(t.fd, t.layout);

@@ -206,6 +206,15 @@ std::string TableFilePath(const std::string& name);
 // matched case-insensitively; empty when there is none.
 std::string SiblingFile(const std::string& dbPath, const std::string& ext);
 
+// Locks file `fd`, open on `path` (for writing when `writable`), as
+// `lock`, waiting for other processes' locks when `wait`; PXSUCCESS, 119
+// when another process's lock is in the way, 21 for Replace without
+// `writable`, 126 for a failure of the system. A file system without locks
+// gives success with no lock. `replaced`: `path` no longer names the file,
+// which was replaced while the lock was awaited; its lock is then of no use.
+PXCode LockFile(int fd, const std::string& path, TableLock lock, bool writable, bool wait,
+                bool& replaced);
+
 // Little-endian words of the file format.
 uint16_t GetLE16(const unsigned char* p);
 uint32_t GetLE32(const unsigned char* p);

@@ -19,8 +19,8 @@ namespace kvtable {
 namespace {
 
 const char Usage[] =
-    "Usage: kvtable make [--force] [--codepage N] TABLE.db FILE.csv\n"
-    "       kvtable make [--force] [--codepage N] -o TABLE.db FILE.csv\n"
+    "Usage: kvtable make [--force [--wait]] [--codepage N] TABLE.db FILE.csv\n"
+    "       kvtable make [--force [--wait]] [--codepage N] -o TABLE.db FILE.csv\n"
     "                                      make a Paradox table from CSV (- for stdin)\n"
     "       kvtable dump [-o FILE] [--codepage N] [--header=typed|names|none] TABLE.db\n"
     "                                      write a Paradox table as CSV\n"
@@ -28,7 +28,7 @@ const char Usage[] =
     "                                      write it as SQL statements for sqlite3\n"
     "       kvtable dump --json [-o FILE] [--codepage N] TABLE.db\n"
     "                                      write it as one JSON object a record\n"
-    "       kvtable set [--record N] [--codepage N] TABLE.db FIELD=VALUE...\n"
+    "       kvtable set [--record N] [--wait] [--codepage N] TABLE.db FIELD=VALUE...\n"
     "                                      change fields of one record in place\n"
     "       kvtable info [-o FILE] [--codepage N] TABLE.db...\n"
     "                                      show a table's version, code page,\n"
@@ -50,6 +50,9 @@ const char Usage[] =
     "  --json          dump one JSON object a line, keys the field names\n"
     "  --record N      set: change record N (from 1, as dump lists them;\n"
     "                  default 1)\n"
+    "  --wait          set, make --force: wait until no other process has the\n"
+    "                  table open (a calendar run, another set) instead of\n"
+    "                  refusing it at once\n"
     "\n"
     "The CSV header names each field with its type, e.g.\n"
     "  Date:D,Text:A40,Count:S,Amount:$,Value:N\n"
@@ -145,6 +148,8 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options,
     bool last = i + 1 == args.size();
     if (a == "--force") {
       options.force = true;
+    } else if (a == "--wait") {
+      options.wait = true;
     } else if (a == "--sql") {
       options.sql = true;
     } else if (a == "--json") {
@@ -211,10 +216,26 @@ std::string Label(const std::string& dbPath, const Options& options) {
 }
 
 bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table) {
-  paradox::PXCode rc = paradox::PXTblOpen(TableName(dbPath), table, 0, false);
+  return OpenTable(dbPath, options, table, paradox::TableLock::Read);
+}
+
+bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table,
+               paradox::TableLock lock) {
+  paradox::PXCode rc = paradox::PXTblOpenLocked(TableName(dbPath), table, lock, options.wait);
   if (!options.stdinCopy.empty()) RemoveStdinCopy();
-  if (rc) ReportEngine(Label(dbPath, options), rc);
+  if (rc == paradox::PXERR_TABLELOCKED)
+    std::fprintf(stderr, "%s: %s\n", Label(dbPath, options).c_str(), InUse(lock).c_str());
+  else if (rc)
+    ReportEngine(Label(dbPath, options), rc);
   return rc == paradox::PXSUCCESS;
+}
+
+std::string InUse(paradox::TableLock lock) {
+  if (lock != paradox::TableLock::Replace)
+    return "in use: another process is replacing the table (kvtable set or make --force); "
+           "try again when it is done";
+  return "in use: another process has the table open (a calendar run, or kvtable); give "
+         "--wait to wait until it is closed";
 }
 
 int Main(int argc, char** argv) {
@@ -244,7 +265,7 @@ int Main(int argc, char** argv) {
   bool toFile = options.output != "-";
   bool dumpForm = options.sql || options.json || options.headerGiven;
   bool forMake = !dumpForm && !options.record;
-  bool forDump = !options.force && !options.record;
+  bool forDump = !options.force && !options.record && !options.wait;
   bool forInfo = forMake && forDump;
   bool forSet = !dumpForm && !options.force && !toFile;
   size_t n = operands.size();

@@ -26,6 +26,7 @@ struct Options {
   bool sql = false;            // dump: SQL statements for sqlite3 instead of CSV
   bool json = false;           // dump: one JSON object a record instead of CSV
   int32_t record = 0;          // set: the record to change, from 1; 0 when not given
+  bool wait = false;           // set, make: wait for a table in use instead of refusing it
   std::string output = "-";    // dump, info: where the text goes
   std::string label;           // dump, info: the table's name in messages, when not its path
   std::string stdinCopy;       // dump, info: the copy of standard input, removed once open
@@ -64,5 +65,12 @@ std::string Label(const std::string& dbPath, const Options& options);
 // Opens table file `dbPath` for reading, reporting a failure on its label;
 // false then. A copy of standard input is removed once open.
 bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table);
+// Opens it so under lock `lock`, waiting for a table in use when
+// options.wait.
+bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table,
+               paradox::TableLock lock);
+// The message for a table that another process's lock keeps from a
+// command that holds `lock`.
+std::string InUse(paradox::TableLock lock);
 
 }  // namespace kvtable

@@ -104,7 +104,7 @@ TEST(Kvtable, RefusalKeepsAnExistingTable) {
 TEST(Kvtable, UsageAndEngineFailures) {
   auto help = kit::Run({KvtableBin(), "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("kvtable make [--force] [--codepage N] TABLE.db FILE.csv"),
+  EXPECT_NE(help.out.find("kvtable make [--force [--wait]] [--codepage N] TABLE.db FILE.csv"),
             std::string::npos);
   EXPECT_NE(help.out.find("(hexadecimal"), std::string::npos);
   EXPECT_EQ(help.err, "");

@@ -190,6 +190,21 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Takes the Replace lock of the table that --force replaces, so that no
+// process has it open when the new one is renamed over it; false with a
+// message when another has it open or it may not be written.
+bool LockTarget(const std::string& dbPath, const Options& options, FileLock& held) {
+  PXCode rc = PXFileLock(dbPath, options.wait, held);
+  if (rc == PXSUCCESS) return true;
+  if (rc == PXERR_INSUFRIGHTS)
+    std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
+  else if (rc == PXERR_TABLELOCKED)
+    std::fprintf(stderr, "%s: %s\n", dbPath.c_str(), InUse(TableLock::Replace).c_str());
+  else
+    ReportEngine(dbPath, rc);
+  return false;
+}
+
 }  // namespace
 
 int Make(const std::string& dbArg, const std::string& csvPath, const Options& options) {
@@ -226,10 +241,13 @@ int Make(const std::string& dbArg, const std::string& csvPath, const Options& op
     std::string tmpName = tmpDir + "/" + base;
     int fileSlot = temporaries::Record(tmpName + ".db", false);
     rc = Build(tmpName, r, defs, options.codePage, err);
+    FileLock held;
+    if (!rc && err.message.empty() && !LockTarget(dbPath, options, held)) rc = -1;
     if (!rc && err.message.empty() && std::rename((tmpName + ".db").c_str(), dbPath.c_str()) != 0) {
       std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
       rc = -1;
     }
+    PXFileUnlock(held);
     temporaries::Remove(fileSlot);
     temporaries::Remove(dirSlot);
   }

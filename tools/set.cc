@@ -282,21 +282,29 @@ bool RealTableFile(const std::string& dbPath, std::string& path, std::string& er
 }
 
 // Checks the change on the table, then makes it; false with a message.
+// The table is held under the Replace lock from before the check until
+// the copy has been renamed over it: no other process has it open in that
+// time, so no run goes on with a file renamed away under it, and no other
+// set copies the table before this change is in it.
 bool CheckAndReplace(const std::string& dbPath, const Options& options, Setting& s,
                      std::string& error) {
-  TableHandle table;
-  if (!OpenTable(dbPath, options, table)) return false;  // reported
-  bool ok = Check(table, options, s, error) && Apply(table, s, false, error);
-  PXTblClose(table);
   std::string path;
-  if (!ok || !RealTableFile(dbPath, path, error)) return false;
-  // The terminating signals wait until the copy is renamed or removed.
-  sigset_t stop, before;
-  sigemptyset(&stop);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
-  sigprocmask(SIG_BLOCK, &stop, &before);
-  ok = Replace(path, s, error);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!RealTableFile(dbPath, path, error)) return false;
+  TableHandle table;
+  Options named = options;
+  named.label = Label(dbPath, options);
+  if (!OpenTable(path, named, table, TableLock::Replace)) return false;  // reported
+  bool ok = Check(table, options, s, error) && Apply(table, s, false, error);
+  if (ok) {
+    // The terminating signals wait until the copy is renamed or removed.
+    sigset_t stop, before;
+    sigemptyset(&stop);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
+    sigprocmask(SIG_BLOCK, &stop, &before);
+    ok = Replace(path, s, error);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+  PXTblClose(table);
   return ok;
 }
 

@@ -3,14 +3,11 @@
 // killed, which leaves the table old or new.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,51 +232,48 @@ TEST(Set, ChangesTheFieldsAfterTheKeyOfAKeyedTable) {
             (std::vector<std::string>{"1 Name str 'ab'", "1 Count int 5"}));
 }
 
-// Starts "kvtable set" with `args`, sends it `sig` after `delay` and waits
-// for it.
-void SetAndSignal(const std::vector<std::string>& args, std::chrono::microseconds delay, int sig) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<std::string> argv{KvtableBin(), "set"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> p;
-    for (std::string& a : argv) p.push_back(a.data());
-    p.push_back(nullptr);
-    execv(p[0], p.data());
-    _exit(127);
-  }
-  std::this_thread::sleep_for(delay);
-  kill(pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
+// Runs "kvtable set" with `args` under the fault injector with `env`
+// (NAME=VALUE each).
+kit::RunResult SetWith(const std::vector<std::string>& env, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB};
+  argv.insert(argv.end(), env.begin(), env.end());
+  argv.push_back(KvtableBin());
+  argv.push_back("set");
+  argv.insert(argv.end(), args.begin(), args.end());
+  return kit::Run(argv);
 }
 
 // A set ended by a signal at any moment leaves the table as it was or as
 // the whole change makes it; a terminating signal other than SIGKILL also
-// leaves no copy behind.
+// leaves no copy behind. The moments are the set's own writes, every one
+// of them (the fault injector sends the signal as the Nth write or sync
+// begins): a table of several copy buffers gives every kind of moment,
+// however fast or slow the machine and its disk are.
 TEST(Set, KilledAtAnyMomentLeavesTheOldTableOrTheNew) {
   std::string csv = "Text:A200,No:I\n";
-  for (int i = 0; i < 40000; i++)
+  for (int i = 0; i < 2000; i++)
     csv += "record " + std::to_string(i) + std::string(150, 'x') + "," + std::to_string(i) + "\n";
   std::string dir = kit::TempDir();
   kit::MakeTable(dir + "t", csv);
   std::remove((dir + "t.csv").c_str());
   const std::string db = dir + "t.db", old = kit::ReadFile(db);
-  const std::vector<std::string> args{"--record", "39999", db, "Text=new", "No=-1"};
+  ASSERT_GT(old.size(), 4u * 65536);  // copied in several buffers
+  const std::vector<std::string> args{"--record", "1999", db, "Text=new", "No=-1"};
 
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(Set(args).status, 0);
-  auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  const std::string count = kit::TempDir() + "count";
+  ASSERT_EQ(SetWith({"KV_FAULT_COUNT=" + count}, args).status, 0);
+  const long writes = std::stol(kit::ReadFile(count));
+  ASSERT_GT(writes, 5);
   const std::string changed = kit::ReadFile(db);
   ASSERT_NE(changed, old);
 
   int oldSeen = 0, newSeen = 0;
   for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
-    for (int step = 0; step <= 16; step++) {
-      SCOPED_TRACE(std::to_string(sig) + " at step " + std::to_string(step));
+    for (long at = 1; at <= writes; at++) {
+      SCOPED_TRACE(std::to_string(sig) + " at write " + std::to_string(at));
       kit::WriteFile(db, old);
-      SetAndSignal(args, took * step / 16, sig);
+      SetWith({"KV_FAULT_AT=" + std::to_string(at), "KV_FAULT_SIGNAL=" + std::to_string(sig)},
+              args);
       const std::string now = kit::ReadFile(db);
       ASSERT_TRUE(now == old || now == changed);
       (now == old ? oldSeen : newSeen)++;
@@ -291,8 +285,62 @@ TEST(Set, KilledAtAnyMomentLeavesTheOldTableOrTheNew) {
         if (f != "t.db") std::remove((dir + f).c_str());
     }
   }
-  std::printf("killed sets: %d left the old table, %d the new (a whole set took %lld us)\n",
-              oldSeen, newSeen, static_cast<long long>(took.count()));
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0);
+  // A killed set held the table's lock: the system dropped it.
+  kit::WriteFile(db, old);
+  EXPECT_EQ(Set(args).status, 0);
+  EXPECT_EQ(kit::ReadFile(db), changed);
+  std::printf("killed sets: %d left the old table, %d the new (%ld writes a set)\n", oldSeen,
+              newSeen, writes);
+}
+
+// Sets racing on one table, each on a record of its own. With --wait each
+// waits for the one before it and every change is kept; without, a set
+// that finds the table in use is refused, says so and changes nothing. No
+// set reports a change that another then lost, and none leaves a copy.
+TEST(Set, RacingSetsLoseNoChange) {
+  constexpr int Sets = 40;
+  std::string csv = "No:S,Mark:S\n";
+  for (int i = 1; i <= Sets; i++) csv += std::to_string(i) + ",0\n";
+  std::string dir = kit::TempDir();
+  kit::MakeTable(dir + "t", csv);
+  std::remove((dir + "t.csv").c_str());
+  const std::string db = dir + "t.db";
+  for (bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "--wait" : "refused at once");
+    const int mark = wait ? 1 : 2;
+    std::vector<kit::Child> sets;
+    for (int i = 1; i <= Sets; i++) {
+      std::vector<std::string> argv{KvtableBin(), "set", "--record", std::to_string(i), db,
+                                    "Mark=" + std::to_string(mark)};
+      if (wait) argv.push_back("--wait");
+      sets.push_back(kit::Start(argv));
+    }
+    std::vector<kit::RunResult> results;
+    for (const kit::Child& c : sets) results.push_back(kit::Wait(c));
+    const std::vector<std::string> fields = kit::JsonFields(db);
+    int changed = 0;
+    for (int i = 1; i <= Sets; i++) {
+      SCOPED_TRACE("set of record " + std::to_string(i));
+      const kit::RunResult& r = results[i - 1];
+      const bool kept = std::find(fields.begin(), fields.end(),
+                                  std::to_string(i) + " Mark int " + std::to_string(mark)) !=
+                        fields.end();
+      if (wait || r.status == 0) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(kept) << "a set that reported success lost its change";
+        changed++;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, db + ": in use: another process has the table open (a calendar run, or "
+                            "kvtable); give --wait to wait until it is closed\n");
+      EXPECT_FALSE(kept);
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(kit::Entries(dir), std::set<std::string>{"t.db"});
+  }
 }
 
 }  // namespace

@@ -75,15 +75,27 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSec) {
-  RunResult r;
+namespace {
+
+// Seconds of the steady clock.
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Child Start(const std::vector<std::string>& argv, const std::string& cwd) {
+  Child c;
   std::string dir = TempDir();
-  std::string outPath = dir + "stdout", errPath = dir + "stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
+  c.name = argv[0];
+  c.outPath = dir + "stdout";
+  c.errPath = dir + "stderr";
+  c.started = Now();
+  c.pid = fork();
+  if (c.pid == 0) {
     int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(c.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(c.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -95,25 +107,33 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int 
     execv(args[0], args.data());
     _exit(127);
   }
+  return c;
+}
+
+RunResult Wait(const Child& c, int timeoutSec) {
+  RunResult r;
   int status = 0;
   struct rusage usage {};
-  auto start = std::chrono::steady_clock::now();
-  auto deadline = start + std::chrono::seconds(timeoutSec);
-  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      ADD_FAILURE() << argv[0] << " did not finish within " << timeoutSec << " s";
+  const double deadline = c.started + timeoutSec;
+  while (wait4(c.pid, &status, WNOHANG, &usage) == 0) {
+    if (Now() > deadline) {
+      kill(c.pid, SIGKILL);
+      wait4(c.pid, &status, 0, &usage);
+      ADD_FAILURE() << c.name << " did not finish within " << timeoutSec << " s";
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.seconds = Now() - c.started;
   r.maxRssKiB = usage.ru_maxrss;
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
+  r.out = ReadFile(c.outPath);
+  r.err = ReadFile(c.errPath);
   return r;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSec) {
+  return Wait(Start(argv, cwd), timeoutSec);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

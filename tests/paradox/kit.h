@@ -5,6 +5,8 @@
 // which stands on paradox/ alone.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -34,6 +36,19 @@ struct RunResult {
 // killing it after `timeoutSec` seconds.
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
               int timeoutSec = 60);
+
+// A child process that Start began and Wait ends.
+struct Child {
+  pid_t pid = -1;
+  std::string name;             // its argv[0], for messages
+  std::string outPath, errPath; // where its standard output and error go
+  double started = 0;           // when it began, in seconds of the steady clock
+};
+// Starts argv[0] as Run does, without waiting for it.
+Child Start(const std::vector<std::string>& argv, const std::string& cwd = "");
+// Waits for the child to end (a stop does not end it), killing it after
+// `timeoutSec` seconds.
+RunResult Wait(const Child& child, int timeoutSec = 60);
 
 std::string KvtableBin();
 std::string SourceDir();
