@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,7 +117,11 @@ RunResult Wait(const Child& c, int timeoutSec) {
   int status = 0;
   struct rusage usage {};
   const double deadline = c.started + timeoutSec;
-  while (wait4(c.pid, &status, WNOHANG, &usage) == 0) {
+  for (;;) {
+    pid_t got = wait4(c.pid, &status, WNOHANG, &usage);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ADD_FAILURE() << c.name << ": cannot wait for it: " << std::strerror(errno);
+    if (got != 0) break;
     if (Now() > deadline) {
       kill(c.pid, SIGKILL);
       wait4(c.pid, &status, 0, &usage);
