@@ -13,10 +13,17 @@ class SpecTableTest : public kit::RunTest {
  protected:
   SpecTableTest() : RunTest({.privateDir = true, .engine = true}) {}
 
-  // Reads the table; returns the failure code, or -1 when it was read.
+  // Reads the table; returns the failure code, or -1 when it was read. A
+  // failed read leaves the table open, as the run it ends would; it is
+  // closed here, so that the next table made can replace it.
   int Read(const kit::SpecTable& spec) {
     kit::MakeTable(dir_ + "xxxkvent", spec.Csv());
-    return kit::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
+    int code = kit::FailureOf([&] { spectable::ReadSpecTable(kind_, first_, last_); });
+    if (code != -1) {
+      paradox::PXExit();
+      paradox::PXInit();
+    }
+    return code;
   }
 
   std::optional<PageKind> kind_;
