@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "paradox/px.h"
 #include "tests/paradox/kit.h"
 
 namespace {
@@ -230,6 +231,55 @@ TEST(Set, ChangesTheFieldsAfterTheKeyOfAKeyedTable) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(kit::JsonFields(dir + "t.db"),
             (std::vector<std::string>{"1 Name str 'ab'", "1 Count int 5"}));
+}
+
+// Every command of kvtable facing a table that another process (here this
+// one) holds: a lock in the way refuses it with a message that says which
+// kind of use is in the way, and leaves the table as it was; one that only
+// shares the table lets the command work.
+TEST(Set, CommandsRefuseATableAnotherProcessHoldsInTheirWay) {
+  const std::string replacing =
+      "in use: another process is replacing the table (kvtable set or make --force); try again "
+      "when it is done\n";
+  const std::string open =
+      "in use: another process has the table open (a calendar run, or kvtable); give --wait to "
+      "wait until it is closed\n";
+  const struct {
+    paradox::TableLock held;
+    std::vector<std::string> command;  // "T" stands for the table's path
+    std::string refusal;               // empty: the command works
+  } cases[] = {
+      {paradox::TableLock::Read, {"set", "T", "Name=x"}, open},
+      {paradox::TableLock::Read, {"make", "--force", "T", "C"}, open},
+      {paradox::TableLock::Read, {"dump", "T"}, ""},
+      {paradox::TableLock::Write, {"set", "T", "Name=x"}, open},
+      {paradox::TableLock::Write, {"info", "T"}, ""},
+      {paradox::TableLock::Replace, {"dump", "--json", "T"}, replacing},
+      {paradox::TableLock::Replace, {"info", "T"}, replacing},
+      {paradox::TableLock::Replace, {"set", "--record", "1", "T", "Name=x"}, open},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command[0] + " under lock " + std::to_string(int(c.held)));
+    std::string dir = kit::TempDir();
+    kit::MakeTable(dir + "t", "Name:A5\nab\n");
+    const std::string db = dir + "t.db", before = kit::ReadFile(db);
+    std::vector<std::string> argv{KvtableBin()};
+    for (const std::string& a : c.command)
+      argv.push_back(a == "T" ? db : a == "C" ? dir + "t.csv" : a);
+    paradox::TableHandle table = 0;
+    ASSERT_EQ(paradox::PXTblOpenLocked(dir + "t", table, c.held, false), paradox::PXSUCCESS);
+    kit::RunResult r = kit::Run(argv);
+    EXPECT_EQ(paradox::PXTblClose(table), paradox::PXSUCCESS);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, db + ": " + c.refusal);
+    EXPECT_TRUE(kit::ReadFile(db) == before) << "the table changed";
+    EXPECT_EQ(kit::Entries(dir), (std::set<std::string>{"t.csv", "t.db"}));
+  }
 }
 
 // Runs "kvtable set" with `args` under the fault injector with `env`
