@@ -117,9 +117,9 @@ const std::string InUse =
     ": in use: another process has the table open (a calendar run, or kvtable); give --wait to "
     "wait until it is closed\n";
 
-// The issue a tester met: a run stopped halfway while kvtable set changed
-// its overflow table went on appending to the file renamed away, and the
-// table kept one of its records. Now, while the run is stopped, set and
+// Without the locks, a run stopped halfway while kvtable set changed its
+// overflow table went on appending to the file renamed away, and the table
+// kept one of its records. With them, while the run is stopped, set and
 // make --force refuse its overflow and data tables and change nothing; a
 // set with --wait waits; the run, let go, ends with the whole calendar and
 // every overflow record of a run nobody disturbed, and then the waiting
