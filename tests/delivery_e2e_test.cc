@@ -188,6 +188,8 @@ TEST_F(Delivery, CallTypePFailures) {
        "queue ../raw is not a name CUPS can hold"},
       {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, "",
        "cannot create " + dir + "missing/cal.pdf: no such directory"},
+      {"a directory that takes no files", "PDF:/proc/cal.pdf", 3, "",
+       "cannot create /proc/cal.pdf: /proc does not take new files"},
       {"no path", "PDF:", 3, "", "no PDF file is named"},
       {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
       {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
@@ -409,6 +411,7 @@ TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
       {"CUPS:raw", "M-F7", ""},
       {"PDF:" + dir + "cal.pdf", "C-p", ""},
   };
+  int top = 0;  // the browser opens again where it was: a line further each step
   for (const Step& step : steps) {
     SCOPED_TRACE(step.port);
     SetPort(step.port);
@@ -418,7 +421,8 @@ TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
       EXPECT_NE(tmux::Row(s, 16).find(step.message), std::string::npos) << tmux::Capture(s);
       tmux::SendKeys(s, {"Space"});
     }
-    ASSERT_TRUE(tmux::WaitFor(s, "Line # Top")) << tmux::Capture(s);
+    ++top;
+    ASSERT_TRUE(tmux::WaitFor(s, "Line # " + std::to_string(top + 1))) << tmux::Capture(s);
   }
   EXPECT_EQ(cupsd::Next(printer), print);
   EXPECT_EQ(Pages(dir + "cal.pdf"), 2);
