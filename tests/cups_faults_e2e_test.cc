@@ -150,15 +150,18 @@ TEST(CupsSignals, NameServersThatNeverAnswerHoldNeitherTheConnectNorASignal) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: name servers on port 53 and a private mount";
   std::vector<int> silent;
   std::string conf;
-  for (const char* address : {"127.53.0.1", "127.53.0.2", "127.53.0.3"}) {
+  // Loopback addresses of this process's own, so that runs at once do not meet.
+  const std::string net = "127.53." + std::to_string(getpid() % 250 + 1) + ".";
+  for (int host = 1; host <= 3; ++host) {
+    const std::string address = net + std::to_string(host);
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(53);
-    ASSERT_EQ(inet_pton(AF_INET, address, &a.sin_addr), 1);
+    ASSERT_EQ(inet_pton(AF_INET, address.c_str(), &a.sin_addr), 1);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address << ": " << strerror(errno);
     silent.push_back(fd);
-    conf += std::string("nameserver ") + address + "\n";
+    conf += "nameserver " + address + "\n";
   }
   PrintRun run;
   const std::string resolv = run.tmp + "resolv.conf";
