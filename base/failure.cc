@@ -1,5 +1,7 @@
 #include "base/failure.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -115,15 +117,23 @@ int IoCode(int err, Io call, bool device) {
   return row->write;
 }
 
-std::string Reason(int err, Io call) {
-  if (err == ENOENT && call == Io::Create) return "no such directory";
+std::string Reason(int err, Io call, const std::string& path) {
+  if (err == ENOENT && call == Io::Create) {
+    // The directory is there, but its file system makes no files in it.
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    struct stat st;
+    if (!path.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return dir + " does not take new files";
+    return "no such directory";
+  }
   std::string text = std::strerror(err);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;
 }
 
-Status IoFailure(int err, Io call, const std::string& what) {
-  return {IoCode(err, call), what + ": " + Reason(err, call)};
+Status IoFailure(int err, Io call, const std::string& what, const std::string& path) {
+  return {IoCode(err, call), what + ": " + Reason(err, call, path)};
 }
 
 void FailIo(int err, Io call, bool device) { Fail(IoCode(err, call, device)); }

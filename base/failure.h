@@ -83,13 +83,15 @@ enum class Io {
 // The run-time failure code of errno value `err` from a failed `call`, on a
 // disk file or on a character `device` such as a printer port.
 int IoCode(int err, Io call, bool device = false);
-// The system's reason for errno value `err` from a failed `call`, for a
-// message ("permission denied"); a create that finds no directory is "no
-// such directory".
-std::string Reason(int err, Io call);
-// The failure of `call` with errno `err`: its code, and `what` (such as
-// "cannot create /x/y") followed by the reason.
-Status IoFailure(int err, Io call, const std::string& what);
+// The system's reason for errno value `err` from a failed `call` on the
+// file `path` (when known), for a message ("permission denied"); a create
+// that finds no directory is "no such directory", and one whose directory
+// exists but takes no new files (as /proc) says that of the directory.
+std::string Reason(int err, Io call, const std::string& path = "");
+// The failure of `call` on the file `path` (when known) with errno `err`:
+// its code, and `what` (such as "cannot create /x/y") followed by the
+// reason.
+Status IoFailure(int err, Io call, const std::string& what, const std::string& path = "");
 // Ends the run with IoCode(err, call, device).
 [[noreturn]] void FailIo(int err, Io call, bool device = false);
 

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,11 +68,107 @@ constexpr int Refused = -1;
 // Never prompts: a server that wants a password refuses the job.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
+// The server CUPS clients use now, for messages: its host and port, or
+// its domain socket.
+std::string ServerName() {
+  std::string host = lib.cupsServer();
+  return host[0] == '/' ? host : host + ":" + std::to_string(lib.ippPort());
+}
+
+// A server that cannot be reached or does not answer in time, with what
+// more is known (`why`); with `answer`, one that answered only that (an
+// HTTP status that is no refusal).
+failure::Status NotReady(const std::string& answer = "", const std::string& why = "") {
+  if (!answer.empty()) return {failure::PrinterNotReady, "server " + ServerName() + " answers " + answer};
+  return {failure::PrinterNotReady,
+          "server " + ServerName() + " does not answer" + (why.empty() ? "" : ": " + why)};
+}
+
+// A look-up of a host name, which the system's resolver may not end for
+// many seconds (a name server that never answers): made on the heap, so
+// that one abandoned while it still runs stays valid for it.
+struct NameLookUp {
+  std::string host, service;
+  addrinfo hints{};
+  gaicb request{};
+};
+
+// The resolver's reason for look-up result `rc`, for a message.
+std::string GaiReason(int rc) {
+  std::string text = gai_strerror(rc);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+// The addresses of the server `host` at `port` as libcups takes them,
+// looked up by `deadline` and given up at once when a signal asks the run
+// to end; null with the failure in `failed`. Free them with FreeAddresses.
+http_addrlist_t* LookUp(const std::string& host, int port,
+                        std::chrono::steady_clock::time_point deadline, failure::Status& failed) {
+  // A name in brackets is an IPv6 address.
+  bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+  auto* l = new NameLookUp{bracketed ? host.substr(1, host.size() - 2) : host,
+                           std::to_string(port)};
+  l->hints.ai_family = AF_UNSPEC;
+  l->hints.ai_socktype = SOCK_STREAM;
+  l->hints.ai_flags = AI_NUMERICSERV;
+  l->request.ar_name = l->host.c_str();
+  l->request.ar_service = l->service.c_str();
+  l->request.ar_request = &l->hints;
+  gaicb* list[] = {&l->request};
+  int rc = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+  if (rc != 0) {
+    delete l;
+    failed = NotReady("", "cannot look up its name: " + GaiReason(rc));
+    return nullptr;
+  }
+  constexpr timespec Tick{0, 100 * 1000 * 1000};  // a signal is seen within this
+  while ((rc = gai_error(&l->request)) == EAI_INPROGRESS && !interrupt::Pending() &&
+         std::chrono::steady_clock::now() < deadline)
+    gai_suspend(list, 1, &Tick);
+  if (rc == EAI_INPROGRESS) {
+    // A look-up the resolver cannot cancel still writes into `l` when it
+    // ends: it is left to it.
+    if (gai_cancel(&l->request) == EAI_CANCELED) delete l;
+    failed = NotReady("", "no address for its name within " + std::to_string(ConnectMs / 1000) + " s");
+    return nullptr;
+  }
+  http_addrlist_t* first = nullptr;
+  http_addrlist_t** next = &first;
+  for (addrinfo* a = rc == 0 ? l->request.ar_result : nullptr; a; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(http_addr_t)) continue;
+    auto* node = static_cast<http_addrlist_t*>(std::calloc(1, sizeof(http_addrlist_t)));
+    if (!node) break;
+    std::memcpy(&node->addr, a->ai_addr, a->ai_addrlen);
+    *next = node;
+    next = &node->next;
+  }
+  if (rc == 0) freeaddrinfo(l->request.ar_result);
+  delete l;
+  if (!first)
+    failed = {failure::PrinterNotReady, "server " + ServerName() + " not found: " +
+                                            (rc == 0 ? "its name has no address" : GaiReason(rc))};
+  return first;
+}
+
+// Frees the addresses of LookUp.
+void FreeAddresses(http_addrlist_t* list) {
+  while (list) {
+    http_addrlist_t* next = list->next;
+    std::free(list);
+    list = next;
+  }
+}
+
 // A connection to the CUPS server, closed when it goes; `http` is null
-// when the server cannot be reached. SIGPIPE is ignored while it is open,
-// so that a server that goes away fails a write instead of ending the run.
+// when the server cannot be reached, `failed` then says why. The server
+// has ConnectMs to take it, its name's look-up included, and a signal that
+// asks the run to end gives it up at once. SIGPIPE is ignored while it is
+// open, so that a server that goes away fails a write instead of ending
+// the run.
 struct Connection {
   http_t* http = nullptr;
+  failure::Status failed;
   struct sigaction oldPipe {};
 
   Connection() {
@@ -80,9 +177,23 @@ struct Connection {
     sigaction(SIGPIPE, &ignore, &oldPipe);
     lib.cupsSetServer(nullptr);  // the server as the environment names it now
     lib.cupsSetPasswordCB2(NoPassword, nullptr);
-    http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC,
-                            lib.cupsEncryption(), 1, ConnectMs, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string host = lib.cupsServer();
+    // A domain socket needs no look-up; libcups' own would not end by a
+    // deadline.
+    http_addrlist_t* addresses = nullptr;
+    if (host[0] != '/') {
+      addresses = LookUp(host, lib.ippPort(), start + std::chrono::milliseconds(ConnectMs), failed);
+      if (!addresses) return;
+    }
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    int left = std::max(1, ConnectMs - static_cast<int>(spent.count()));
+    http = lib.httpConnect2(host.c_str(), lib.ippPort(), addresses, AF_UNSPEC,
+                            lib.cupsEncryption(), 1, left, interrupt::CancelFlag());
+    FreeAddresses(addresses);
     if (http) lib.httpSetTimeout(http, WaitSeconds, nullptr, nullptr);
+    else failed = NotReady();
   }
   ~Connection() {
     if (http) lib.httpClose(http);
@@ -90,6 +201,13 @@ struct Connection {
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+
+  // Why the server was not reached; a signal that cut the attempt short
+  // ends the run here instead.
+  failure::Status Unreached() const {
+    eng_vmt::FailOnSignal();
+    return failed;
+  }
 };
 
 // The socket of connection `http`, as the watch reads it.
@@ -276,16 +394,6 @@ std::string DefaultName(http_t* http) {
   return text ? text : "";
 }
 
-// The server CUPS clients use now, for messages.
-std::string ServerName() { return lib.cupsServer(); }
-
-// A server that cannot be reached or does not answer in time; with
-// `answer`, one that answered only that (an HTTP status that is no refusal).
-failure::Status NotReady(const std::string& answer = "") {
-  if (!answer.empty()) return {failure::PrinterNotReady, "server " + ServerName() + " answers " + answer};
-  return {failure::PrinterNotReady, "server " + ServerName() + " does not answer"};
-}
-
 // The failure of a request on `queue` that the server refused, or of a job
 // that it cancelled or aborted at once, by its `response`: a failed device
 // is a hardware failure, anything else leaves the printer not ready.
@@ -342,7 +450,7 @@ failure::Status SendOpen(const Queue& queue, int fd, bool pdf, const std::string
   }
   if (st.st_size == 0) return {};  // nothing to print, as for an empty file to a port
   Connection c;
-  if (!c.http) return NotReady();
+  if (!c.http) return c.Unreached();
   ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, queue.name);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Title);
   lib.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
@@ -366,7 +474,7 @@ failure::Status Find(const std::string& name, Queue& queue) {
   queue = Queue{};
   if (std::string why = Load(); !why.empty()) return {failure::PrinterNotReady, why};
   Connection c;
-  if (!c.http) return NotReady();
+  if (!c.http) return c.Unreached();
   queue.name = name.empty() ? DefaultName(c.http) : name;
   eng_vmt::FailOnSignal();
   if (queue.name.empty()) return {failure::PrinterNotReady, "no default destination"};

@@ -1,6 +1,7 @@
 #include "delivery/delivery.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "base/failure.h"
 #include "delivery/cups.h"
 #include "delivery/port.h"
+#include "units/console.h"
 #include "units/interrupt.h"
 #include "units/strings.h"
 #include "units/wholefile.h"
@@ -166,12 +168,44 @@ Target Parse(const std::string& value) {
   };
   if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
   if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
+  if (port::IsConsole(value)) return {Kind::Console, ""};
   return {Kind::Path, value};
+}
+
+std::string ConsoleText(int in) {
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure::FailIo(errno, failure::Io::Read);
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
+failure::Status Show(const std::string& text) {
+  interrupt::RestoreScreen();
+  std::string where;
+  int err = console::ShowText(text, where);
+  if (err == 0) return {};
+  return {failure::IoCode(err, failure::Io::Write, true),
+          "cannot write to " + where + ": " + failure::Reason(err, failure::Io::Write)};
 }
 
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   if (target.kind == Kind::Cups) return SendToQueue(target.name, source, setup);
+  if (target.kind == Kind::Console) {
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      int err = errno;
+      return failure::IoFailure(err, failure::Io::Open, "cannot read " + source);
+    }
+    std::string text = ConsoleText(in);
+    ::close(in);
+    return Show(text);
+  }
   std::string path;
   if (failure::Status refused = CheckPdfPath(target.name, runFiles, path); refused.code != 0)
     return refused;

@@ -13,9 +13,10 @@ namespace delivery {
 
 // What a "Port" or "OutputFile" value names.
 enum class Kind {
-  Path,  // a file or device, as it always was
-  Pdf,   // a PDF file
-  Cups,  // a CUPS queue
+  Path,     // a file or device, as it always was
+  Pdf,      // a PDF file
+  Cups,     // a CUPS queue
+  Console,  // CON: the text shown on the console once the screen is gone
 };
 struct Target {
   Kind kind = Kind::Path;
@@ -23,13 +24,21 @@ struct Target {
 };
 
 // Reads a value: "PDF:" or "CUPS:" in any case, then the rest up to its
-// trailing blanks; any other value (also "./CUPS:x") is a path as it
-// stands.
+// trailing blanks; CON as a DOS name (any case, a colon, trailing blanks);
+// any other value (also "./CUPS:x") is a path as it stands.
 Target Parse(const std::string& value);
-// Delivers the finished text file `source` to a Pdf or Cups `target`: a PDF
-// of it at the target's path, written whole; or a job on the queue, a PDF
-// for a queue with a driver (on the queue's own paper when it names one)
-// and the file's bytes for a raw one. A PDF path is taken as a port takes
+// The text of the file open for reading on `in`, whole, for the console;
+// a failed read ends the run.
+std::string ConsoleText(int in);
+// Shows `text` (code page 437) on the console as the PC console shows it
+// (console::ShowText), after the full screen is restored. Code 0, or the
+// failure of the write and its cause.
+failure::Status Show(const std::string& text);
+// Delivers the finished text file `source` to a Pdf, Cups or Console
+// `target`: a PDF of it at the target's path, written whole; a job on the
+// queue, a PDF for a queue with a driver (on the queue's own paper when it
+// names one) and the file's bytes for a raw one; or the text on the
+// console (Show). A PDF path is taken as a port takes
 // a file: its links followed, the file they end at replaced whole, its
 // mode and owner kept, and the temporaries of killed renders beside it
 // removed. Refused before anything is written: one of `runFiles` (same

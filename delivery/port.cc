@@ -176,7 +176,7 @@ int OpenOrCreate(const std::string& path, int flags, failure::Status& failed) {
   int err = errno;
   // Made by another meanwhile, or a link that reappeared: left to the next print.
   int code = err == EEXIST ? failure::DriveNotReady : OpenFailure(err, made);
-  failed = {code, "cannot create " + path + ": " + failure::Reason(err, failure::Io::Create)};
+  failed = {code, "cannot create " + path + ": " + failure::Reason(err, failure::Io::Create, made)};
   return -1;
 }
 
@@ -189,6 +189,8 @@ std::string Path(const std::string& port, const std::string& dev) {
     if (IsCharDevice(path)) return path;
   return "";
 }
+
+bool IsConsole(const std::string& port) { return ReadDos(port).kind == Dos::Console; }
 
 std::string NoDevice(const std::string& port, const std::string& dev) {
   DosName d = ReadDos(port);

@@ -19,6 +19,9 @@ namespace port {
 // and drops everything; CON, the screen the browser owns, is none. Empty
 // when the name has no device; any other name is a path as it stands.
 std::string Path(const std::string& port, const std::string& dev = "/dev/");
+// True when `port` is CON, the DOS name of the console (read as Path
+// reads a DOS name).
+bool IsConsole(const std::string& port);
 // Why the port name `port` has no device in `dev` (Path is empty): the
 // DOS name and the devices it was looked for at, or that no port is named.
 std::string NoDevice(const std::string& port, const std::string& dev = "/dev/");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/failure.h"
 #include "kalvento/driver.h"
@@ -21,6 +22,25 @@ namespace {
 
 constexpr size_t MaxPathChars = 255;  // characters of a file name
 
+// The short usage of --help: the parameters, the call types, the files
+// left in the private directory and where to read more.
+const char Usage[] =
+    "Usage: kalvento CALLTYPE PRIVDIR MONITOR SORTORDER RUNARG\n"
+    "A Paradox application runs kalvento with these five parameters:\n"
+    "  CALLTYPE   C make a calendar, V view it (and print from the view),\n"
+    "             P print it, D delete its files; only the first character\n"
+    "             counts\n"
+    "  PRIVDIR    the private directory, put in front of every file name, so\n"
+    "             with its trailing /; NONE for the current directory\n"
+    "  MONITOR    Color for the colour screens, anything else for monochrome\n"
+    "  SORTORDER  ascii, intl, nordan or swedfin\n"
+    "  RUNARG     4: a calendar made for the screen is not shown\n"
+    "It reads the specification table xxxkvent.db there and leaves there:\n"
+    "  xxkvent1.sc  the calendar text\n"
+    "  xxkvent2.sc  its print version, with the printer's control strings\n"
+    "  xxxxkve.sc   the error file, written only when a run fails\n"
+    "The cause of a failure also goes to standard error.\n"
+    "More in kalvento(1): man kalvento\n";
 
 // Call types that start the engine: run the work between start and stop.
 template <typename Work>
@@ -46,6 +66,11 @@ void DeleteFile(const std::string& name) {
 
 void Run(const std::vector<std::string>& params) {
   eng_vmt::PxErrMsg_a.clear();
+  if (params.size() == 1 && (params[0] == "--help" || params[0] == "-h")) {
+    std::fputs(Usage, stdout);
+    std::fflush(stdout);
+    return;
+  }
   if (params.size() != 5) {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return;

@@ -44,26 +44,37 @@ int OpenPrintFile() {
 }
 
 // The print to the port `port` names: code 0, or the failure code and its
-// message when it has one.
-failure::Status Print(const PortSettings& port) {
+// message when it has one. A print to the console is kept in `shown` when
+// it is given (the browser holds the screen), else shown at once.
+failure::Status Print(const PortSettings& port, std::vector<std::string>* shown) {
   int in = OpenPrintFile();
   if (port.fields.target.kind == delivery::Kind::Path) {
     failure::Status printed = port::Print(in, port.fields.target.name, port.runFiles);
     ::close(in);
     return printed;
   }
+  if (port.fields.target.kind == delivery::Kind::Console) {
+    std::string text = delivery::ConsoleText(in);
+    ::close(in);
+    if (!shown) return delivery::Show(text);
+    shown->push_back(text);
+    return {};
+  }
   ::close(in);
   return delivery::Deliver(port.fields.target, settings::PrivDir_a + PrintFile_a, port.runFiles,
                            port.fields.setup);
 }
 
-}  // namespace
-
-failure::Status PrintFile(bool reportErrors) {
-  failure::Status printed = Print(ReadPort());
+// PrintFile, with the prints to the console kept in `shown` when given.
+failure::Status PrintOnce(bool reportErrors, std::vector<std::string>* shown) {
+  failure::Status printed = Print(ReadPort(), shown);
   if (printed.code != 0 && !reportErrors) failure::Fail(printed);
   return printed;
 }
+
+}  // namespace
+
+failure::Status PrintFile(bool reportErrors) { return PrintOnce(reportErrors, nullptr); }
 
 void BrowsePrint(bool engineNotStarted) {
   // The outcome of the last print: its code gives the browser's message,
@@ -71,15 +82,19 @@ void BrowsePrint(bool engineNotStarted) {
   // causes of the failed prints go to standard error once the browser is
   // gone.
   failure::Status printed;
-  std::vector<std::string> causes;
+  // The prints to the console are shown then too, before the causes. The
+  // browser opens again where the print left it.
+  std::vector<std::string> causes, shown;
+  browse::Place place;
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
     calendar.Name = settings::PrivDir_a + TextFile_a;
     bool leave = browse::Browser(calendar, settings::Monitor_a, port::Message(printed.code),
-                                 printed.message);
+                                 printed.message, &place);
     textloc::Close(calendar);
     if (leave) {
+      for (const std::string& text : shown) eng_vmt::ReportCause(delivery::Show(text).message);
       for (const std::string& cause : causes) eng_vmt::ReportCause(cause);
       return;
     }
@@ -87,7 +102,7 @@ void BrowsePrint(bool engineNotStarted) {
       eng_vmt::InitEngine(settings::SortOrder_a);
       startEngine = false;
     }
-    printed = PrintFile(true);
+    printed = PrintOnce(true, &shown);
     if (printed.code != 0) causes.push_back(printed.message);
   }
 }

@@ -138,7 +138,8 @@ Print ReadPrint() {
   specrecord::ReadFirst(s);
   Print print;
   print.target = delivery::Parse(Alpha(s, PortField));
-  if (print.target.kind != delivery::Kind::Path) {
+  // Only a PDF, also one for a queue, is paged.
+  if (print.target.kind == delivery::Kind::Pdf || print.target.kind == delivery::Kind::Cups) {
     print.setup.pageLength = Short(s, PageLengthField);
     print.setup.pageWidth = Short(s, PageWidthField);
   }

@@ -178,6 +178,24 @@ void StartPage(Renderer& r) {
   if (r.surface != nullptr) lib.cairo_pdf_surface_set_size(r.surface, r.page.width, r.page.height);
 }
 
+// Why page `page` of `columns` by `lines` fits on `paper` at no readable
+// type size: its length, its width, both alone, or only the two together.
+std::string TooLarge(std::size_t page, const pdfpage::Paper& paper, double columns, int lines,
+                     double advance) {
+  auto fits = [&](double c, int l) {
+    return pdfpage::Fit(paper, c, l, advance, PitchEm).fontSize >= MinFontSize;
+  };
+  const bool wide = !fits(columns, 1), tall = !fits(1, lines);
+  const std::string where = "Page " + std::to_string(page) + " of the print file ";
+  const std::string length = std::to_string(lines) + " lines long";
+  char width[64];
+  std::snprintf(width, sizeof width, "a line %.0f columns wide", columns);
+  if (tall && wide) return where + "is " + length + " and has " + width + ": too long and too wide for the paper";
+  if (tall) return where + "is " + length + ": too long for the paper";
+  if (wide) return where + "has " + width + ": too wide for the paper";
+  return where + "is " + length + " with " + width + ": too large for the paper";
+}
+
 // Loads the fonts and lays out every page measured: `setup`'s page,
 // widened to the page's widest line, on the system's paper. A message when a
 // font is missing (then *code is PrinterNotReady) or a page is too wide for
@@ -198,10 +216,7 @@ std::string Prepare(Renderer& r, const PageSetup& setup, int& code) {
     pdfpage::Layout layout = pdfpage::Fit(paper, columns, r.pageLength, book.advance, PitchEm);
     if (!(layout.fontSize >= MinFontSize)) {
       code = failure::RangeCheck;
-      char text[160];
-      std::snprintf(text, sizeof text, "Page %zu of the print file has a line %.0f columns wide: too wide for the paper",
-                    i + 1, columns);
-      return text;
+      return TooLarge(i + 1, paper, columns, r.pageLength, book.advance);
     }
     r.layouts.push_back(layout);
   }

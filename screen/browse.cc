@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/failure.h"
 #include "screen/fwrite.h"
@@ -29,16 +30,37 @@ constexpr int PcWidth = 80, PcHeight = 25;
 constexpr int BoxInside = 46;  // the message box's inner width
 const char* const Title = "Kalvento Calendar";
 
-const char* const HelpLines[][4] = {
-    {"[Ctrl-P]", "Print.", "[J]", "Jump to a line number."},
-    {"[Ctrl-Z]", "Zoom.", "[Alt-Z]", "Zoom next."},
-    {"[Home]", "Top of calendar.", "[Ctrl-Home]", "First column of row."},
-    {"[End]", "Bottom of calendar.", "[Ctrl-End]", "Last column of row."},
-    {"[Left]", "1 character to left.", "[Ctrl-Left]", "40 characters to left."},
-    {"[Right]", "1 character to right.", "[Ctrl-Right]", "40 characters to right."},
-    {"[Up]", "Up one row.", "[PgUp]", "Up one page."},
-    {"[Down]", "Down one row.", "[PgDn]", "Down one page."},
-    {"[ESC]", "Finish browsing.", "", ""},
+// The help screen's lines: the row on 80 by 25, two key names and what
+// each does.
+struct HelpLine {
+  int row;
+  const char* key1;
+  const char* what1;
+  const char* key2;
+  const char* what2;
+};
+const HelpLine HelpLines[] = {
+    {7, "[Ctrl-P]", "Print.", "[J]", "Jump to a line number."},
+    {8, "[Alt-P]", "Print.", "[Alt-F7]", "Print."},
+    {9, "[Ctrl-Z]", "Zoom.", "[Alt-Z]", "Zoom next."},
+    {10, "[/]", "Zoom.", "[n]", "Zoom next."},
+    {11, "[Home]", "Top of calendar.", "[Ctrl-Home]", "First column of row."},
+    {13, "[End]", "Bottom of calendar.", "[Ctrl-End]", "Last column of row."},
+    {15, "[Left]", "1 character to left.", "[Ctrl-Left]", "40 characters to left."},
+    {17, "[Right]", "1 character to right.", "[Ctrl-Right]", "40 characters to right."},
+    {19, "[Up]", "Up one row.", "[PgUp]", "Up one page."},
+    {21, "[Down]", "Down one row.", "[PgDn]", "Down one page."},
+    {22, "[Wheel]", "3 rows up or down.", "[F1]", "This help screen."},
+    {23, "[ESC]", "Finish browsing.", "[q], [F2]", "Finish browsing."},
+};
+
+// A match of the last search, shown in reverse video until a key moves
+// the view: its line (from 0; -1 for none), its first character (from 1)
+// and its length.
+struct Mark {
+  int32_t line = -1;
+  int32_t position = 0;
+  int32_t length = 0;
 };
 
 // The state of one Browser call.
@@ -49,6 +71,8 @@ struct View {
   int32_t top = 0;
   int32_t column = 1;
   std::string search;
+  Mark mark;
+  int marks = 0;  // the marks made, so that a key that makes one keeps it
   int width = PcWidth, height = PcHeight;  // the screen, fitted to the terminal
   bool refit = false;  // the screen took a new size that the text rows lack
 };
@@ -103,6 +127,20 @@ void Put(const std::string& text, int col, int row, uint8_t at) {
   fw::FastWrite(text, static_cast<uint8_t>(col), static_cast<uint8_t>(row), at);
 }
 
+// Attribute `at` in reverse video: foreground and background swapped.
+uint8_t Reverse(uint8_t at) { return static_cast<uint8_t>((at & 0x07) << 4 | (at >> 4 & 0x07)); }
+
+// Shows the part of the mark that lies within text row `row`, which shows
+// line `line` from character Column on.
+void PutMark(const View& v, int32_t line, const std::string& shown, int row) {
+  if (line != v.mark.line) return;
+  const int32_t from = std::max(v.mark.position, v.column);
+  const int32_t to = std::min(v.mark.position + v.mark.length, v.column + v.width);
+  if (from >= to || static_cast<size_t>(from - v.column) >= shown.size()) return;
+  Put(shown.substr(static_cast<size_t>(from - v.column), static_cast<size_t>(to - from)),
+      from - v.column + 1, row, Reverse(v.at.text));
+}
+
 std::string LineIndicator(const View& v) {
   if (v.top == 0) return "Top";
   if (v.top >= v.index.lines) return "End";
@@ -134,24 +172,51 @@ void DrawFrame(View& v, bool text) {
         if (static_cast<size_t>(v.column) <= line.size()) shown = line.substr(v.column - 1, w);
       }
       Put(Row(v, shown), 1, FirstTextRow + r, v.at.text);
+      PutMark(v, v.top + r, shown, FirstTextRow + r);
     }
   }
   fw::GotoXY(1, FirstTextRow);
 }
 
+// `text` in rows of at most `width` characters, broken after the last
+// blank that fits, or within a word that no row would hold whole; at most
+// `rows` of them.
+std::vector<std::string> Wrapped(const std::string& text, size_t width, size_t rows) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size() && out.size() < rows) {
+    size_t n = std::min(width, text.size() - at);
+    if (at + n < text.size()) {
+      size_t blank = text.rfind(' ', at + n);
+      size_t next = blank == std::string::npos ? 0 : text.find(' ', blank + 1);
+      size_t word = (next == std::string::npos ? text.size() : next) - blank - 1;
+      if (blank != std::string::npos && blank > at && word <= width) n = blank - at + 1;
+    }
+    std::string row = text.substr(at, n);
+    out.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    at += n;
+  }
+  return out;
+}
+
 // The double-line box with `message`, where rows 15 to 18 from column 15
 // hold it on 80 by 25 and centred alike on a larger screen, where it also
-// shows `detail` on a row of its own (the box widened for it as far as the
-// screen allows); "Press any key" when `wait`, else a blinking "...".
+// shows `detail` on rows of its own: the box widened for it as far as the
+// screen allows, and a longer detail wrapped onto as many rows as it needs
+// (the box moved up for them, up to the screen's height); "Press any key"
+// when `wait`, else a blinking "...".
 void DrawBox(const View& v, std::string message, std::string detail, bool wait) {
   const uint8_t at = wait ? v.at.alert : v.at.box;
   if (v.width == PcWidth && v.height == PcHeight) detail.clear();
   const int inside = std::clamp(static_cast<int>(detail.size()), BoxInside, v.width - 4);
-  detail = detail.substr(0, static_cast<size_t>(inside));
+  // The rows of the box: its two edges, the message, the key prompt and the detail.
+  const std::vector<std::string> details =
+      Wrapped(detail, static_cast<size_t>(inside), static_cast<size_t>(std::max(1, v.height - 4)));
   message = message.substr(0, BoxInside);
-  const int left = std::max(1, 15 + Dx(v) - (inside - BoxInside) / 2), top = 15 + Dy(v);
+  const int sides = 2 + static_cast<int>(details.size());
+  const int left = std::max(1, 15 + Dx(v) - (inside - BoxInside) / 2);
+  const int top = std::max(1, std::min(15 + Dy(v), v.height - sides - 1));
   const int centre = left + 2 + inside / 2 - 1;  // column 39 on 80 by 25
-  const int sides = detail.empty() ? 2 : 3;
   using namespace pagekit;
   Update update;
   Put(" " + RuleLine(DoubleDownRight, DoubleHorizontal, inside, 1, ' ', DoubleDownLeft) + " ", left,
@@ -162,8 +227,12 @@ void DrawBox(const View& v, std::string message, std::string detail, bool wait) 
       top + sides + 1, at);
   const int h = static_cast<int>(message.size()) / 2;
   Put(message, centre - h, top + 1, at);
-  if (!detail.empty())
-    Put(detail, left + 2 + (inside - static_cast<int>(detail.size())) / 2, top + 2, at);
+  for (size_t i = 0; i < details.size(); ++i) {
+    const std::string& d = details[i];
+    // A single row is centred; the rows of a wrapped detail start together.
+    const int width = details.size() == 1 ? static_cast<int>(d.size()) : inside;
+    Put(d, left + 2 + (inside - width) / 2, top + 2 + static_cast<int>(i), at);
+  }
   if (wait) Put("Press any key", centre - 6, top + sides, at);
   else Put("...", centre + 1 + h, top + 1, static_cast<uint8_t>(at | Blink));
 }
@@ -194,13 +263,11 @@ void DrawHelp(const View& v) {
   fw::ClrScr();
   Put(Row(v, "Kalvento"), 1, 1, v.at.title);
   Put("Calendar Browsing Help Screen", 25 + Dx(v), 4 + Dy(v), v.at.text);
-  int row = 7 + Dy(v);
-  for (const auto& h : HelpLines) {
+  for (const HelpLine& h : HelpLines) {
     // Key names at characters 1 and 36, their descriptions at 11 and 50.
-    std::string text = strings::Pad(h[0], ' ', 10);
-    text += h[2][0] ? strings::Pad(h[1], ' ', 25) + strings::Pad(h[2], ' ', 14) + h[3] : h[1];
-    Put(text, 5 + Dx(v), row, v.at.text);
-    row += 2;
+    std::string text = strings::Pad(h.key1, ' ', 10) + strings::Pad(h.what1, ' ', 25) +
+                       strings::Pad(h.key2, ' ', 14) + h.what2;
+    Put(text, 5 + Dx(v), h.row + Dy(v), v.at.text);
   }
 }
 
@@ -252,6 +319,8 @@ bool Search(View& v) {
     if (found) {
       v.top = LineAt(*v.f, v.index, m.lineStart);
       if (m.position < v.column || m.position > v.column + v.width) v.column = m.position;
+      v.mark = {v.top, m.position, static_cast<int32_t>(v.search.size())};
+      ++v.marks;
       return true;
     }
   }
@@ -295,6 +364,7 @@ enum class Outcome { Stay, Print, Leave };
 Outcome OnKey(View& v, uint16_t code, bool& redraw) {
   const int32_t lines = v.index.lines, longest = v.index.longest;
   const int32_t top = v.top, column = v.column, rows = TextRows(v);
+  const int marks = v.marks;
   switch (code) {
     case key::F1: HelpScreen(v); redraw = true; return Outcome::Stay;
     case key::Left: case key::LeftE: if (column > 1) v.column = column - 1; break;
@@ -317,7 +387,7 @@ Outcome OnKey(View& v, uint16_t code, bool& redraw) {
       break;
     case key::Home: case key::HomeE: v.top = 0; break;
     case key::End: case key::EndE: v.top = std::max(1, lines - rows); break;
-    case key::CtrlZ: {
+    case key::CtrlZ: case key::Slash: {
       std::string entry;
       if (!Prompt(v, "Search String: ", entry)) break;
       v.search = entry;
@@ -325,7 +395,7 @@ Outcome OnKey(View& v, uint16_t code, bool& redraw) {
       else redraw = true;
       break;
     }
-    case key::AltZ:
+    case key::AltZ: case key::NLower:
       v.top = top + 1;
       if (!Search(v)) v.top = top;
       break;
@@ -333,11 +403,16 @@ Outcome OnKey(View& v, uint16_t code, bool& redraw) {
     case key::CtrlP: case key::AltP: case key::AltF7:
       MessageBox(v, "Printing", "", false);
       return Outcome::Print;
-    case key::Esc: case key::F2: MessageBox(v, "Returning", "", false); return Outcome::Leave;
+    case key::Esc: case key::F2: case key::QLower: case key::QUpper:
+      MessageBox(v, "Returning", "", false);
+      return Outcome::Leave;
     default: break;
   }
-  // Keys that change nothing leave the text rows as they are.
-  redraw = redraw || v.top != top || v.column != column;
+  // Keys that change nothing leave the text rows as they are; a key that
+  // moves the view ends the mark of a match, unless it found a new one.
+  const bool moved = v.top != top || v.column != column;
+  if (moved && v.marks == marks) v.mark = {};
+  redraw = redraw || moved;
   return Outcome::Stay;
 }
 
@@ -396,7 +471,7 @@ int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset) {
 }
 
 bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message,
-             const std::string& detail) {
+             const std::string& detail, Place* place) {
   View v;
   v.f = &f;
   v.at = AttributesFor(monitor);
@@ -404,6 +479,10 @@ bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string
   textloc::Open(f, f.Name);
   Check(f, failure::Io::Open);
   BuildIndex(f, v.index);
+  if (place) {
+    v.top = std::clamp(place->top, 0, v.index.lines);
+    v.column = std::clamp(place->column, 1, std::max<int32_t>(1, v.index.longest));
+  }
   ShowCursor();
   Fit(v);  // the terminal backend runs from here on, when there is a terminal
   terminal::SetWheel(true);
@@ -425,6 +504,7 @@ bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string
     if (o == Outcome::Stay) continue;
     terminal::SetWheel(false);
     HideCursor();
+    if (place) *place = {v.top, v.column};
     return o == Outcome::Leave;
   }
 }

@@ -1,7 +1,7 @@
 // The calendar browser: a text file shown on the PC screen sized to the
 // terminal (23 lines by 80 columns on 80 by 25, H - 2 lines by W columns on
-// W by H), with scrolling by key and mouse wheel, search, jump, help and a
-// print key, over a fixed index of line offsets; and the text cursor
+// W by H), with scrolling by key and mouse wheel, search (its match
+// marked), jump, help and a print key, over a fixed index of line offsets; and the text cursor
 // switches.
 #pragma once
 
@@ -41,14 +41,23 @@ void GoToLine(textloc::TextFile& f, const LineIndex& index, int32_t n);
 // Precondition: `index` is of `f`, which has a line starting there.
 int32_t LineAt(textloc::TextFile& f, const LineIndex& index, int64_t offset);
 
+// Where a view of a file stands: the line in the first text row (from 0)
+// and the first character shown of each line (from 1).
+struct Place {
+  int32_t top = 0;
+  int32_t column = 1;
+};
+
 // Opens `f` (its Name set, not open), shows it, and returns true when the
-// user leaves (Esc, F2), false when the user asks to print (Ctrl-P, Alt-P,
-// Alt-F7). A non-empty `message` is shown first with a tone, waiting for a
-// key; on a screen larger than 80 by 25 its box shows `detail` (the cause
-// of a failure) on a row of its own. The screen follows the terminal's size
-// throughout. Failures to open or read `f` end the run. The caller closes `f`.
+// user leaves (Esc, F2, q), false when the user asks to print (Ctrl-P,
+// Alt-P, Alt-F7). A non-empty `message` is shown first with a tone, waiting
+// for a key; on a screen larger than 80 by 25 its box shows `detail` (the
+// cause of a failure) on rows of its own, as many as it needs. The view
+// starts at `place` (the top when null), which receives where it stood at
+// the end. The screen follows the terminal's size throughout. Failures to
+// open or read `f` end the run. The caller closes `f`.
 bool Browser(textloc::TextFile& f, const std::string& monitor, const std::string& message,
-             const std::string& detail = "");
+             const std::string& detail = "", Place* place = nullptr);
 
 // Switches the text cursor on (the underline cursor) or off.
 void ShowCursor();

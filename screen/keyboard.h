@@ -34,6 +34,7 @@ enum : uint16_t {
   Home = 0x4700, HomeE = 0x47E0, End = 0x4F00, EndE = 0x4FE0,
   CtrlZ = 0x2C1A, AltZ = 0x2C00, JUpper = 0x244A, JLower = 0x246A,
   CtrlP = 0x1910, AltP = 0x1900, AltF7 = 0x6E00,
+  QLower = 0x1071, QUpper = 0x1051, Slash = 0x352F, NLower = 0x316E,
 };
 }  // namespace key
 

@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -258,9 +259,20 @@ bool TakeResize() {
 // Waits until the terminal has input or a signal ends the wait; true for
 // input (not a hang-up). The wait is ours, not curses': a signal that ended
 // a curses read would leave an error in its queue of keys for the next read.
+// The signals that end it (a resize, one that asks the run to end) are held
+// back from the last look at what they note until the wait has begun, so
+// that one that comes in between ends the wait instead of waiting for the
+// next key.
 bool WaitForInput() {
+  sigset_t wake, old;
+  sigemptyset(&wake);
+  for (int sig : {SIGWINCH, SIGINT, SIGTERM, SIGHUP}) sigaddset(&wake, sig);
+  sigprocmask(SIG_BLOCK, &wake, &old);
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-  return poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  bool noted = Resized != 0 || interrupt::Pending() != 0;
+  int n = noted ? 0 : ppoll(&p, 1, nullptr, &old);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 // Makes a resize event; true, for the reader to return.

@@ -17,10 +17,12 @@ if [ -n "$kv_missing" ]; then
   fi
 fi
 
-# Configures and builds into build/, showing the build's progress;
-# KALVENTO_WERROR=ON makes warnings errors.
+# Configures and builds into build/, showing the build's progress: the
+# targets named (all of them when none is), with as many jobs as
+# CMAKE_BUILD_PARALLEL_LEVEL says (as cmake --build reads it), else one a
+# core; KALVENTO_WERROR=ON makes warnings errors.
+kv_jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 kv_build() {
-  echo "Building in build/ (the first build takes about a minute)"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKALVENTO_WERROR="${KALVENTO_WERROR:-OFF}" >/dev/null && ninja -C build
+    -DKALVENTO_WERROR="${KALVENTO_WERROR:-OFF}" >/dev/null && ninja -C build -j "$kv_jobs" "$@"
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Kalvento, makes the example tables from examples/*.csv and
+# Builds the two programs, makes the example tables from examples/*.csv and
 # generates the example calendar in out/example/: monthly, or the kind
 # named by the argument.
 # Usage: scripts/example.sh [monthly|specified|weekly|day]
@@ -13,8 +13,11 @@ case "${1:-monthly}" in
   *) echo "usage: bash scripts/example.sh [monthly|specified|weekly|day]" >&2; exit 2 ;;
 esac
 . scripts/deps.sh
-# The build's progress goes to standard error; standard output is the calendar.
-kv_build >&2
+# Only the two programs the example runs are built (bash scripts/test.sh
+# builds the rest). The build's progress goes to standard error; standard
+# output is the calendar.
+echo "Building kalvento and kvtable in build/ (the first build takes about a minute)" >&2
+kv_build kalvento kvtable >&2
 dir=out/example
 rm -rf "$dir" && mkdir -p "$dir"
 for csv in examples/*.csv; do

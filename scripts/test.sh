@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests.
+# Builds everything and runs all tests, with as many jobs as
+# CMAKE_BUILD_PARALLEL_LEVEL says for the build and CTEST_PARALLEL_LEVEL
+# (else the same number) for the tests; one a core when neither is set.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
+echo "Building in build/ (the first build takes a few minutes)"
 kv_build
-cd build && ctest --output-on-failure -j "$(nproc)"
+cd build && ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$kv_jobs}"

@@ -200,6 +200,8 @@ TEST_F(BrowserScreen, SearchKeys) {
       {"match at 81 keeps column 1", cal, {"C-z", "okapi", "Enter"}, "16", "1",
        std::string(80, '-')},
       {"Alt-Z the next one", cal, {"C-z", "apple", "Enter", "M-z"}, "20", "1", "apple again"},
+      {"/ searches as Ctrl-Z", cal, {"/", "needle", "Enter"}, "10", "1", "NEEDLE in upper case"},
+      {"n the next one as Alt-Z", cal, {"/", "apple", "Enter", "n"}, "20", "1", "apple again"},
       {"Alt-Z without a further one", cal, {"C-z", "apple", "Enter", "M-z", "M-z", "Space"}, "20",
        "1", "apple again"},
       {"Alt-Z after a failed search", cal,
@@ -238,12 +240,28 @@ TEST_F(BrowserScreen, HelpScreen) {
   ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen"));
   EXPECT_EQ(tmux::Row(s, 1), "Kalvento");
   EXPECT_EQ(tmux::Row(s, 4), std::string(24, ' ') + "Calendar Browsing Help Screen");
-  EXPECT_EQ(tmux::Row(s, 7),
-            "    [Ctrl-P]  Print.                   [J]           Jump to a line number.");
-  EXPECT_EQ(tmux::Row(s, 17),
-            "    [Right]   1 character to right.    [Ctrl-Right]  40 characters to right.");
-  EXPECT_EQ(tmux::Row(s, 23), "    [ESC]     Finish browsing.");
-  EXPECT_EQ(tmux::Row(s, 24), "");
+  // Every key that works: the rows of the first nine keys as they were,
+  // the other keys on the rows between.
+  const std::vector<std::string> rows = {
+      "    [Ctrl-P]  Print.                   [J]           Jump to a line number.",
+      "    [Alt-P]   Print.                   [Alt-F7]      Print.",
+      "    [Ctrl-Z]  Zoom.                    [Alt-Z]       Zoom next.",
+      "    [/]       Zoom.                    [n]           Zoom next.",
+      "    [Home]    Top of calendar.         [Ctrl-Home]   First column of row.",
+      "",
+      "    [End]     Bottom of calendar.      [Ctrl-End]    Last column of row.",
+      "",
+      "    [Left]    1 character to left.     [Ctrl-Left]   40 characters to left.",
+      "",
+      "    [Right]   1 character to right.    [Ctrl-Right]  40 characters to right.",
+      "",
+      "    [Up]      Up one row.              [PgUp]        Up one page.",
+      "",
+      "    [Down]    Down one row.            [PgDn]        Down one page.",
+      "    [Wheel]   3 rows up or down.       [F1]          This help screen.",
+      "    [ESC]     Finish browsing.         [q], [F2]     Finish browsing.",
+      ""};
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(tmux::Row(s, 7 + int(i)), rows[i]) << 7 + i;
   EXPECT_EQ(tmux::Query(s, "#{cursor_flag}"), "0");
   tmux::SendKeys(s, {"x"});
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar"));
@@ -252,7 +270,7 @@ TEST_F(BrowserScreen, HelpScreen) {
 }
 
 // Colours of the frame and of the alert box, by monitor type. A print to
-// /dev/full shows its message; a key opens the browser again at the top.
+// /dev/full shows its message; a key opens the browser again where it was.
 TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
   struct Case {
     const char* monitor;
@@ -285,8 +303,8 @@ TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
     EXPECT_EQ(cells[15][20].fg, c.alertFg);
     EXPECT_EQ(cells[15][20].bg, c.alertBg);
     tmux::SendKeys(s, {"Space"});
-    ASSERT_TRUE(tmux::WaitFor(s, Shown("Top", "1"))) << tmux::Capture(s);
-    EXPECT_EQ(tmux::Row(s, 16), "L15");
+    ASSERT_TRUE(tmux::WaitFor(s, Shown("8", "1"))) << tmux::Capture(s);
+    EXPECT_EQ(tmux::Row(s, 16), "L22");
     tmux::SendKeys(s, {"Escape"});
     ExpectRestored("0");
     tmux::Kill(s);
@@ -309,8 +327,8 @@ TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
   EXPECT_NE(tmux::Row(s, 25).find("Press any key"), std::string::npos) << tmux::Capture(s);
   EXPECT_EQ(cells[25][36].ch, "\u2550") << "the bottom of the box";
   tmux::SendKeys(s, {"Space"});
-  ASSERT_TRUE(tmux::WaitForRow(s, 40, Shown("Top", "1"))) << tmux::Capture(s);
-  EXPECT_EQ(tmux::Row(s, 39), "L38");
+  ASSERT_TRUE(tmux::WaitForRow(s, 40, Shown("63", "1"))) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 39), "L100");
   EXPECT_EQ(tmux::Row(s, 1), std::string(51, ' ') + "Kalvento Calendar");
   tmux::SendKeys(s, {"Escape"});
   ExpectRestored("0");
@@ -321,14 +339,16 @@ TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
 }
 
 // "V" printing twice: each print copies the whole print file, and the
-// engine is started once (a second start would fail the run).
+// engine is started once (a second start would fail the run); the browser
+// opens again at the top line and column it had.
 TEST_F(BrowserScreen, PrintingTwiceFromTheBrowser) {
   std::string port = dir + "port.prn";
   SetPort(port);
   WriteFile(dir + PrintFile_a, "\x1B" "Eone\r\ntwo\r\n");
   View(Numbered(30));
-  Keys({"End", "C-p"});
-  EXPECT_EQ(Status(), Shown("Top", "1"));
+  Keys({"End", "Right", "C-p"});
+  EXPECT_EQ(Status(), Shown("8", "2"));
+  EXPECT_EQ(tmux::Row(s, 2), "8");
   EXPECT_EQ(ReadFile(port), "\x1B" "Eone\r\ntwo\r\n");
   WriteFile(port, "");
   Keys({"M-p"});
@@ -347,6 +367,8 @@ TEST_F(BrowserScreen, EveryWayOutRestoresTheTerminal) {
   } cases[] = {
       {"Esc", {"Escape"}, "0", ""},
       {"F2", {"F2"}, "0", ""},
+      {"q", {"q"}, "0", ""},
+      {"Q", {"Q"}, "0", ""},
       {"print with no specification table", {"C-p"}, "0", "Table was not found\r\n"},
   };
   for (const Case& c : cases) {
@@ -408,7 +430,8 @@ TEST_F(BrowserScreen, FillsALargeTerminal) {
   EXPECT_EQ(tmux::Row(s, 21), std::string(84, ' ') + "Calendar Browsing Help Screen");
   EXPECT_EQ(tmux::Row(s, 24), std::string(64, ' ') +
                                   "[Ctrl-P]  Print.                   [J]           Jump to a line number.");
-  EXPECT_EQ(tmux::Row(s, 40), std::string(64, ' ') + "[ESC]     Finish browsing.");
+  EXPECT_EQ(tmux::Row(s, 40), std::string(64, ' ') +
+                                  "[ESC]     Finish browsing.         [q], [F2]     Finish browsing.");
   EXPECT_EQ(tmux::Cells(s)[0][199].bg, 6);
   tmux::SendKeys(s, {"Space", "Escape"});
   ExpectRestored("0");
@@ -579,6 +602,105 @@ TEST_F(BrowserScreen, WheelScrollsThreeLinesANotch) {
     EXPECT_EQ(Status(), Shown(step.line, "1"));
   }
   tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+}
+
+// The match a search finds shows in reverse video (its colours swapped)
+// until a key moves the view; keys that do not move it, the help screen
+// and a resize keep it; the next match moves it.
+TEST_F(BrowserScreen, TheMatchFoundShowsInReverseVideoUntilTheViewMoves) {
+  struct Case {
+    const char* monitor;
+    int fg, bg, markFg, markBg;
+  } cases[] = {{"Color", 11, 4, 4, 3}, {"Mono", 15, 0, 0, 7}};
+  // The colours of row `row` (from 1), column by column from 1 to 20, as
+  // "T" for the text's and "M" for the mark's.
+  auto colours = [&](int row, const Case& c) {
+    std::string out;
+    auto cells = tmux::Cells(s);
+    for (int x = 0; x < 20; ++x) {
+      const tmux::Cell& cell = cells[static_cast<size_t>(row - 1)][static_cast<size_t>(x)];
+      out += cell.fg == c.fg && cell.bg == c.bg ? 'T' : cell.fg == c.markFg && cell.bg == c.markBg ? 'M' : '?';
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monitor);
+    View(SearchCalendar(), c.monitor);
+    Keys({"/", "APPLE", "Enter"});
+    ASSERT_EQ(tmux::Row(s, 2), "An apple a day");
+    EXPECT_EQ(colours(2, c), "TTTMMMMMTTTTTTTTTTTT");
+    EXPECT_EQ(colours(3, c), std::string(20, 'T'));
+    Keys({"Left", "C-Home", "x"});  // nothing moves
+    EXPECT_EQ(colours(2, c), "TTTMMMMMTTTTTTTTTTTT");
+    tmux::Resize(s, 100, 30);
+    ASSERT_TRUE(tmux::WaitForRow(s, 30, Shown("5", "1"))) << tmux::Capture(s);
+    EXPECT_EQ(colours(2, c), "TTTMMMMMTTTTTTTTTTTT");
+    Keys({"n"});
+    ASSERT_EQ(tmux::Row(s, 2), "apple again");
+    EXPECT_EQ(colours(2, c), "MMMMMTTTTTTTTTTTTTTT");
+    EXPECT_EQ(colours(17, c), std::string(20, 'T')) << "line 5, no longer the match";
+    Keys({"Down"});
+    EXPECT_EQ(colours(2, c), std::string(20, 'T'));
+    Keys({"Up"});
+    EXPECT_EQ(colours(2, c), std::string(20, 'T')) << "the mark does not come back";
+    tmux::SendKeys(s, {"q"});
+    ExpectRestored("0");
+    tmux::Kill(s);
+  }
+}
+
+// A resize that comes between the browser's last look at the size and its
+// wait for a key (the fault shim resizes the terminal just before the
+// wait) is drawn at once, without a key.
+TEST_F(BrowserScreen, AResizeJustBeforeTheKeyWaitIsDrawnAtOnce) {
+  WriteFile(dir + TextFile_a, Numbered(100));
+  std::string cmd = "cd " + tmux::Quote(dir) + " && env LD_PRELOAD=" FAULTSHIM_LIB
+                    " KV_FAULT_WAIT_RESIZE=100x30 " + tmux::Quote(kit::KalventoBin()) + " V " +
+                    tmux::Quote(dir) + " Color ascii ''";
+  ASSERT_TRUE(tmux::StartWatched(s, cmd, 120, 40));
+  ASSERT_TRUE(tmux::WaitForRow(s, 30, Shown("Top", "1"), 5000)) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Row(s, 29), "L28");
+  EXPECT_EQ(tmux::Row(s, 1), std::string(41, ' ') + "Kalvento Calendar");
+  tmux::SendKeys(s, {"Escape"});
+  ExpectRestored("0");
+}
+
+// A cause longer than the box's row at a terminal a little wider than 80
+// wraps onto as many rows as it needs, none cut, inside the box.
+TEST_F(BrowserScreen, ALongCauseWrapsOntoTheRowsItNeeds) {
+  const std::string missing = dir + "a-directory-that-is-not-there/a-directory-that-is-not-there/";
+  SetPort(missing + "port.prn");
+  WriteFile(dir + PrintFile_a, "line\r\n");
+  // Longer than the 78 characters of the box's row at 82 columns.
+  const std::string cause = "cannot create " + missing + "port.prn: no such directory";
+  ASSERT_GT(cause.size(), 78u);
+  View(Numbered(30), "Color", 82, 30);
+  tmux::SendKeys(s, {"C-p"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
+  // The rows between the message and "Press any key", inside the frame.
+  std::string shown;
+  int first = 0, last = 0;
+  for (int r = 1; r <= 30; ++r) {
+    std::string row = tmux::Row(s, r);
+    if (row.find("Printer error") != std::string::npos) first = r;
+    if (row.find("Press any key") != std::string::npos) last = r;
+  }
+  ASSERT_GT(first, 0) << tmux::Capture(s);
+  EXPECT_EQ(last - first - 1, 2) << tmux::Capture(s);
+  auto cells = tmux::Cells(s);
+  for (int r = first + 1; r < last; ++r) {
+    const auto& row = cells[static_cast<size_t>(r - 1)];
+    EXPECT_EQ(row[1].ch, "\u2551") << "the box's left side, row " << r;
+    EXPECT_EQ(row[80].ch, "\u2551") << "the box's right side, row " << r;
+    for (size_t x = 2; x < 80; ++x) shown += row[x].ch;
+    shown += " ";
+  }
+  std::string words, expected;
+  for (char ch : shown) if (ch != ' ') words += ch;
+  for (char ch : cause) if (ch != ' ') expected += ch;
+  EXPECT_EQ(words, expected);
+  tmux::SendKeys(s, {"Space", "Escape"});
   ExpectRestored("0");
 }
 

@@ -3,10 +3,16 @@
 // exchange, "Printer not ready" in the error file, and nothing is left in
 // the temporary directory; a SIGTERM during a slow reply ends the run at
 // once through the end-of-run path.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -133,6 +139,67 @@ TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
     EXPECT_FALSE(kit::Exists(run.dir + ErrorFile_a));
     EXPECT_EQ(kit::Entries(run.tmp), std::set<std::string>{});
   }
+}
+
+// A CUPS server named by a host name whose name servers never answer
+// (three of them, on UDP sockets of this test that read nothing, named in
+// a resolv.conf that only the run sees, in a mount namespace of its own):
+// the look-up is part of the connect's 5 s, and a SIGTERM at 2 s ends the
+// run within a second.
+TEST(CupsSignals, NameServersThatNeverAnswerHoldNeitherTheConnectNorASignal) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: name servers on port 53 and a private mount";
+  std::vector<int> silent;
+  std::string conf;
+  // Loopback addresses of this process's own, so that runs at once do not meet.
+  const std::string net = "127.53." + std::to_string(getpid() % 250 + 1) + ".";
+  for (int host = 1; host <= 3; ++host) {
+    const std::string address = net + std::to_string(host);
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(53);
+    ASSERT_EQ(inet_pton(AF_INET, address.c_str(), &a.sin_addr), 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << address << ": " << strerror(errno);
+    silent.push_back(fd);
+    conf += "nameserver " + address + "\n";
+  }
+  PrintRun run;
+  const std::string resolv = run.tmp + "resolv.conf";
+  kit::WriteFile(resolv, conf);
+  // `signal` "": none; else the shell sends SIGTERM 2 s after the start.
+  auto print = [&](const std::string& signal) {
+    std::string script = "mount --bind \"$0\" /etc/resolv.conf || exit 99; " + signal +
+                         " exec \"$@\"";
+    return kit::Run({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, resolv, "/usr/bin/env",
+                     "-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=printhost.kalvento.test:631",
+                     "TMPDIR=" + run.tmp, kit::KalventoBin(), "P", run.dir, "Color", "ascii", ""},
+                    "", 60);
+  };
+  kit::RunResult r = print("");
+  std::printf("silent name servers: the print ended after %.2f s\n", r.seconds);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(r.seconds, 8.0);
+  EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
+  EXPECT_EQ(r.err, "kalvento: server printhost.kalvento.test:631 does not answer: no address for "
+                   "its name within 5 s\n");
+  std::remove((run.dir + ErrorFile_a).c_str());
+  r = print("(sleep 2; kill -TERM $$) &");
+  std::printf("silent name servers, SIGTERM at 2 s: the run ended after %.2f s\n", r.seconds);
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  EXPECT_LT(r.seconds, 3.5);
+  EXPECT_FALSE(kit::Exists(run.dir + ErrorFile_a));
+  for (int fd : silent) close(fd);
+}
+
+// A server that does not answer is named with its port.
+TEST(CupsServer, TheCauseNamesTheServersPort) {
+  PrintRun run;
+  kit::RunResult r = kit::Run({"/usr/bin/env", "-u", "LPDEST", "-u", "PRINTER",
+                               "CUPS_SERVER=127.0.0.1:39999", "TMPDIR=" + run.tmp,
+                               kit::KalventoBin(), "P", run.dir, "Color", "ascii", ""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kit::ReadFile(run.dir + ErrorFile_a), "160 Printer not ready\r\n");
+  EXPECT_EQ(r.err, "kalvento: server 127.0.0.1:39999 does not answer\n");
 }
 
 // The job's state in the server's answer to it: a job cancelled or

@@ -50,6 +50,37 @@ int Pages(const std::string& path) {
   return pages;
 }
 
+// A page that no readable type fits on the paper is refused naming what is
+// too large: its length, its width, or both (A4 paper).
+TEST(PdfPage, ARefusedPageNamesWhatIsTooLarge) {
+  struct Case {
+    const char* length;
+    const char* width;
+    std::string cause;
+  } cases[] = {
+      {"1000", "80", "Page 1 of the print file is 1000 lines long: too long for the paper"},
+      {"66", "2000", "Page 1 of the print file has a line 2000 columns wide: too wide for the paper"},
+      {"1000", "2000", "Page 1 of the print file is 1000 lines long and has a line 2000 columns wide: "
+                       "too long and too wide for the paper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.length) + " by " + c.width);
+    std::string dir = kit::TempDir();
+    WriteFile(dir + PrintFile_a, TwoPages());
+    kit::MakeTable(dir + Spec_t, kit::SpecTable()
+                                     .Set("Port", "PDF:" + dir + "cal.pdf")
+                                     .Set("PageLength", c.length)
+                                     .Set("PageWidth", c.width)
+                                     .Csv());
+    kit::RunResult r = kit::Run({"/usr/bin/env", "PAPERSIZE=a4", kit::KalventoBin(), "P", dir,
+                                 "Color", "ascii", ""});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir + ErrorFile_a), "201 Range check\r\n");
+    EXPECT_EQ(r.err, "kalvento: " + c.cause + "\n");
+    EXPECT_FALSE(Exists(dir + "cal.pdf"));
+  }
+}
+
 // A private directory and a private scheduler with a raw queue "raw",
 // whose device is a listener, and a queue "pdf" with a driver that takes
 // PDF and writes it to the file `pdfOut`.
@@ -188,6 +219,8 @@ TEST_F(Delivery, CallTypePFailures) {
        "queue ../raw is not a name CUPS can hold"},
       {"missing directory", "PDF:" + dir + "missing/cal.pdf", 3, "",
        "cannot create " + dir + "missing/cal.pdf: no such directory"},
+      {"a directory that takes no files", "PDF:/proc/cal.pdf", 3, "",
+       "cannot create /proc/cal.pdf: /proc does not take new files"},
       {"no path", "PDF:", 3, "", "no PDF file is named"},
       {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
       {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
@@ -409,6 +442,7 @@ TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
       {"CUPS:raw", "M-F7", ""},
       {"PDF:" + dir + "cal.pdf", "C-p", ""},
   };
+  int top = 0;  // the browser opens again where it was: a line further each step
   for (const Step& step : steps) {
     SCOPED_TRACE(step.port);
     SetPort(step.port);
@@ -418,7 +452,8 @@ TEST_F(Delivery, BrowserShowsTheMessageAndPrintsAgain) {
       EXPECT_NE(tmux::Row(s, 16).find(step.message), std::string::npos) << tmux::Capture(s);
       tmux::SendKeys(s, {"Space"});
     }
-    ASSERT_TRUE(tmux::WaitFor(s, "Line # Top")) << tmux::Capture(s);
+    ++top;
+    ASSERT_TRUE(tmux::WaitFor(s, "Line # " + std::to_string(top + 1))) << tmux::Capture(s);
   }
   EXPECT_EQ(cupsd::Next(printer), print);
   EXPECT_EQ(Pages(dir + "cal.pdf"), 2);

@@ -32,6 +32,30 @@ TEST(Entry, WrongParameterCountOnlyShowsTheMessage) {
   }
 }
 
+// --help and -h alone give the short usage on standard output; with other
+// parameters they are a wrong count as any other.
+TEST(Entry, HelpAloneGivesTheShortUsage) {
+  for (const char* option : {"--help", "-h"}) {
+    std::string dir = kit::TempDir();
+    auto r = Kalvento({option}, dir);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    EXPECT_EQ(r.out.rfind("Usage: kalvento CALLTYPE PRIVDIR MONITOR SORTORDER RUNARG\n", 0), 0u);
+    for (const char* word : {"CALLTYPE   C make a calendar", "V view it", "P print it",
+                             "D delete its files", "xxkvent1.sc", "xxkvent2.sc", "xxxxkve.sc",
+                             "kalvento(1)"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << option << ": " << word;
+    EXPECT_TRUE(kit::Entries(dir).empty()) << option;
+  }
+  for (const std::vector<std::string>& params :
+       {std::vector<std::string>{"--help", "x"}, {"-H"}, {"help"}, {"--version"}}) {
+    auto r = Kalvento(params);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Kalvento runs from within Paradox\n") << params[0];
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(Entry, DeleteRemovesWhicheverCalendarFilesExist) {
   struct Case {
     bool text, print;

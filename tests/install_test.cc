@@ -1,9 +1,11 @@
 // Installation from the build tree: into a staging prefix with
 // "cmake --install", and as a Debian package with "cpack -G DEB" that
 // lintian accepts; the version that changes with every commit.
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,17 @@ TEST(Install, StagedProgramsRunAndManualPagesRender) {
                            "share/doc/kalvento/changelog.gz"})
     EXPECT_TRUE(Exists(prefix + "/" + file)) << file;
 
-  // The installed programs make the example calendar from the example tables.
-  const std::string dir = kit::TempDir();
-  for (const auto& e : fs::directory_iterator(kit::SourceDir() + "/examples")) {
+  // The installed programs make the example calendar from the installed
+  // example tables, every one of them.
+  const std::string dir = kit::TempDir(), examples = prefix + "/share/doc/kalvento/examples";
+  std::vector<std::string> installed, source;
+  for (const auto& e : fs::directory_iterator(examples)) installed.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(kit::SourceDir() + "/examples"))
+    source.push_back(e.path().filename());
+  std::sort(installed.begin(), installed.end());
+  std::sort(source.begin(), source.end());
+  EXPECT_EQ(installed, source);
+  for (const auto& e : fs::directory_iterator(examples)) {
     kit::RunResult r = kit::Run({prefix + "/bin/kvtable", "make",
                                  dir + e.path().stem().string() + ".db", e.path().string()});
     ASSERT_EQ(r.status, 0) << e.path() << ": " << r.err;
@@ -89,7 +99,8 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
   for (const char* file : {"./usr/bin/kalvento", "./usr/bin/kvtable",
                            "./usr/share/man/man1/kalvento.1.gz", "./usr/share/man/man1/kvtable.1.gz",
                            "./usr/share/doc/kalvento/tables.md", "./usr/share/doc/kalvento/copyright",
-                           "./usr/share/doc/kalvento/changelog.gz"})
+                           "./usr/share/doc/kalvento/changelog.gz",
+                           "./usr/share/doc/kalvento/examples/xxxkvent.csv"})
     EXPECT_NE(contents.out.find(file), std::string::npos) << file;
 
   // The changelog's entry is this version, by the maintainer.

@@ -23,6 +23,7 @@
 #include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "tests/screen/tmux.h"
+#include "units/glyphs.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ const PortCase Cases[] = {
      "cannot open @: is a directory"},
     {"AMissingDirectory", Named("no/such/port.prn", true), 3, "", "Printer error", "", 0, 5,
      AllFields, "cannot create @: no such directory"},
+    {"ADirectoryThatTakesNoFiles", Named("/proc/kalvento.prn", false), 3, "", "Printer error", "",
+     0, 5, AllFields, "cannot create @: /proc does not take new files"},
     {"ASocket", Socket, 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
      "@ is a socket, not a port"},
     {"DevFull", Named("/dev/full", false), 0, NotReady, "Printer not ready", "", 0, 5, AllFields,
@@ -191,8 +194,8 @@ const PortCase Cases[] = {
      AllFields, "COM3: no device /dev/ttyS2"},
     {"Com4APlainFile", Named("COM4:", false), 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
      "COM4: no device /dev/ttyS3"},
-    {"Con", Named("con", false), 0, NoDrive, "Drive not ready", "", 0, 5, AllFields,
-     "CON is the screen, which takes no print"},
+    // The console shows the print (ConsoleShowsThePrint checks what).
+    {"Con", Named("con", false), 0, "", "", ""},
 };
 
 // `text` with '@' as `port` and '%' as `dir`.
@@ -292,7 +295,7 @@ TEST_P(PortTest, PrintCall) {
 }
 
 // Ctrl-P from the browser: the message, or nothing when it printed, and the
-// browser again at the top; a print file that cannot be read ends the run.
+// browser again where it was; a print file that cannot be read ends the run.
 TEST_P(PortTest, CtrlPFromTheBrowser) {
   const PortCase& c = GetParam();
   ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
@@ -316,7 +319,7 @@ TEST_P(PortTest, CtrlPFromTheBrowser) {
     tmux::SendKeys(s, {"F1"});
     ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen")) << tmux::Capture(s);
     tmux::SendKeys(s, {"Space"});
-    ASSERT_TRUE(tmux::WaitFor(s, "Line # Top")) << tmux::Capture(s);
+    ASSERT_TRUE(tmux::WaitFor(s, "Line # 2")) << tmux::Capture(s);
     tmux::SendKeys(s, {"Escape"});
     ASSERT_TRUE(tmux::WaitForEnd(s));
     EXPECT_EQ(tmux::ExitStatus(s), "0");
@@ -359,7 +362,7 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
       {"DosNameWithoutDevice", Named("LPT3", false), NoDrive, true,
        "LPT3: no device /dev/lp2 or /dev/usb/lp2"},
       {"Com3WithoutDevice", Named("COM3", false), NoDrive, true, "COM3: no device /dev/ttyS2"},
-      {"Con", Named("CON:", false), NoDrive, true, "CON is the screen, which takes no print"},
+      {"Con", Named("CON:", false), "", true},
       {"Nul", Named("nul", false), "", true},
       {"Com2", Named("COM2", false), "", true},
   };
@@ -392,6 +395,80 @@ TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
       }
     }
   }
+}
+
+// The print file as the console shows it: every byte its glyph, CR LF
+// a line end.
+const std::string PrintShown = [] {
+  std::string setup, rest;
+  for (int i = 0; i < 40; ++i) setup += "\u2190E";
+  for (int i = 0; i < 1000; ++i) rest += std::string(78, 'r') + "\n";
+  return setup + "\u2190(s3B" + std::string(250, 'T') + "\u2190(s0B\nsecond line\n" + rest;
+}();
+
+// CON as the port of "P" or of a run's "P" or "F": the print (or the
+// calendar) goes to standard output without a terminal, each byte as its
+// glyph, and the run succeeds; nothing named CON is made.
+TEST(ConsoleShowsThePrint, WithoutATerminalOnStandardOutput) {
+  std::string dir = kit::TempDir();
+  WriteFile(dir + PrintFile_a, PrintText);
+  kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", "con:  ").Csv());
+  kit::RunResult r = kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, PrintShown);
+  EXPECT_FALSE(Exists(dir + ErrorFile_a));
+  EXPECT_FALSE(Exists(dir + "con"));
+  EXPECT_FALSE(Exists(dir + "con:  "));
+  for (const char* dest : {"P", "F"}) {
+    SCOPED_TRACE(dest);
+    std::string run = kit::TempDir();
+    kit::MakeRun(run,
+                 kit::SpecTable().Set("Dest", dest).Set("Port", "CON").Set("OutputFile", "Con"),
+                 {"Date:D,Text:A20\n1994-01-05,Meeting\n"});
+    r = kit::Run({kit::KalventoBin(), "C", run, "Color", "ascii", "4"}, run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Exists(run + ErrorFile_a)) << ReadFile(run + ErrorFile_a);
+    std::string file = ReadFile(run + (dest == std::string("P") ? PrintFile_a : TextFile_a));
+    std::string shown;
+    for (size_t i = 0; i < file.size(); ++i) {
+      if (file.compare(i, 2, "\r\n") == 0) continue;
+      shown += file[i] == '\n' ? std::string("\n") : glyphs::Utf8(static_cast<uint8_t>(file[i]));
+    }
+    EXPECT_NE(shown.find("Meeting"), std::string::npos);
+    EXPECT_EQ(r.out, shown);
+    EXPECT_FALSE(Exists(run + "CON"));
+    EXPECT_FALSE(Exists(run + "Con"));
+  }
+}
+
+// Ctrl-P from the browser to CON: the browser opens again at once; once it
+// is gone the terminal shows the print, its escape bytes as glyphs that do
+// nothing to the terminal (no bold, no reset), and the terminal is as it
+// was.
+TEST(ConsoleShowsThePrint, FromTheBrowserOnceItIsGone) {
+  ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
+  std::string dir = kit::TempDir();
+  WriteFile(dir + PrintFile_a, "\x1B" "E\x1B(s3Bbold?\x1B(s0B\r\nsecond\x07line\r\n");
+  WriteFile(dir + TextFile_a, CalendarText);
+  kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", "CON").Csv());
+  tmux::Session s;
+  ASSERT_TRUE(tmux::StartWatched(s, "cd " + tmux::Quote(dir) + " && " +
+                                        tmux::Quote(kit::KalventoBin()) + " V " +
+                                        tmux::Quote(dir) + " Color ascii ''"));
+  ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
+  tmux::SendKeys(s, {"C-p", "F1"});
+  ASSERT_TRUE(tmux::WaitFor(s, "Calendar Browsing Help Screen")) << tmux::Capture(s);
+  EXPECT_EQ(tmux::Capture(s).find("bold?"), std::string::npos) << "not while the browser runs";
+  tmux::SendKeys(s, {"Space", "Escape"});
+  ASSERT_TRUE(tmux::WaitForEnd(s));
+  EXPECT_EQ(tmux::ExitStatus(s), "0");
+  EXPECT_EQ(tmux::ModesAfter(s), tmux::ModesBefore(s));
+  std::string screen = tmux::Capture(s);
+  EXPECT_NE(screen.find("\u2190E\u2190(s3Bbold?\u2190(s0B\nsecond\u2022line\n"), std::string::npos)
+      << screen;
+  EXPECT_FALSE(Exists(dir + ErrorFile_a));
+  tmux::Kill(s);
 }
 
 // A run straight to a port that stops taking data ends once the port has

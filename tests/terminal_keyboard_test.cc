@@ -162,10 +162,11 @@ TEST_F(TmuxTest, BrowserBoxShowsTheCause) {
     int width, height;
     std::string detail;
     int left, top, inside, messageCol, causeCol, pressCol;
+    int rows = 1;  // of the cause
   } cases[] = {
       {"120 x 40", 120, 40, cause, 35, 22, 46, 51, 44, 53},
       {"a long cause widens the box", 120, 40, longCause, 13, 22, 90, 51, 15, 53},
-      {"a cause wider than the screen", 120, 40, tooLong, 1, 22, 116, 52, 3, 54},
+      {"a cause wider than the screen wraps", 120, 40, tooLong, 1, 22, 116, 52, 3, 54, 2},
       {"80 x 25 shows no cause", 80, 25, cause, 15, 15, 46, 31, 0, 33},
   };
   ASSERT_EQ(longCause.size(), 90u);
@@ -175,14 +176,18 @@ TEST_F(TmuxTest, BrowserBoxShowsTheCause) {
     Launch("browser", "KV_DETAIL=" + tmux::Quote(c.detail), c.width, c.height);
     ASSERT_TRUE(tmux::WaitFor(s, "Press any key")) << tmux::Capture(s);
     auto cells = tmux::Cells(s);
-    const int sides = c.causeCol ? 3 : 2, boxWidth = c.inside + 4;
+    const int sides = c.causeCol ? 2 + c.rows : 2, boxWidth = c.inside + 4;
     EXPECT_EQ(CellText(cells, c.top, c.left, boxWidth),
               BoxRow("\u2554", "\u2550", c.inside, "\u2557"));
     EXPECT_EQ(CellText(cells, c.top + 1, c.left, 2), " \u2551");
     EXPECT_EQ(CellText(cells, c.top + 1, c.messageCol, 17), "Printer not ready");
     if (c.causeCol) {
-      const std::string shown = c.detail.substr(0, static_cast<size_t>(c.inside));
-      EXPECT_EQ(CellText(cells, c.top + 2, c.causeCol, static_cast<int>(shown.size())), shown);
+      // Row by row, the whole cause.
+      for (int r = 0; r < c.rows; ++r) {
+        const std::string shown =
+            c.detail.substr(static_cast<size_t>(r * c.inside), static_cast<size_t>(c.inside));
+        EXPECT_EQ(CellText(cells, c.top + 2 + r, c.causeCol, static_cast<int>(shown.size())), shown);
+      }
       EXPECT_EQ(cells[c.top + 1][c.causeCol - 1].fg, 15) << "bright white on red";
       EXPECT_EQ(cells[c.top + 1][c.causeCol - 1].bg, 1);
     } else {

@@ -33,6 +33,7 @@ struct Dumping {
   const Options* options = nullptr;
   std::string fileName;  // the table's file name without directory and ".db"
   sql::Name sqlName;     // the table's name in SQL statements
+  std::vector<std::string> jsonKeys;  // the fields' keys in JSON objects
 };
 
 // The CSV text of a value.
@@ -55,16 +56,24 @@ PXCode ReadColumns(Dumping& d) {
     if (PXCode rc = PXFldType(d.table, f, type)) return rc;
     d.columns.push_back({codepage::ToUtf8(name, d.codePage), type});
   }
+  std::vector<std::string> names;
+  for (const Column& c : d.columns) names.push_back(c.name);
+  d.jsonKeys = json::Keys(names);
   return PXSUCCESS;
 }
 
-// The SQL table, a column a line; a comment says what a name or a type
-// leaves unsaid: the original of a renamed name, the type a text keeps.
+// The SQL table, a column a line, made anew: a table of that name from an
+// earlier load is dropped first, in the same transaction, so that loading
+// the dump again leaves the table as one load does. A comment says what a
+// name or a type leaves unsaid: the original of a renamed name, the type a
+// text keeps.
 std::string SqlHead(const Dumping& d) {
   std::vector<std::string> names;
   for (const Column& c : d.columns) names.push_back(c.name);
   std::vector<sql::Name> columns = sql::ColumnNames(names);
-  std::string out = "BEGIN TRANSACTION;\nCREATE TABLE " + sql::Identifier(d.sqlName.name) + " (";
+  std::string table = sql::Identifier(d.sqlName.name);
+  std::string out = "BEGIN TRANSACTION;\nDROP TABLE IF EXISTS " + table + ";\nCREATE TABLE " +
+                    table + " (";
   if (!d.sqlName.reason.empty())
     out += " -- table " + sql::Shown(d.fileName) + " renamed: " + d.sqlName.reason;
   for (size_t i = 0; i < d.columns.size(); i++) {
@@ -108,7 +117,7 @@ PXCode Line(const Dumping& d, RecordHandle rec, std::string& out, std::string& w
     }
     if (f > 0) out += ",";
     if (jsonForm)
-      out += json::String(d.columns[f].name) + ":" + json::Value(d.columns[f].type[0], v);
+      out += json::String(d.jsonKeys[f]) + ":" + json::Value(d.columns[f].type[0], v);
     else
       out += sqlForm ? sql::Literal(v, d.columns[f].type[0]) : CsvText(v);
   }

@@ -193,10 +193,15 @@ TEST(Dump, SqlLoadsIntoSqlite3AndReadsBack) {
                       ",,,,,,,\n"
                       "7,Gr\xC3\xBC\xC3\x9F\x65,0001-01-01,00:00:00,9999-12-31 23:59:59,false,1e-07,0\n");
   std::string db = dir + "out.sqlite";
-  kit::RunResult load = kit::Run(
-      {"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir + "My Table.db' | sqlite3 '" + db + "'"});
-  ASSERT_EQ(load.status, 0) << load.err;
-  EXPECT_EQ(load.err, "");
+  // Loaded twice, the table is as one load leaves it: made anew, not
+  // added to.
+  for (int run = 0; run < 2; run++) {
+    kit::RunResult load = kit::Run({"/bin/sh", "-c", "'" + KvtableBin() + "' dump --sql '" + dir +
+                                                         "My Table.db' | sqlite3 '" + db + "'"});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(load.err, "");
+  }
+  EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM \"My Table\";"), "3\n");
   EXPECT_EQ(Sqlite(db, "SELECT quote(\"No #\"), quote(\"Say \"\"hi\"\"\"), quote(Day), quote(At), "
                        "quote(Stamp), quote(Ok), quote(Sum), quote(Count) FROM \"My Table\";"),
             "1|'it''s \"quoted\",\r\nand on two lines'|'2024-02-29'|'07:05:09'|"

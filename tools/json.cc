@@ -2,7 +2,11 @@
 #include "tools/json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
+
+#include "tools/values.h"
 
 namespace json {
 
@@ -23,6 +27,19 @@ std::string ShortestDecimal(std::string text) {
   if (text.back() == '.') text.pop_back();
   return text == "-0" ? "0" : text;
 }
+
+// True when decimal text `text` (in its shortest form) reads as a double
+// that writes back as the same text: a JSON reader, which takes a number
+// as a double, gets every digit.
+bool DoubleKeeps(const std::string& text) {
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::strtod(text.c_str(), nullptr),
+                                 std::chars_format::fixed);
+  return ec == std::errc() && std::string(buf, end) == text;
+}
+
+// A name as itself, for exact comparison.
+std::string Itself(const std::string& name) { return name; }
 
 // An ISO 8601 timestamp: "T" between the date and the time.
 std::string IsoTimestamp(std::string text) {
@@ -65,6 +82,13 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
+std::vector<std::string> Keys(const std::vector<std::string>& names) {
+  std::vector<std::string> keys = names;
+  std::vector<bool> renamed(names.size());
+  values::MakeUnique(keys, renamed, Itself);
+  return keys;
+}
+
 std::string Value(char type, const fieldvalue::Value& v) {
   switch (v.kind) {
     case fieldvalue::Kind::Blank: return "null";
@@ -73,8 +97,9 @@ std::string Value(char type, const fieldvalue::Value& v) {
     case fieldvalue::Kind::Number: break;
   }
   if (type == 'L') return v.text;
-  std::string number = type == '#' ? ShortestDecimal(v.text) : v.text;
-  return IsJsonNumber(number) ? number : String(number);
+  if (type != '#') return IsJsonNumber(v.text) ? v.text : String(v.text);
+  std::string number = ShortestDecimal(v.text);
+  return DoubleKeeps(number) ? number : String(number);
 }
 
 }  // namespace json

@@ -82,6 +82,30 @@ TEST(DumpJson, TypesOtherProgramsWriteAndNumbersJsonCannotSpell) {
                 "3 Notes NoneType None", "3 Price int 0", "3 Value NoneType None"}));
 }
 
+// Equal field names, which a JSON reader would take as one key keeping one
+// value, are renamed as dump --sql renames them; a BCD value whose digits
+// a double does not keep is a string (a reader would round it), one a
+// double keeps a number.
+TEST(DumpJson, EqualNamesRenamedAndBcdADoubleCannotHoldAsText) {
+  std::string dir = kit::TempDir();
+  pxfile::Table t;
+  t.fields = {{"Name", 0x03, 2}, {"Name", 0x03, 2}, {"Name_2", 0x03, 2}, {"NAME", 0x03, 2},
+              {"Big", 0x17, 12}, {"Small", 0x17, 19}};
+  std::string names = pxfile::Short(1) + pxfile::Short(2) + pxfile::Short(3) + pxfile::Short(4);
+  t.records = {names + pxfile::Bcd(false, 12, "12345678901234567890123456789012") +
+                   pxfile::Bcd(false, 19, std::string(13, '0') + "1229999999999999980"),
+               names + pxfile::Bcd(true, 12, std::string(17, '0') + "123456789012345") +
+                   pxfile::Bcd(false, 19, std::string(13, '0') + "1250000000000000000")};
+  kit::WriteFile(dir + "t.db", pxfile::Db(t));
+  EXPECT_EQ(kit::JsonFields(dir + "t.db"),
+            (std::vector<std::string>{
+                "1 Name int 1", "1 Name_2_2 int 2", "1 Name_2 int 3", "1 NAME int 4",
+                "1 Big str '12345678901234567890.123456789012'",
+                "1 Small str '0.122999999999999998'",
+                "2 Name int 1", "2 Name_2_2 int 2", "2 Name_2 int 3", "2 NAME int 4",
+                "2 Big float -123.456789012345", "2 Small float 0.125"}));
+}
+
 // Keys and text in the table's code page, as for CSV: the header's, the
 // sort order's, or the one given.
 TEST(DumpJson, TextAndNamesInTheTablesCodePage) {

@@ -18,7 +18,8 @@ namespace kvtable {
 
 namespace {
 
-const char Usage[] =
+// The commands, a line or two each: the short usage.
+const char Commands[] =
     "Usage: kvtable make [--force [--wait]] [--codepage N] TABLE.db FILE.csv\n"
     "       kvtable make [--force [--wait]] [--codepage N] -o TABLE.db FILE.csv\n"
     "                                      make a Paradox table from CSV (- for stdin)\n"
@@ -34,7 +35,10 @@ const char Usage[] =
     "                                      show a table's version, code page,\n"
     "                                      records, sort order and fields; one\n"
     "                                      line a table for several\n"
-    "       kvtable --help | --version\n"
+    "       kvtable --help | --version\n";
+
+// What the commands take, after the commands: the whole usage.
+const char Details[] =
     "A TABLE.db of - is read from standard input (dump, info; no .mb file then).\n"
     "\n"
     "  -o FILE         write to FILE instead of standard output (- for stdout);\n"
@@ -77,6 +81,17 @@ const char Usage[] =
     "fields of a keyed table.\n"
     "Encrypted (password-protected) tables are refused.\n"
     "A calendar day box shows only A, S, N and $ fields; info marks the others.\n";
+
+// Writes the whole usage to `out`.
+void PrintUsage(FILE* out) {
+  std::fputs(Commands, out);
+  std::fputs(Details, out);
+}
+
+// True when `cmd` names one of the commands.
+bool IsCommand(const std::string& cmd) {
+  return cmd == "make" || cmd == "dump" || cmd == "set" || cmd == "info";
+}
 
 // Ends a command that only writes to standard output: 0, or 1 with a
 // message when the text could not be written.
@@ -241,12 +256,18 @@ std::string InUse(paradox::TableLock lock) {
 int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
-    std::fputs(Usage, stdout);
+    PrintUsage(stdout);
     return Flushed();
   }
   if (argc == 2 && cmd == "--version") {
     std::printf("kvtable (kalvento) %s\n", KALVENTO_VERSION);
     return Flushed();
+  }
+  if (argc > 1 && !IsCommand(cmd)) {
+    std::fprintf(stderr, "kvtable: unknown command %s\n", cmd.c_str());
+    std::fputs(Commands, stderr);
+    std::fputs("kvtable --help tells more.\n", stderr);
+    return 2;
   }
   Options options;
   std::vector<std::string> operands;
@@ -254,7 +275,7 @@ int Main(int argc, char** argv) {
   if (argc > 1 && !ParseArgs(std::vector<std::string>(argv + 2, argv + argc), options, operands,
                              error)) {
     std::fprintf(stderr, "kvtable: %s\n", error.c_str());
-    std::fputs(Usage, stderr);
+    PrintUsage(stderr);
     return 2;
   }
   if (!codepage::Known(options.codePage)) {
@@ -286,7 +307,7 @@ int Main(int argc, char** argv) {
   else if (cmd == "info" && forInfo && n > 1)
     status = InfoLines(operands, options);
   else
-    std::fputs(Usage, stderr);
+    PrintUsage(stderr);
   paradox::PXExit();
   return status;
 }

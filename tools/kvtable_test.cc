@@ -119,6 +119,15 @@ TEST(Kvtable, UsageAndEngineFailures) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Usage: kvtable"), std::string::npos);
   }
+  // An unknown command is named first, then the commands, not the whole usage.
+  for (const char* cmd : {"frobnicate", "Make", "--frob"}) {
+    auto r = kit::Run({KvtableBin(), cmd, "x"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("kvtable: unknown command ") + cmd);
+    EXPECT_NE(r.err.find("\nUsage: kvtable make"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kvtable info"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Types make writes"), std::string::npos) << r.err;
+  }
   std::string dir = kit::TempDir();
   auto missing = kit::Run({KvtableBin(), "dump", dir + "none.db"});
   EXPECT_EQ(missing.status, 1);

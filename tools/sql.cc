@@ -8,8 +8,6 @@
 
 #include <strings.h>
 
-#include <set>
-
 #include "tools/codepage.h"
 #include "tools/values.h"
 
@@ -84,23 +82,21 @@ Name TableName(const std::string& fileName, int codePage) {
 }
 
 std::vector<Name> ColumnNames(const std::vector<std::string>& names) {
-  std::vector<Name> out(names.size());
-  std::set<std::string> taken;  // folded
+  std::vector<std::string> renames(names.size());
+  std::vector<bool> renamed(names.size());
   for (size_t i = 0; i < names.size(); i++) {
-    if (HasCrLf(names[i]))
-      out[i].reason = CrLfReason;
-    else if (!taken.insert(Folded(names[i])).second)
-      out[i].reason = "sqlite takes it as the same as another field's name";
-    else
-      out[i].name = names[i];
+    renamed[i] = HasCrLf(names[i]);
+    renames[i] = WithoutCrLf(names[i]);
   }
-  // A rename is the name sqlite can hold, with _N (N the field's number)
-  // added while it is another's.
+  std::vector<bool> crLf = renamed;
+  values::MakeUnique(renames, renamed, Folded);
+  std::vector<Name> out(names.size());
   for (size_t i = 0; i < names.size(); i++) {
-    if (out[i].reason.empty()) continue;
-    std::string name = WithoutCrLf(names[i]);
-    while (!taken.insert(Folded(name)).second) name += "_" + std::to_string(i + 1);
-    out[i].name = name;
+    out[i].name = renames[i];
+    if (crLf[i])
+      out[i].reason = CrLfReason;
+    else if (renamed[i])
+      out[i].reason = "sqlite takes it as the same as another field's name";
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace values {
 
@@ -140,6 +141,17 @@ std::string Hex(const std::string& bytes) {
     out += digits[c & 15];
   }
   return out;
+}
+
+void MakeUnique(std::vector<std::string>& names, std::vector<bool>& renamed,
+                std::string (*key)(const std::string&)) {
+  std::set<std::string> taken;
+  for (size_t i = 0; i < names.size(); i++)
+    if (!renamed[i] && !taken.insert(key(names[i])).second) renamed[i] = true;
+  for (size_t i = 0; i < names.size(); i++) {
+    if (!renamed[i]) continue;
+    while (!taken.insert(key(names[i])).second) names[i] += "_" + std::to_string(i + 1);
+  }
 }
 
 std::string FormatNumber(double value) {

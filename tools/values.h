@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "paradox/px.h"
 
@@ -36,5 +37,13 @@ std::string FormatTime(int32_t ms);
 std::string FormatTimestamp(double ms);
 // Bytes as lowercase hexadecimal digits, two per byte.
 std::string Hex(const std::string& bytes);
+
+// Makes field names unique under `key` (the form in which a reader
+// compares them): in order, a name is kept unless `renamed` marks it or an
+// earlier kept name has its key; then each other one gets _N (N its field
+// number, from 1) added until its key is free. Marks in `renamed` each name
+// it changed for a clash.
+void MakeUnique(std::vector<std::string>& names, std::vector<bool>& renamed,
+                std::string (*key)(const std::string&));
 
 }  // namespace values

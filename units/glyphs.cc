@@ -49,6 +49,16 @@ const GlyphTable& Table() {
 
 char32_t Unicode(uint8_t c) { return Table().g[c]; }
 
+std::string Utf8(uint8_t c) {
+  char32_t u = Unicode(c);
+  if (u < 0x80) return std::string(1, static_cast<char>(u));
+  if (u < 0x800)
+    return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+  // Every glyph of the code page lies in the Basic Multilingual Plane.
+  return {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (u & 0x3F))};
+}
+
 int ToCP437(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);
   for (int c = 0x80; c < 256; ++c)

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace glyphs {
 
 // The Unicode character shown for code-page-437 code `c`.
 char32_t Unicode(uint8_t c);
+// The glyph of code-page-437 code `c` in UTF-8.
+std::string Utf8(uint8_t c);
 // The code-page-437 code of a typed character of 80h or above; -1 if none
 // (a character below 80h is its own code).
 int ToCP437(char32_t u);

@@ -14,6 +14,11 @@ TEST(Glyphs, CodePage437ToUnicode) {
                {0xB3, U'\u2502'},   {0xC9, U'\u2554'},   {0xCD, U'\u2550'},   {0xBC, U'\u255D'},
                {0xDA, U'\u250C'},   {0xFB, U'\u221A'},   {0xE1, U'\u00DF'}};
   for (const auto& c : cases) EXPECT_EQ(glyphs::Unicode(c.code), c.glyph) << int(c.code);
+  // In UTF-8: one, two and three bytes.
+  EXPECT_EQ(glyphs::Utf8('A'), "A");
+  EXPECT_EQ(glyphs::Utf8(0x84), "\xC3\xA4");
+  EXPECT_EQ(glyphs::Utf8(0x1B), "\xE2\x86\x90");
+  EXPECT_EQ(glyphs::Utf8(0xC9), "\xE2\x95\x94");
 }
 
 TEST(Glyphs, TypedCharactersBackToCodePage437) {

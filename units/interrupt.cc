@@ -19,6 +19,7 @@ namespace {
 
 // What the handlers share with the run; a handler can reach nothing else.
 volatile sig_atomic_t Signal = 0;
+int Cancel = 0;  // CancelFlag's, set with Signal
 
 // The screen's restores and its note of a resize, registered when it starts.
 void (*RestoreOnSignal)() = nullptr;
@@ -73,6 +74,7 @@ void RestoreAndDie(int sig) {
 void OnSignal(int sig) {
   if (Signal != 0) RestoreAndDie(sig);
   Signal = sig;
+  Cancel = 1;
 }
 
 // A tick of Watch: cuts the watched connection once its deadline has
@@ -124,6 +126,8 @@ void Install() {
 }
 
 int Pending() { return Signal; }
+
+int* CancelFlag() { return &Cancel; }
 
 void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)()) {
   RestoreOnSignal = onSignal;

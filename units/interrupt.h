@@ -33,6 +33,9 @@ namespace interrupt {
 void Install();
 // The signal that asked the run to end; 0 for none.
 int Pending();
+// A flag that turns 1 when a signal asks the run to end, for a library
+// that polls a cancel flag of its own while it waits (libcups' connect).
+int* CancelFlag();
 // Registers the screen's way back to the normal terminal and its note of a
 // resize: `onSignal` and `resized` use async-signal-safe calls only (signal
 // handlers run them), `stop` is RestoreScreen's.

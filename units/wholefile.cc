@@ -59,7 +59,7 @@ bool SameFile(const std::string& path, int fd) {
 // The failure of `call` on the file `target` with errno `err`.
 failure::Status Failed(int err, failure::Io call, const std::string& target) {
   const char* verb = call == failure::Io::Create ? "cannot create " : "cannot write ";
-  return failure::IoFailure(err, call, verb + target);
+  return failure::IoFailure(err, call, verb + target, target);
 }
 
 }  // namespace

@@ -10,11 +10,16 @@
 // not find. KV_FAULT_DEVDIR names a directory that stands for the printer
 // and serial devices (/dev/lp*, /dev/usb/lp*, /dev/ttyS*) in open and stat.
 // KV_FAULT_FLOCK: every flock fails with this errno, as on a file system
-// without locks.
+// without locks. KV_FAULT_WAIT_RESIZE ("COLSxROWS"): the first wait for
+// terminal input (poll or ppoll on standard input without a time-out) first
+// gives the terminal that size, so that its SIGWINCH comes between the
+// program's last look at the size and its wait.
 #include <sys/file.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +56,16 @@ bool Fault(int fd) {
   if (n > at && EnvNumber("KV_FAULT_STICKY", 0) == 0) return false;
   errno = int(EnvNumber("KV_FAULT_ERRNO", ENOSPC));
   return true;
+}
+
+// Before a wait on `fds` for ever: the resize of KV_FAULT_WAIT_RESIZE, once.
+void ResizeBeforeWait(const struct pollfd* fds, nfds_t n) {
+  static bool done = false;
+  const char* size = std::getenv("KV_FAULT_WAIT_RESIZE");
+  if (done || !size || n < 1 || fds[0].fd != STDIN_FILENO) return;
+  done = true;
+  struct winsize ws {};
+  if (std::sscanf(size, "%hux%hu", &ws.ws_col, &ws.ws_row) == 2) ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);
 }
 
 template <typename F>
@@ -134,6 +149,19 @@ int flock(int fd, int operation) {
     return -1;
   }
   return real(fd, operation);
+}
+
+int poll(struct pollfd* fds, nfds_t n, int timeout) {
+  static auto real = Next<int (*)(struct pollfd*, nfds_t, int)>("poll");
+  if (timeout < 0) ResizeBeforeWait(fds, n);
+  return real(fds, n, timeout);
+}
+
+int ppoll(struct pollfd* fds, nfds_t n, const struct timespec* timeout, const sigset_t* mask) {
+  static auto real =
+      Next<int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*)>("ppoll");
+  if (!timeout) ResizeBeforeWait(fds, n);
+  return real(fds, n, timeout, mask);
 }
 
 void* dlopen(const char* file, int flags) {
