@@ -8,11 +8,12 @@
 
 #include "base/failure.h"
 #include "kalvento/driver.h"
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/print.h"
 #include "kalvento/settings.h"
 #include "screen/browse.h"
 #include "screen/terminal.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace entry {
@@ -58,7 +59,7 @@ void Run(const std::vector<std::string>& params) {
   settings::Monitor_a = format::Cut255(params[2]);
   settings::SortOrder_a = params[3];
   if (settings::PrivDir_a == "NONE") settings::PrivDir_a.clear();
-  eng_vmt::SetErrorDir(settings::PrivDir_a);
+  endrun::SetErrorDir(settings::PrivDir_a);
 
   if (settings::CallType_a == "V") {
     print::BrowsePrint(true);

@@ -1,8 +1,8 @@
 #include "kalvento/language.h"
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace language {
@@ -53,14 +53,14 @@ void ReadHoliday(HolidayR& holiday) {
 }
 
 void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
-  if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
+  if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
   while (true) {
     if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
       holiday.Date.day = 0;
       return;
     }
     ReadHoliday(holiday);
-    if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
+    if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
   }
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 

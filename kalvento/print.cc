@@ -9,12 +9,13 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "screen/browse.h"
 #include "screen/textloc.h"
-#include "units/eng_vmt.h"
 
 namespace print {
 
@@ -80,7 +81,7 @@ void BrowsePrint(bool engineNotStarted) {
                                  printed.message);
     textloc::Close(calendar);
     if (leave) {
-      for (const std::string& cause : causes) eng_vmt::ReportCause(cause);
+      for (const std::string& cause : causes) endrun::ReportCause(cause);
       return;
     }
     if (startEngine) {

@@ -1,10 +1,11 @@
 #include "kalvento/retrieve.h"
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
+#include "units/interrupt.h"
 
 namespace retrieve {
 
@@ -55,7 +56,7 @@ bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalData
 }  // namespace
 
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
-  eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
+  interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
   failure::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
   DateRec held;
@@ -64,11 +65,11 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
     // passed over like any record of a day not shown.
     held = DateRec{};
     eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], held);
-    if (eng_vmt::DateEqualAfter(date, held)) break;
+    if (daterec::DateEqualAfter(date, held)) break;
     Advance(t);
     if (UsedUp(t)) return false;
   }
-  if (!eng_vmt::DateEqual(held, date)) return false;
+  if (!daterec::DateEqual(held, date)) return false;
   text.clear();
   for (int f = 1; f <= MaxFields; ++f) {
     if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;

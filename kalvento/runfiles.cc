@@ -7,13 +7,13 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/language.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/outfile.h"
 
 namespace runfiles {
@@ -116,12 +116,12 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
   if (t == 1) settings::BeginDate_l = first.day == 0;
   DateRec d = RecordDate(t);
-  if (d.day != 0 && (first.day == 0 || eng_vmt::DateAfter(d, first))) first = d;
+  if (d.day != 0 && (first.day == 0 || daterec::DateAfter(d, first))) first = d;
 
   PX(paradox::PXRecLast(runstate::DataTbl[t]));
   if (t == 1) settings::EndDate_l = last.day == 0;
   d = RecordDate(t);
-  if (d.day != 0 && (last.day == 0 || eng_vmt::DateAfter(last, d))) last = d;
+  if (d.day != 0 && (last.day == 0 || daterec::DateAfter(last, d))) last = d;
 
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
   PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));

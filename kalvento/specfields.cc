@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "kalvento/dates.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/printer.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/limits.h"
 

@@ -1,11 +1,11 @@
 #include "kalvento/spectable.h"
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "kalvento/specrecord.h"
-#include "units/eng_vmt.h"
 
 namespace spectable {
 

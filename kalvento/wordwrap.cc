@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace wordwrap {

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/failure.h"
+
 namespace interrupt {
 
 namespace {
@@ -124,6 +126,10 @@ void Install() {
 }
 
 int Pending() { return Signal; }
+
+void FailOnSignal() {
+  if (int sig = Pending()) failure::Fail(128 + sig);
+}
 
 void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)()) {
   RestoreOnSignal = onSignal;

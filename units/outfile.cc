@@ -9,7 +9,6 @@
 #include <chrono>
 
 #include "base/failure.h"
-#include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 namespace outfile {
@@ -32,7 +31,7 @@ void AwaitRoom(int fd) {
 // Ends the run when a write failed, naming the file and why, or when a
 // signal interrupted it.
 void Check(const OutFile& f, int err) {
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   if (err == 0) return;
   std::string cause = f.Device && err == EAGAIN
                           ? f.Name + " takes no data"
@@ -101,7 +100,7 @@ void Create(OutFile& f) {
 }
 
 void Write(OutFile& f, std::string_view text, bool endLine) {
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   Check(f, TryWrite(f, text, endLine));
 }
 
