@@ -85,7 +85,8 @@ enum class Io {
 int IoCode(int err, Io call, bool device = false);
 // The system's reason for errno value `err` from a failed `call`, for a
 // message ("permission denied"); a create that finds no directory is "no
-// such directory".
+// such directory"; ESPIPE, which the calls that need a regular file give
+// for any other kind, is "not a regular file".
 std::string Reason(int err, Io call);
 // The failure of `call` with errno `err`: its code, and `what` (such as
 // "cannot create /x/y") followed by the reason.

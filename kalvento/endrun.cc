@@ -73,7 +73,8 @@ void ExitRoutine(const failure::Status& end) {
     interrupt::RestoreScreen();
     interrupt::Die(sig);
   }
-  ReportCause(end.message);
+  ReportCause(code == 0 && !engineMessage.empty() ? eng_vmt::EngineCause(end.message)
+                                                  : end.message);
   std::string message = failure::RuntimeErrorText(code);
   if (message.empty()) message = engineMessage;
   if (message.empty()) {

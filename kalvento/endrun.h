@@ -24,8 +24,10 @@ void ReportCause(const std::string& cause);
 // records and the buffered output; writes the error file when the run ends
 // with a reportable failure (whole or not at all) and ends the process with
 // the proper exit status; a signal ends it as that signal's default would.
-// `end` is how the run ended (code 0: it did not fail); its message, when
-// there is one, goes to standard error once the screen is restored.
+// `end` is how the run ended (code 0: it did not fail, or the engine
+// failed, eng_vmt::PxErrMsg_a then holding the engine's message and
+// `end.message` where it happened); its cause goes to standard error once
+// the screen is restored.
 [[noreturn]] void ExitRoutine(const failure::Status& end);
 
 }  // namespace endrun

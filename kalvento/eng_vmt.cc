@@ -15,6 +15,15 @@ paradox::FieldHandle FieldByName(const std::string& field, paradox::TableHandle 
   return handle;
 }
 
+// Runs `body`, an engine failure in it told at field `field`, or at the
+// field at `position` when the name is empty.
+template <typename Body>
+decltype(auto) AtField(const std::string& field, paradox::FieldHandle position,
+                       paradox::TableHandle table, Body body) {
+  return Within([&] { return field.empty() ? FieldPlace(table, position) : FieldPlace(field); },
+                body);
+}
+
 }  // namespace
 
 void InitEngine(const std::string& sortOrder) {
@@ -53,28 +62,56 @@ std::string EngineErrorText(int code) {
 
 std::string GetAlpha(const std::string& field, paradox::TableHandle table,
                      paradox::RecordHandle record) {
-  std::string value;
-  PX(paradox::PXGetAlpha(record, FieldByName(field, table), value));
-  return value;
+  return AtField(field, 0, table, [&] {
+    std::string value;
+    PX(paradox::PXGetAlpha(record, FieldByName(field, table), value));
+    return value;
+  });
 }
 
 int16_t GetShort(const std::string& field, paradox::TableHandle table,
                  paradox::RecordHandle record) {
-  int16_t value = 0;
-  PX(paradox::PXGetShort(record, FieldByName(field, table), value));
-  return value;
+  return AtField(field, 0, table, [&] {
+    int16_t value = 0;
+    PX(paradox::PXGetShort(record, FieldByName(field, table), value));
+    return value;
+  });
 }
 
 void GetDate(const std::string& field, paradox::FieldHandle position,
              paradox::TableHandle table, paradox::RecordHandle record, DateRec& date) {
-  paradox::FieldHandle handle = field.empty() ? position : FieldByName(field, table);
-  paradox::TDate value = 0;
-  PX(paradox::PXGetDate(record, handle, value));
-  if (paradox::IsBlankDate(value)) {
-    date.day = 0;
-    return;
-  }
-  PX(paradox::PXDateDecode(value, date.month, date.day, date.year));
+  AtField(field, position, table, [&] {
+    paradox::FieldHandle handle = field.empty() ? position : FieldByName(field, table);
+    paradox::TDate value = 0;
+    PX(paradox::PXGetDate(record, handle, value));
+    if (paradox::IsBlankDate(value)) {
+      date.day = 0;
+      return;
+    }
+    PX(paradox::PXDateDecode(value, date.month, date.day, date.year));
+  });
+}
+
+std::string JoinPlaces(const std::string& outer, const std::string& inner) {
+  if (outer.empty()) return inner;
+  if (inner.empty()) return outer;
+  return outer + ", " + inner;
+}
+
+std::string FieldPlace(const std::string& name) { return "field \"" + name + "\""; }
+
+std::string FieldPlace(paradox::TableHandle table, paradox::FieldHandle field) {
+  std::string place = "field " + std::to_string(field), name;
+  if (paradox::PXFldName(table, field, name) == paradox::PXSUCCESS) place += " \"" + name + "\"";
+  return place;
+}
+
+std::string RecordPlace(long number) {
+  return number > 0 ? "record " + std::to_string(number) : "";
+}
+
+std::string EngineCause(const std::string& place) {
+  return place.empty() ? PxErrMsg_a : place + ": " + PxErrMsg_a;
 }
 
 }  // namespace eng_vmt

@@ -35,4 +35,35 @@ int16_t GetShort(const std::string& field, paradox::TableHandle table,
 void GetDate(const std::string& field, paradox::FieldHandle position,
              paradox::TableHandle table, paradox::RecordHandle record, DateRec& date);
 
+// Where an engine failure happened, for its cause on standard error:
+// places joined from the outside in, such as `table xxinput3 (data table 1;
+// "Input" is "xxinput")`, `record 5` and `field 1 "Date"`.
+//
+// `outer` and `inner` joined by ", "; either may be empty.
+std::string JoinPlaces(const std::string& outer, const std::string& inner);
+// A field by name: `field "Date"`.
+std::string FieldPlace(const std::string& name);
+// A field by position, with its name when the table has the field:
+// `field 2 "Text"`.
+std::string FieldPlace(paradox::TableHandle table, paradox::FieldHandle field);
+// A record by its number from 1: `record 5`; empty for 0.
+std::string RecordPlace(long number);
+// The cause of the engine failure that ends the run, told at `place`:
+// the place, a colon and the engine's message; the message alone without
+// a place.
+std::string EngineCause(const std::string& place);
+
+// Runs `body` and returns what it returns; an engine failure in it gets
+// the place that `where()` names in front of those that calls within
+// `body` named. `where` runs only when the engine fails.
+template <typename Where, typename Body>
+decltype(auto) Within(Where where, Body body) {
+  try {
+    return body();
+  } catch (failure::Failure& f) {
+    if (f.code == 0) f.message = JoinPlaces(where(), f.message);
+    throw;
+  }
+}
+
 }  // namespace eng_vmt

@@ -41,7 +41,7 @@ void DeleteFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   if (::close(fd) != 0 || ::unlink(name.c_str()) != 0) {
-    failure::FailIo(errno, failure::Io::Open);
+    failure::Fail(failure::IoFailure(errno, failure::Io::Open, "cannot delete " + name));
   }
 }
 
@@ -54,7 +54,10 @@ void Run(const std::vector<std::string>& params) {
   settings::CallType_a = params[0].substr(0, 1);
   // A longer prefix cut to its first 255 characters would name another
   // directory (an ancestor of the one given): refused before any file.
-  if (params[1].size() > MaxPathChars) failure::Fail(failure::PathNotFound);
+  if (params[1].size() > MaxPathChars) {
+    failure::Fail({failure::PathNotFound, "the private directory is longer than " +
+                                              std::to_string(MaxPathChars) + " characters"});
+  }
   settings::PrivDir_a = params[1];
   settings::Monitor_a = format::Cut255(params[2]);
   settings::SortOrder_a = params[3];

@@ -39,9 +39,7 @@ int OpenPrintFile() {
   std::string path = settings::PrivDir_a + PrintFile_a;
   int in = textloc::OpenRegular(path);
   if (in >= 0) return in;
-  int err = errno;
-  std::string why = err == ESPIPE ? "not a regular file" : failure::Reason(err, failure::Io::Open);
-  failure::Fail({failure::IoCode(err, failure::Io::Open), "cannot read " + path + ": " + why});
+  failure::Fail(failure::IoFailure(errno, failure::Io::Open, "cannot read " + path));
 }
 
 // The print to the port `port` names: code 0, or the failure code and its

@@ -4,6 +4,7 @@
 #include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "units/interrupt.h"
 
@@ -53,11 +54,14 @@ void Advance(int16_t t) {
 // True when table `t` has no record left.
 bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]; }
 
-}  // namespace
+// Table t and the record in its buffer, for a failure.
+std::string EntryPlace(int16_t t) {
+  return eng_vmt::JoinPlaces(runtables::DataPlace(runtables::FromSettings(), t),
+                             eng_vmt::RecordPlace(runstate::CurrDataRec_i[t]));
+}
 
-bool RetrieveData(DateRec date, int16_t t, std::string& text) {
-  interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
-  failure::RequireIn(t, 1, MaxTables);
+// RetrieveData, its engine failures not yet told at their table.
+bool NextEntry(DateRec date, int16_t t, std::string& text) {
   if (UsedUp(t)) return false;
   DateRec held;
   for (;;) {
@@ -79,10 +83,20 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
   return true;
 }
 
+}  // namespace
+
+bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+  interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
+  failure::RequireIn(t, 1, MaxTables);
+  return eng_vmt::Within([&] { return EntryPlace(t); }, [&] { return NextEntry(date, t, text); });
+}
+
 void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
   const FormatRec& fmt = settings::FormatData_r[t][f];
   if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
-  AppendPiece(text, record, f, fmt);
+  const auto field = static_cast<paradox::FieldHandle>(f + 1);
+  eng_vmt::Within([&] { return eng_vmt::FieldPlace(runstate::DataTbl[t], field); },
+                  [&] { AppendPiece(text, record, f, fmt); });
   if (text.size() > MaxLineChars) text.resize(MaxLineChars);
 }
 

@@ -39,6 +39,11 @@ void Check(const OutFile& f, int err) {
   failure::Fail({failure::IoCode(err, failure::Io::Write, f.Device), cause});
 }
 
+// Ends the run when `f` cannot be created, naming it and why.
+[[noreturn]] void FailCreate(const OutFile& f, int err) {
+  failure::Fail(failure::IoFailure(err, failure::Io::Create, "cannot create " + f.Name));
+}
+
 }  // namespace
 
 int TryFlush(OutFile& f) {
@@ -86,12 +91,12 @@ void Create(OutFile& f) {
   // Not blocking, so that a FIFO of that name never holds the run (no
   // reader: ENXIO); only a regular file is kept.
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) failure::FailIo(errno == ENXIO ? ESPIPE : errno, failure::Io::Create);
+  if (fd < 0) FailCreate(f, errno == ENXIO ? ESPIPE : errno);
   struct stat st;
   int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ESPIPE;
   if (err != 0) {
     ::close(fd);
-    failure::FailIo(err, failure::Io::Create);
+    FailCreate(f, err);
   }
   f.Fd = fd;
   f.Device = false;
@@ -109,7 +114,7 @@ void Close(OutFile& f) {
   Check(f, TryFlush(f));
   int fd = f.Fd;
   f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) failure::FailIo(errno, failure::Io::Write, f.Device);
+  if (::close(fd) != 0 && errno != EINTR) Check(f, errno);
 }
 
 void FlushBuffered(OutFile& f) {
