@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "kalvento/eng_vmt.h"
 #include "paradox/px.h"
@@ -20,6 +21,9 @@ namespace {
 std::string ErrorDir_a;
 
 void (*FlushOutput)() = nullptr;
+
+// The warnings of the run, in the order they came.
+std::vector<std::string> Warnings;
 
 // Writes the one-line error file whole or not at all. Returns 0, or the
 // failure code of the call that failed; then no error file remains (an
@@ -58,6 +62,8 @@ void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
 
 void AtFailure(void (*flush)()) { FlushOutput = flush; }
 
+void Warn(const std::string& warning) { Warnings.push_back(warning); }
+
 void ReportCause(const std::string& cause) {
   if (cause.empty()) return;
   interrupt::RestoreScreen();  // a line under the full screen would be lost with it
@@ -73,6 +79,7 @@ void ExitRoutine(const failure::Status& end) {
     interrupt::RestoreScreen();
     interrupt::Die(sig);
   }
+  for (const std::string& warning : Warnings) ReportCause(warning);
   ReportCause(code == 0 && !engineMessage.empty() ? eng_vmt::EngineCause(end.message)
                                                   : end.message);
   std::string message = failure::RuntimeErrorText(code);

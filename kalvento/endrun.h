@@ -20,6 +20,10 @@ void AtFailure(void (*flush)());
 // the screen is restored so that the line stays readable; nothing for an
 // empty cause.
 void ReportCause(const std::string& cause);
+// Keeps `warning`, which ExitRoutine writes as "kalvento: " and the
+// warning on standard error, before any cause, once the screen is
+// restored; the run goes on.
+void Warn(const std::string& warning);
 // End-of-run handler: after a failure or a signal, writes out the appended
 // records and the buffered output; writes the error file when the run ends
 // with a reportable failure (whole or not at all) and ends the process with

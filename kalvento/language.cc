@@ -4,6 +4,7 @@
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
+#include "kalvento/tableorder.h"
 #include "units/format.h"
 
 namespace language {
@@ -60,6 +61,7 @@ void ReadHoliday(HolidayR& holiday) {
 
 void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
   if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
+  if (tableorder::HolidaysSorted()) return tableorder::NextHoliday(date, holiday);
   eng_vmt::Within([] { return runtables::HolidayPlace(runtables::FromSettings()); }, [&] {
     while (true) {
       if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {

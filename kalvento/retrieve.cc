@@ -6,6 +6,7 @@
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
+#include "kalvento/tableorder.h"
 #include "units/interrupt.h"
 
 namespace retrieve {
@@ -60,6 +61,15 @@ std::string EntryPlace(int16_t t) {
                              eng_vmt::RecordPlace(runstate::CurrDataRec_i[t]));
 }
 
+// Appends the text of the record in the buffer of table `t`: its shown
+// columns joined.
+void AppendEntry(std::string& text, int16_t t) {
+  for (int f = 1; f <= MaxFields; ++f) {
+    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
+    RetrieveField(text, runstate::DataRec[t], t, f);
+  }
+}
+
 // RetrieveData, its engine failures not yet told at their table.
 bool NextEntry(DateRec date, int16_t t, std::string& text) {
   if (UsedUp(t)) return false;
@@ -75,10 +85,7 @@ bool NextEntry(DateRec date, int16_t t, std::string& text) {
   }
   if (!daterec::DateEqual(held, date)) return false;
   text.clear();
-  for (int f = 1; f <= MaxFields; ++f) {
-    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(text, runstate::DataRec[t], t, f);
-  }
+  AppendEntry(text, t);
   Advance(t);
   return true;
 }
@@ -88,6 +95,7 @@ bool NextEntry(DateRec date, int16_t t, std::string& text) {
 bool RetrieveData(DateRec date, int16_t t, std::string& text) {
   interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
   failure::RequireIn(t, 1, MaxTables);
+  if (tableorder::Sorted(t)) return tableorder::NextEntry(t, date, text);
   return eng_vmt::Within([&] { return EntryPlace(t); }, [&] { return NextEntry(date, t, text); });
 }
 
@@ -98,6 +106,12 @@ void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, 
   eng_vmt::Within([&] { return eng_vmt::FieldPlace(runstate::DataTbl[t], field); },
                   [&] { AppendPiece(text, record, f, fmt); });
   if (text.size() > MaxLineChars) text.resize(MaxLineChars);
+}
+
+std::string EntryText(int16_t t) {
+  std::string text;
+  AppendEntry(text, t);
+  return text;
 }
 
 }  // namespace retrieve

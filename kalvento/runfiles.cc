@@ -14,7 +14,9 @@
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
+#include "kalvento/retrieve.h"
 #include "kalvento/specrecord.h"
+#include "kalvento/tableorder.h"
 #include "units/outfile.h"
 
 namespace runfiles {
@@ -79,20 +81,23 @@ void ReadLanguageTable(const std::string& name) {
   PX(paradox::PXTblClose(table));
 }
 
-// The date in field 1 of the record now in the buffer of table t, record
-// `number` (0: the last) for a failure.
+// Reads the record at the cursor of table t into its buffer; the date in
+// its field 1.
+DateRec ReadDate(int t) {
+  DateRec d;
+  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
+  eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], d);
+  return d;
+}
+
+// ReadDate of record `number` (0: the last), for a failure.
 DateRec RecordDate(int t, int32_t number) {
   return eng_vmt::Within(
       [&] {
         if (number == 0) (void)paradox::PXTblNRecs(runstate::DataTbl[t], number);
         return eng_vmt::RecordPlace(number);
       },
-      [&] {
-        DateRec d;
-        PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
-        eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], d);
-        return d;
-      });
+      [&] { return ReadDate(t); });
 }
 
 // The type of the field at `field` of table t, shown as column `field` - 1:
@@ -157,6 +162,12 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
   d = RecordDate(t, 0);
   if (d.day != 0 && (last.day == 0 || daterec::DateAfter(last, d))) last = d;
 
+  // A table out of date order is read again in date order.
+  tableorder::CheckData(
+      t, runstate::DataTbl[t], [t] { return ReadDate(t); },
+      [t] { return retrieve::EntryText(static_cast<int16_t>(t)); },
+      runtables::DataPlace(runtables::FromSettings(), t), first, last);
+
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
   PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
   runstate::CurrDataRec_i[t] = 1;
@@ -172,6 +183,12 @@ void OpenHolidays(const std::string& name) {
   PX(paradox::PXTblOpen(name, runstate::HolidayTbl, 0, false));
   PX(paradox::PXRecFirst(runstate::HolidayTbl));
   PX(paradox::PXRecBufOpen(runstate::HolidayTbl, runstate::HolidayRec));
+  // A table out of date order is read again in date order.
+  if (tableorder::CheckHolidays(runstate::HolidayTbl, language::ReadHoliday,
+                                runtables::HolidayPlace(runtables::FromSettings()),
+                                runstate::NextHoliday))
+    return;
+  PX(paradox::PXRecFirst(runstate::HolidayTbl));
   language::ReadHoliday(runstate::NextHoliday);
 }
 
