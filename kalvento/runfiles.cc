@@ -164,7 +164,7 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
 
   // A table out of date order is read again in date order.
   tableorder::CheckData(
-      t, runstate::DataTbl[t], [t] { return ReadDate(t); },
+      t, {runstate::DataTbl[t], runstate::DataRec[t], 1}, [t] { return ReadDate(t); },
       [t] { return retrieve::EntryText(static_cast<int16_t>(t)); },
       runtables::DataPlace(runtables::FromSettings(), t), first, last);
 
@@ -184,7 +184,10 @@ void OpenHolidays(const std::string& name) {
   PX(paradox::PXRecFirst(runstate::HolidayTbl));
   PX(paradox::PXRecBufOpen(runstate::HolidayTbl, runstate::HolidayRec));
   // A table out of date order is read again in date order.
-  if (tableorder::CheckHolidays(runstate::HolidayTbl, language::ReadHoliday,
+  paradox::FieldHandle date = 0;
+  eng_vmt::Within([] { return eng_vmt::FieldPlace("Date"); },
+                  [&] { PX(paradox::PXFldHandle(runstate::HolidayTbl, "Date", date)); });
+  if (tableorder::CheckHolidays({runstate::HolidayTbl, runstate::HolidayRec, date}, language::ReadHoliday,
                                 runtables::HolidayPlace(runtables::FromSettings()),
                                 runstate::NextHoliday))
     return;

@@ -56,25 +56,39 @@ auto ReadRecord(paradox::TableHandle table, int32_t n, const Read& read) {
   });
 }
 
-// Reads every date of `table` from the first record on and stops at the
-// first record dated before a dated record ahead of it; warns of it,
-// naming the table by `place`. True when the table is out of order.
-// Blank dates, shown nowhere, are passed over.
-bool OutOfOrder(paradox::TableHandle table, const ReadDate& read, const std::string& place) {
+// `day` (an engine date) as YYYY-MM-DD.
+std::string IsoDay(paradox::TDate day) {
+  DateRec d;
+  PX(paradox::PXDateDecode(day, d.month, d.day, d.year));
+  return Iso(d);
+}
+
+// Reads every date of `t` from the first record on and stops at the first
+// record dated before a dated record ahead of it; warns of it, naming the
+// table by `place`. True when the table is out of order. Blank dates,
+// shown nowhere, are passed over. Engine dates are day numbers, compared
+// as they are: the scan of a table in order decodes none.
+bool OutOfOrder(const Dated& t, const std::string& place) {
   int32_t records = 0;
-  PX(paradox::PXTblNRecs(table, records));
-  DateRec before;
+  PX(paradox::PXTblNRecs(t.table, records));
+  paradox::TDate before = 0;
   int32_t beforeNo = 0;
   for (int32_t n = 1; n <= records; ++n) {
-    DateRec d = ReadRecord(table, n, read);
-    if (d.day == 0) continue;
-    if (beforeNo != 0 && daterec::DateAfter(d, before)) {
-      endrun::Warn(place + ": record " + std::to_string(n) + ", dated " + Iso(d) +
-                   ", is before record " + std::to_string(beforeNo) + ", dated " + Iso(before) +
-                   ": the table is read in date order");
+    paradox::TDate day = ReadRecord(t.table, n, [&] {
+      paradox::TDate value = 0;
+      PX(paradox::PXRecGet(t.table, t.record));
+      eng_vmt::Within([&] { return eng_vmt::FieldPlace(t.table, t.date); },
+                      [&] { PX(paradox::PXGetDate(t.record, t.date, value)); });
+      return value;
+    });
+    if (paradox::IsBlankDate(day)) continue;
+    if (beforeNo != 0 && day < before) {
+      endrun::Warn(place + ": record " + std::to_string(n) + ", dated " + IsoDay(day) +
+                   ", is before record " + std::to_string(beforeNo) + ", dated " +
+                   IsoDay(before) + ": the table is read in date order");
       return true;
     }
-    before = d;
+    before = day;
     beforeNo = n;
   }
   return false;
@@ -97,13 +111,13 @@ std::vector<Item> ReadSorted(paradox::TableHandle table, const Make& make) {
 
 }  // namespace
 
-void CheckData(int t, paradox::TableHandle table, const ReadDate& read,
+void CheckData(int t, const Dated& table, const ReadDate& read,
                const std::function<std::string()>& entry, const std::string& place,
                DateRec& first, DateRec& last) {
   SortedTable<Entry>& sorted = Data[t];
   sorted = {};
-  if (!OutOfOrder(table, read, place)) return;
-  sorted.items = ReadSorted<Entry>(table, [&] {
+  if (!OutOfOrder(table, place)) return;
+  sorted.items = ReadSorted<Entry>(table.table, [&] {
     DateRec d = read();
     return Entry{d, entry()};
   });
@@ -129,16 +143,11 @@ bool NextEntry(int t, const DateRec& date, std::string& text) {
   return true;
 }
 
-bool CheckHolidays(paradox::TableHandle table, const std::function<void(HolidayR&)>& read,
+bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
                    const std::string& place, HolidayR& first) {
   Holidays = {};
-  auto date = [&] {
-    HolidayR h;
-    read(h);
-    return h.Date;
-  };
-  if (!OutOfOrder(table, date, place)) return false;
-  Holidays.items = ReadSorted<HolidayR>(table, [&] {
+  if (!OutOfOrder(table, place)) return false;
+  Holidays.items = ReadSorted<HolidayR>(table.table, [&] {
     HolidayR h;
     read(h);
     return h;

@@ -17,6 +17,13 @@
 
 namespace tableorder {
 
+// A table to scan: its buffer and the field of its dates.
+struct Dated {
+  paradox::TableHandle table = 0;
+  paradox::RecordHandle record = 0;
+  paradox::FieldHandle date = 0;
+};
+
 // Reads the record at the table's cursor into its buffer and gives its
 // date (a blank date as day 0).
 using ReadDate = std::function<DateRec()>;
@@ -26,7 +33,7 @@ using ReadDate = std::function<DateRec()>;
 // made by `entry` from the record in the buffer (`read` having read it).
 // Widens `first` and `last` to its earliest and latest dates. The cursor
 // is left anywhere.
-void CheckData(int t, paradox::TableHandle table, const ReadDate& read,
+void CheckData(int t, const Dated& table, const ReadDate& read,
                const std::function<std::string()>& entry, const std::string& place,
                DateRec& first, DateRec& last);
 // True when data table `t` is served from memory in date order.
@@ -40,7 +47,7 @@ bool NextEntry(int t, const DateRec& date, std::string& text);
 // `place`, keeps its holidays in date order and puts the earliest in
 // `first`. True when it is served from memory; else the cursor is left
 // anywhere and `first` untouched.
-bool CheckHolidays(paradox::TableHandle table, const std::function<void(HolidayR&)>& read,
+bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
                    const std::string& place, HolidayR& first);
 // True when the holiday table is served from memory.
 bool HolidaysSorted();
