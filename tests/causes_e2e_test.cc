@@ -77,7 +77,7 @@ TEST(Causes, EveryFailedRunNamesItsCause) {
        [](const std::string& dir) { kit::MakeTable(dir + "holidays", "Day:D,Name:A20\n1994-01-01,New Year\n"); },
        "C", 0, "Invalid field name",
        "kalvento: table @holidays (the holiday table, as \"Holidays\" is \"Yes\"; \"SDir\" is "
-       "\"@\"), record 1, field \"Date\": Invalid field name\n"},
+       "\"@\"), field \"Date\": Invalid field name\n"},
       {"overflow table missing", none, remove("xxovflow.db"), "C", 0, "Table was not found",
        "kalvento: table @xxovflow (the overflow table; \"Overflow\" is \"xxovflow\"): "
        "Table was not found\n"},
