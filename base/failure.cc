@@ -127,6 +127,7 @@ std::string Reason(int err, Io call, const std::string& path) {
       return dir + " does not take new files";
     return "no such directory";
   }
+  if (err == ESPIPE) return "not a regular file";  // the calls that want one say so with it
   std::string text = std::strerror(err);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return text;

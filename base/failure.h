@@ -86,7 +86,9 @@ int IoCode(int err, Io call, bool device = false);
 // The system's reason for errno value `err` from a failed `call` on the
 // file `path` (when known), for a message ("permission denied"); a create
 // that finds no directory is "no such directory", and one whose directory
-// exists but takes no new files (as /proc) says that of the directory.
+// exists but takes no new files (as /proc) says that of the directory;
+// ESPIPE, which the calls that need a regular file give for any other
+// kind, is "not a regular file".
 std::string Reason(int err, Io call, const std::string& path = "");
 // The failure of `call` on the file `path` (when known) with errno `err`:
 // its code, and `what` (such as "cannot create /x/y") followed by the

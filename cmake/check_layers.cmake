@@ -1,14 +1,17 @@
 cmake_policy(VERSION 3.20)
-# Fails when a source file includes a header of a layer above its own, when
-# a library's header is included outside the one module that may see it, or
-# when two modules of one folder include each other.
+# Fails when a source file includes a header of a layer above its own, or
+# reaches one through the headers it includes, when a library's header is
+# included outside the one module that may see it, or when two modules of
+# one folder include each other.
 # Usage: cmake -DROOT=<source tree> -P check_layers.cmake
 #
 # Layers, lowest first: base (the failure vocabulary), paradox (the tables),
 # units (what everything needs), then beside each other screen (the
 # terminal and the browser) and pdf (the renderer), delivery (ports, CUPS,
 # PDF targets; on the renderer), and kalvento (the program, on all of
-# them); tools sits on paradox alone. A file's layer is its folder.
+# them); tools sits on paradox alone. A file's layer is its folder. The
+# renderer, the screen and the delivery see no table: they reach no header
+# of paradox/, not even through a header of units/.
 #
 # The tests follow the same layers: a test (*_test.cc) may include what its
 # layer may and the test kits of its layer and below (tests/paradox, then
@@ -16,6 +19,8 @@ cmake_policy(VERSION 3.20)
 # layer and the kits below it. Tables in tests are made by the table tool,
 # so the kits may include tools/. The renderer's and the delivery's tests
 # check them against real calendar runs, so they use the program's kit.
+# The headers a file reaches are followed through the production headers;
+# a kit is checked on its own, so it is not followed.
 # tests/ itself holds the program's kit and its end-to-end tests, which may
 # include any layer.
 #
@@ -27,9 +32,9 @@ set(layers base paradox units screen pdf delivery kalvento tools
 set(allowed_base base)
 set(allowed_paradox base paradox)
 set(allowed_units base paradox units)
-set(allowed_screen base paradox units screen)
+set(allowed_screen base units screen)
 set(allowed_pdf base units pdf)
-set(allowed_delivery base paradox units pdf delivery)
+set(allowed_delivery base units pdf delivery)
 set(allowed_kalvento base paradox units screen pdf delivery kalvento)
 set(allowed_tools base paradox tools)
 set(allowed_tests/paradox base paradox tools tests/paradox)
@@ -51,6 +56,54 @@ set(kits_tools tests/paradox)
 set(library_patterns "<paradox\\.h>" "<cups/" "<(cairo|fontconfig/|paper\\.h)" "<(n?curses|term)\\.h>")
 set(library_homes "/paradox/[^/]*$" "/delivery/cups\\.cc$" "/pdf/[^/]*$" "/screen/[^/]*$")
 
+# The project headers that `file` includes directly, named from the root
+# ("units/interrupt.h"), in `out`; read once a file.
+function(project_includes file out)
+  get_property(known GLOBAL PROPERTY "includes_of_${file}" SET)
+  if(NOT known)
+    set(found "")
+    if(EXISTS ${ROOT}/${file})
+      file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line ${lines})
+        if(line MATCHES "#[ \t]*include[ \t]*\"(([a-z_]+/)+[a-z_0-9]+\\.h)\"")
+          list(APPEND found ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY "includes_of_${file}" "${found}")
+  endif()
+  get_property(found GLOBAL PROPERTY "includes_of_${file}")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The headers that `file` reaches through the production headers it
+# includes, beyond those it includes directly, as "header<via" pairs (via:
+# the header of `file` that leads there), in `out`.
+function(reached_headers file out)
+  project_includes(${file} direct)
+  set(seen ${direct})
+  set(pairs "")
+  foreach(first ${direct})
+    set(queue ${first})
+    while(queue)
+      list(POP_FRONT queue header)
+      if(header MATCHES "^tests/")
+        continue()
+      endif()
+      project_includes(${header} next)
+      foreach(h ${next})
+        list(FIND seen ${h} known)
+        if(known EQUAL -1)
+          list(APPEND seen ${h})
+          list(APPEND queue ${h})
+          list(APPEND pairs "${h}<${first}")
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+  set(${out} "${pairs}" PARENT_SCOPE)
+endfunction()
+
 set(errors "")
 set(cycles "")
 foreach(layer ${layers})
@@ -65,6 +118,18 @@ foreach(layer ${layers})
     get_filename_component(name ${file} NAME)
     # A module is a header and its source; a test stands alone.
     string(REGEX REPLACE "\\.(h|cc)$" "" module ${name})
+    file(RELATIVE_PATH relative ${ROOT} ${file})
+    reached_headers(${relative} reached)
+    foreach(pair ${reached})
+      string(REPLACE "<" ";" pair ${pair})
+      list(GET pair 0 header)
+      list(GET pair 1 via)
+      string(REGEX REPLACE "/[^/]*$" "" folder ${header})
+      list(FIND allowed ${folder} found)
+      if(found EQUAL -1)
+        string(APPEND errors "  ${file}: #include \"${via}\" reaches ${header}\n")
+      endif()
+    endforeach()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line ${includes})
       if(line MATCHES "#[ \t]*include[ \t]*\"(([a-z_]+/)+)([a-z_0-9]+)\\.h\"")

@@ -15,7 +15,6 @@
 
 #include "base/failure.h"
 #include "units/dynlib.h"
-#include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 namespace cups {
@@ -205,7 +204,7 @@ struct Connection {
   // Why the server was not reached; a signal that cut the attempt short
   // ends the run here instead.
   failure::Status Unreached() const {
-    eng_vmt::FailOnSignal();
+    interrupt::FailOnSignal();
     return failed;
   }
 };
@@ -476,7 +475,7 @@ failure::Status Find(const std::string& name, Queue& queue) {
   Connection c;
   if (!c.http) return c.Unreached();
   queue.name = name.empty() ? DefaultName(c.http) : name;
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   if (queue.name.empty()) return {failure::PrinterNotReady, "no default destination"};
   if (!ValidName(queue.name))
     return {failure::PrinterNotReady, "queue " + queue.name + " is not a name CUPS can hold"};
@@ -487,7 +486,7 @@ failure::Status Find(const std::string& name, Queue& queue) {
   Response response;
   int code = Exchange(c.http, request, Resource(queue.name), -1, 0, response);
   lib.ippDelete(request);
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   if (code != 0) return Outcome(queue, code, response, "");
   ipp_attribute_t* model =
       lib.ippFindAttribute(response.ipp, "printer-make-and-model", IPP_TAG_TEXT);
@@ -510,7 +509,7 @@ failure::Status Send(const Queue& queue, const std::string& path, bool pdf) {
   }
   failure::Status sent = SendOpen(queue, fd, pdf, path);
   ::close(fd);
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   return sent;
 }
 

@@ -8,7 +8,6 @@
 #include "kalvento/retrieve.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/pagekit.h"
 
@@ -18,7 +17,7 @@ void PlaceHoliday(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& 
                   int16_t& line, std::string& previous, OverflowSink& overflow) {
   HolidayR& holiday = runstate::NextHoliday;
   language::GetNextHoliday(date, holiday);
-  if (holiday.Date.day == 0 || !eng_vmt::DateEqual(holiday.Date, date)) return;
+  if (holiday.Date.day == 0 || !daterec::DateEqual(holiday.Date, date)) return;
   if (!holiday.Name.empty()) {
     wordwrap::WordWrap(date, EntryKind::Holiday, width, lines, previous, holiday.Name, entries,
                        line, "", overflow);

@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 #include "units/pagekit.h"
 
 namespace {
@@ -125,7 +125,7 @@ TEST_F(DayBoxTest, HolidayAndDataOverflowInOneLineBox) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text, "Long holiday name");
   EXPECT_EQ(got[1].text, "Staff");
-  EXPECT_TRUE(eng_vmt::DateEqual(got[1].date, Day1));
+  EXPECT_TRUE(daterec::DateEqual(got[1].date, Day1));
 }
 
 // An empty entry is not shown and moves nothing: the entry before it is
@@ -158,7 +158,7 @@ TEST_F(DayBoxTest, EmptyEntriesAndEmptyHolidayNamesInOverflow) {
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].no, static_cast<int16_t>(i + 1));
       EXPECT_EQ(got[i].text, c.overflow[i]);
-      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, Day1));
+      EXPECT_TRUE(daterec::DateEqual(got[i].date, Day1));
     }
   }
 }
@@ -299,7 +299,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     EXPECT_EQ(overflow[i].no, static_cast<int16_t>(i + 1));
     int day = 0;
     for (int d = 1; d <= Days; ++d) {
-      if (eng_vmt::DateEqual(DayDate(d), overflow[i].date)) day = d;
+      if (daterec::DateEqual(DayDate(d), overflow[i].date)) day = d;
     }
     ASSERT_NE(day, 0) << "overflow record of no day shown";
     spilled[day].push_back(overflow[i].text);

@@ -12,7 +12,6 @@
 #include "kalvento/spectable.h"
 #include "kalvento/weekly.h"
 #include "screen/fwrite.h"
-#include "units/eng_vmt.h"
 #include "units/outfile.h"
 
 namespace driver {
@@ -31,7 +30,7 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
         geometry::BoxSizes(ToPageKind(kind), rows, columns, settings::PageLines_i, topMargin);
     topMargin = page.topMargin;  // intended: each page's centring raise carries to the next page
     monthly::DrawMonthly(kind, rows, columns, title, page, runstate::Overflow_r);
-  } while (!eng_vmt::DateAfter(last, pageDate));
+  } while (!daterec::DateAfter(last, pageDate));
 }
 
 // Daily pages: one geometry, a page per shown day.
@@ -43,7 +42,7 @@ void DayPages(DateRec pageDate, DateRec last) {
   do {
     grid::MonthVars(BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
     if (!title.empty()) monthly::DrawMonthly(BoxKind::Day, 1, 1, title, page, runstate::Overflow_r);
-  } while (!eng_vmt::DateAfter(last, pageDate));
+  } while (!daterec::DateAfter(last, pageDate));
 }
 
 // Weekly pages: one geometry, a page per week that has a day to show.
@@ -56,7 +55,7 @@ void WeekPages(DateRec pageDate, DateRec last) {
     if (grid::WeekVars(pageDate, last, columns, rows, title, pageDate)) {
       weekly::DrawWeekly(rows, columns, title, page, runstate::Overflow_r);
     }
-  } while (!eng_vmt::DateAfter(last, pageDate));
+  } while (!daterec::DateAfter(last, pageDate));
 }
 
 // The pages of a calendar of `kind`.

@@ -9,11 +9,12 @@
 
 #include "base/failure.h"
 #include "kalvento/driver.h"
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/print.h"
 #include "kalvento/settings.h"
 #include "screen/browse.h"
 #include "screen/terminal.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace entry {
@@ -60,7 +61,7 @@ void DeleteFile(const std::string& name) {
   int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   if (::close(fd) != 0 || ::unlink(name.c_str()) != 0) {
-    failure::FailIo(errno, failure::Io::Open);
+    failure::Fail(failure::IoFailure(errno, failure::Io::Open, "cannot delete " + name));
   }
 }
 
@@ -78,12 +79,15 @@ void Run(const std::vector<std::string>& params) {
   settings::CallType_a = params[0].substr(0, 1);
   // A longer prefix cut to its first 255 characters would name another
   // directory (an ancestor of the one given): refused before any file.
-  if (params[1].size() > MaxPathChars) failure::Fail(failure::PathNotFound);
+  if (params[1].size() > MaxPathChars) {
+    failure::Fail({failure::PathNotFound, "the private directory is longer than " +
+                                              std::to_string(MaxPathChars) + " characters"});
+  }
   settings::PrivDir_a = params[1];
   settings::Monitor_a = format::Cut255(params[2]);
   settings::SortOrder_a = params[3];
   if (settings::PrivDir_a == "NONE") settings::PrivDir_a.clear();
-  eng_vmt::SetErrorDir(settings::PrivDir_a);
+  endrun::SetErrorDir(settings::PrivDir_a);
 
   if (settings::CallType_a == "V") {
     print::BrowsePrint(true);

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "kalvento/language.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 
 namespace grid {
 
@@ -23,9 +22,9 @@ struct ShownDates {
 void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDate,
                    ShownDates& shown) {
   const DateRec& d = cell.Date;
-  cell.Active = eng_vmt::DateEqualAfter(pageDate, d) && eng_vmt::DateEqualAfter(d, endDate);
-  cell.Shade = !cell.Active && ((eng_vmt::DateAfter(d, pageDate) && !settings::BeginDate_l) ||
-                                (eng_vmt::DateAfter(endDate, d) && !settings::EndDate_l));
+  cell.Active = daterec::DateEqualAfter(pageDate, d) && daterec::DateEqualAfter(d, endDate);
+  cell.Shade = !cell.Active && ((daterec::DateAfter(d, pageDate) && !settings::BeginDate_l) ||
+                                (daterec::DateAfter(endDate, d) && !settings::EndDate_l));
   if (cell.Shade) return;
   if (!shown.any) shown.first = d;
   shown.any = true;

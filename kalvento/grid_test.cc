@@ -9,7 +9,6 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 
@@ -115,11 +114,11 @@ TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(rows, c.rows);
   EXPECT_EQ(title, c.title);
-  EXPECT_TRUE(eng_vmt::DateEqual(next, c.next))
+  EXPECT_TRUE(daterec::DateEqual(next, c.next))
       << next.month << "/" << next.day << "/" << next.year;
   for (const CellCheck& want : c.cells) {
     const CellRec& got = runstate::CellStatus[want.cell];
-    EXPECT_TRUE(eng_vmt::DateEqual(got.Date, want.date))
+    EXPECT_TRUE(daterec::DateEqual(got.Date, want.date))
         << "cell " << want.cell << ": " << got.Date.month << "/" << got.Date.day << "/"
         << got.Date.year;
     EXPECT_EQ(got.Active, want.active) << "cell " << want.cell;

@@ -1,8 +1,10 @@
 #include "kalvento/language.h"
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
+#include "kalvento/tableorder.h"
 #include "units/format.h"
 
 namespace language {
@@ -36,32 +38,40 @@ void ReadLanguage(paradox::TableHandle table, const std::string& column) {
   paradox::FieldHandle field = 0;
   PX(paradox::PXRecFirst(table));
   PX(paradox::PXRecBufOpen(table, record));
-  PX(paradox::PXFldHandle(table, column, field));
+  auto place = [&] { return eng_vmt::FieldPlace(column) + " (named by \"Language\")"; };
+  eng_vmt::Within(place, [&] { PX(paradox::PXFldHandle(table, column, field)); });
   for (int n = 1; n <= LanguageRecords; ++n) {
     std::string text;
-    PX(paradox::PXRecGet(table, record));
-    PX(paradox::PXGetAlpha(record, field, text));
+    // A table of fewer records fails at the move to the record it lacks.
+    eng_vmt::Within([&] { return eng_vmt::RecordPlace(n); }, [&] {
+      if (n > 1) PX(paradox::PXRecNext(table));
+      PX(paradox::PXRecGet(table, record));
+      eng_vmt::Within(place, [&] { PX(paradox::PXGetAlpha(record, field, text)); });
+    });
     Store(n, text);
-    if (n < LanguageRecords) PX(paradox::PXRecNext(table));
   }
 }
 
 void ReadHoliday(HolidayR& holiday) {
   PX(paradox::PXRecGet(runstate::HolidayTbl, runstate::HolidayRec));
   eng_vmt::GetDate("Date", 0, runstate::HolidayTbl, runstate::HolidayRec, holiday.Date);
-  PX(paradox::PXGetAlpha(runstate::HolidayRec, 2, holiday.Name));
+  eng_vmt::Within([] { return eng_vmt::FieldPlace(runstate::HolidayTbl, 2); },
+                  [&] { PX(paradox::PXGetAlpha(runstate::HolidayRec, 2, holiday.Name)); });
 }
 
 void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
-  if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
-  while (true) {
-    if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
-      holiday.Date.day = 0;
-      return;
+  if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
+  if (tableorder::HolidaysSorted()) return tableorder::NextHoliday(date, holiday);
+  eng_vmt::Within([] { return runtables::HolidayPlace(runtables::FromSettings()); }, [&] {
+    while (true) {
+      if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
+        holiday.Date.day = 0;
+        return;
+      }
+      ReadHoliday(holiday);
+      if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
     }
-    ReadHoliday(holiday);
-    if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
-  }
+  });
 }
 
 }  // namespace language

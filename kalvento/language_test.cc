@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 
@@ -71,7 +71,6 @@ TEST_F(LanguageTest, HolidayScanMovesForwardOnly) {
       "1994-01-01,New Year\n"
       "1994-01-06,Epiphany\n"
       "1994-01-06,Second on the same day\n"
-      "1994-01-03,Out of order\n"
       ",Blank date\n"
       "1994-02-14,\n");
   EXPECT_EQ(Next(1, 1), "New Year@1/1");        // earlier holidays passed over
@@ -79,9 +78,29 @@ TEST_F(LanguageTest, HolidayScanMovesForwardOnly) {
   EXPECT_EQ(Next(1, 2), "Epiphany@1/6");
   EXPECT_EQ(Next(1, 1), "Epiphany@1/6");        // an earlier date keeps the held one
   EXPECT_EQ(Next(1, 6), "Epiphany@1/6");
-  EXPECT_EQ(Next(1, 7), "@2/14");               // same-day, out-of-order and blank passed
+  EXPECT_EQ(Next(1, 7), "@2/14");               // same-day and blank passed
   EXPECT_EQ(Next(2, 15), "none");
   EXPECT_EQ(Next(3, 1), "none");                // stays exhausted
+}
+
+// A table out of date order is scanned in date order, holidays of one date
+// in table order, by the same rules.
+TEST_F(LanguageTest, HolidayScanOfATableOutOfOrderGoesByDate) {
+  OpenHolidays(
+      "1994-01-06,Epiphany\n"
+      "1994-01-01,New Year\n"
+      "1994-01-06,Second on the same day\n"
+      "1994-01-03,Out of order\n"
+      ",Blank date\n"
+      "1994-02-14,\n"
+      "1993-12-25,Christmas\n");
+  EXPECT_EQ(Next(1, 1), "New Year@1/1");
+  EXPECT_EQ(Next(1, 2), "Out of order@1/3");
+  EXPECT_EQ(Next(1, 1), "Out of order@1/3");    // an earlier date keeps the held one
+  EXPECT_EQ(Next(1, 6), "Epiphany@1/6");
+  EXPECT_EQ(Next(1, 7), "@2/14");               // the second of a day passed, as in order
+  EXPECT_EQ(Next(2, 15), "none");
+  EXPECT_EQ(Next(3, 1), "none");
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "kalvento/endrun.h"
 #include "kalvento/entry.h"
 #include "kalvento/runfiles.h"
-#include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 int main(int argc, char** argv) {
   interrupt::Install();
-  eng_vmt::AtFailure(runfiles::FlushRunFiles);
+  endrun::AtFailure(runfiles::FlushRunFiles);
   failure::Status end;
   try {
     entry::Run(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception&) {
     end = {failure::RangeCheck, ""};
   }
-  eng_vmt::ExitRoutine(end);
+  endrun::ExitRoutine(end);
 }

@@ -11,7 +11,6 @@
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/outfile.h"
 #include "units/pagekit.h"
@@ -284,7 +283,7 @@ std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
     monthly::DrawMonthly(kind, rows, columns, title, sizes, runstate::Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
-  } while (!eng_vmt::DateAfter(last, page));
+  } while (!daterec::DateAfter(last, page));
   return pages;
 }
 

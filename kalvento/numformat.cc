@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "units/eng_vmt.h"
+#include "kalvento/eng_vmt.h"
 #include "units/format.h"
 
 namespace numformat {

@@ -9,12 +9,13 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "screen/browse.h"
 #include "screen/textloc.h"
-#include "units/eng_vmt.h"
 
 namespace print {
 
@@ -38,9 +39,7 @@ int OpenPrintFile() {
   std::string path = settings::PrivDir_a + PrintFile_a;
   int in = textloc::OpenRegular(path);
   if (in >= 0) return in;
-  int err = errno;
-  std::string why = err == ESPIPE ? "not a regular file" : failure::Reason(err, failure::Io::Open);
-  failure::Fail({failure::IoCode(err, failure::Io::Open), "cannot read " + path + ": " + why});
+  failure::Fail(failure::IoFailure(errno, failure::Io::Open, "cannot read " + path));
 }
 
 // The print to the port `port` names: code 0, or the failure code and its
@@ -94,8 +93,8 @@ void BrowsePrint(bool engineNotStarted) {
                                  printed.message, &place);
     textloc::Close(calendar);
     if (leave) {
-      for (const std::string& text : shown) eng_vmt::ReportCause(delivery::Show(text).message);
-      for (const std::string& cause : causes) eng_vmt::ReportCause(cause);
+      for (const std::string& text : shown) endrun::ReportCause(delivery::Show(text).message);
+      for (const std::string& cause : causes) endrun::ReportCause(cause);
       return;
     }
     if (startEngine) {

@@ -110,7 +110,8 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
 
 // Without a terminal the browser reads Esc at once: "V" and a screen run
 // without "4" end by themselves; "V" without a calendar file fails to open
-// it (file not found, 2, a failure without a message: no error file).
+// it (file not found, 2, a failure without a message: no error file, the
+// cause on standard error).
 TEST(ViewCall, WithoutTerminalEndsAtOnce) {
   std::string dir = kit::TempDir();
   WriteFile(dir + TextFile_a, "a calendar\r\n");
@@ -121,7 +122,8 @@ TEST(ViewCall, WithoutTerminalEndsAtOnce) {
   std::string empty = kit::TempDir();
   r = kit::Run({kit::KalventoBin(), "V", empty, "Color", "x", ""}, "", 20);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Runtime error 2\n");
+  EXPECT_EQ(r.err, "kalvento: cannot read " + empty + TextFile_a + ": no such file or directory\n"
+                   "Runtime error 2\n");
   EXPECT_FALSE(kit::Exists(empty + ErrorFile_a));
 
   std::string run = kit::TempDir();

@@ -1,10 +1,13 @@
 #include "kalvento/retrieve.h"
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
+#include "kalvento/tableorder.h"
+#include "units/interrupt.h"
 
 namespace retrieve {
 
@@ -52,11 +55,23 @@ void Advance(int16_t t) {
 // True when table `t` has no record left.
 bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]; }
 
-}  // namespace
+// Table t and the record in its buffer, for a failure.
+std::string EntryPlace(int16_t t) {
+  return eng_vmt::JoinPlaces(runtables::DataPlace(runtables::FromSettings(), t),
+                             eng_vmt::RecordPlace(runstate::CurrDataRec_i[t]));
+}
 
-bool RetrieveData(DateRec date, int16_t t, std::string& text) {
-  eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
-  failure::RequireIn(t, 1, MaxTables);
+// Appends the text of the record in the buffer of table `t`: its shown
+// columns joined.
+void AppendEntry(std::string& text, int16_t t) {
+  for (int f = 1; f <= MaxFields; ++f) {
+    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
+    RetrieveField(text, runstate::DataRec[t], t, f);
+  }
+}
+
+// RetrieveData, its engine failures not yet told at their table.
+bool NextEntry(DateRec date, int16_t t, std::string& text) {
   if (UsedUp(t)) return false;
   DateRec held;
   for (;;) {
@@ -64,25 +79,39 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
     // passed over like any record of a day not shown.
     held = DateRec{};
     eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], held);
-    if (eng_vmt::DateEqualAfter(date, held)) break;
+    if (daterec::DateEqualAfter(date, held)) break;
     Advance(t);
     if (UsedUp(t)) return false;
   }
-  if (!eng_vmt::DateEqual(held, date)) return false;
+  if (!daterec::DateEqual(held, date)) return false;
   text.clear();
-  for (int f = 1; f <= MaxFields; ++f) {
-    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(text, runstate::DataRec[t], t, f);
-  }
+  AppendEntry(text, t);
   Advance(t);
   return true;
+}
+
+}  // namespace
+
+bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+  interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
+  failure::RequireIn(t, 1, MaxTables);
+  if (tableorder::Sorted(t)) return tableorder::NextEntry(t, date, text);
+  return eng_vmt::Within([&] { return EntryPlace(t); }, [&] { return NextEntry(date, t, text); });
 }
 
 void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
   const FormatRec& fmt = settings::FormatData_r[t][f];
   if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
-  AppendPiece(text, record, f, fmt);
+  const auto field = static_cast<paradox::FieldHandle>(f + 1);
+  eng_vmt::Within([&] { return eng_vmt::FieldPlace(runstate::DataTbl[t], field); },
+                  [&] { AppendPiece(text, record, f, fmt); });
   if (text.size() > MaxLineChars) text.resize(MaxLineChars);
+}
+
+std::string EntryText(int16_t t) {
+  std::string text;
+  AppendEntry(text, t);
+  return text;
 }
 
 }  // namespace retrieve

@@ -15,6 +15,9 @@ namespace retrieve {
 // that date. Records dated before `date` (or with a blank date) are passed
 // over for good. Days must be asked for in ascending order.
 bool RetrieveData(DateRec date, int16_t t, std::string& text);
+// The entry text of the record in the buffer of table `t`, as
+// RetrieveData makes it.
+std::string EntryText(int16_t t);
 // Appends the display text of column `f` (1..3) of the record held in
 // `record` of table `t` to `text`, joined by the column's lead rule.
 void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f);

@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 

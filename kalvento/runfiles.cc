@@ -7,13 +7,16 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/language.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
+#include "kalvento/retrieve.h"
+#include "kalvento/specrecord.h"
+#include "kalvento/tableorder.h"
 #include "units/outfile.h"
 
 namespace runfiles {
@@ -24,7 +27,12 @@ using eng_vmt::PX;
 
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
-void CheckDestination() { failure::Require(settings::Dest_r.has_value()); }
+// The text of "Dest" is read again for the message.
+void CheckDestination() {
+  if (settings::Dest_r.has_value()) return;
+  failure::Fail({failure::RangeCheck, "\"Dest\" is \"" + specrecord::FirstAlpha("Dest") +
+                                          "\": one of S, P, F is allowed"});
+}
 
 // The files a direct port must never be: those of the run and every
 // table it reads or appends to.
@@ -73,18 +81,40 @@ void ReadLanguageTable(const std::string& name) {
   PX(paradox::PXTblClose(table));
 }
 
-// The date in field 1 of the record now in the buffer of table t.
-DateRec RecordDate(int t) {
+// Reads the record at the cursor of table t into its buffer; the date in
+// its field 1.
+DateRec ReadDate(int t) {
   DateRec d;
   PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
   eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], d);
   return d;
 }
 
+// ReadDate of record `number` (0: the last), for a failure.
+DateRec RecordDate(int t, int32_t number) {
+  return eng_vmt::Within(
+      [&] {
+        if (number == 0) (void)paradox::PXTblNRecs(runstate::DataTbl[t], number);
+        return eng_vmt::RecordPlace(number);
+      },
+      [&] { return ReadDate(t); });
+}
+
+// The type of the field at `field` of table t, shown as column `field` - 1:
+// the second and third by the fields "Field 2" and "Field 3".
 std::string FieldType(int t, paradox::FieldHandle field) {
-  std::string type;
-  PX(paradox::PXFldType(runstate::DataTbl[t], field, type));
-  return type.substr(0, 4);
+  return eng_vmt::Within(
+      [&] {
+        std::string place = eng_vmt::FieldPlace(runstate::DataTbl[t], field);
+        if (field == 3) place += " (shown as \"Field 2\" is \"" + settings::Field2_a[t] + "\")";
+        if (field == 4) place += " (shown as \"Field 3\" is \"" + settings::Field3_a[t] + "\")";
+        return place;
+      },
+      [&] {
+        std::string type;
+        PX(paradox::PXFldType(runstate::DataTbl[t], field, type));
+        return type.substr(0, 4);
+      });
 }
 
 }  // namespace
@@ -93,16 +123,25 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   CheckDestination();
   CreateOutputs();
   runtables::Names names = runtables::FromSettings();
-  ReadLanguageTable(runtables::LanguageTable(names));
+  eng_vmt::Within([&] { return runtables::LanguagePlace(names); },
+                  [&] { ReadLanguageTable(runtables::LanguageTable(names)); });
   for (int t = 1; t <= settings::DataTables_i; ++t) {
-    OpenDataTable(t, runtables::DataTable(names, t), first, last);
+    eng_vmt::Within([&] { return runtables::DataPlace(names, t); },
+                    [&] { OpenDataTable(t, runtables::DataTable(names, t), first, last); });
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
-  if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
+  if (first.day == 0 || last.day == 0) {
+    eng_vmt::Within([] { return std::string("no first or last date: \"BeginDate\" or \"EndDate\" and "
+                                            "the first or last records of the data tables are blank"); },
+                    [] { PX(paradox::PXERR_INVALIDDATE); });
+  }
   if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
-  OpenOverflow(runtables::OverflowTable(names));
-  if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));
+  eng_vmt::Within([&] { return runtables::OverflowPlace(names); },
+                  [&] { OpenOverflow(runtables::OverflowTable(names)); });
+  if (!settings::Holiday_l) return;
+  eng_vmt::Within([&] { return runtables::HolidayPlace(names); },
+                  [&] { OpenHolidays(runtables::HolidayTable(names)); });
 }
 
 void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
@@ -115,13 +154,19 @@ void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last
 
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
   if (t == 1) settings::BeginDate_l = first.day == 0;
-  DateRec d = RecordDate(t);
-  if (d.day != 0 && (first.day == 0 || eng_vmt::DateAfter(d, first))) first = d;
+  DateRec d = RecordDate(t, 1);
+  if (d.day != 0 && (first.day == 0 || daterec::DateAfter(d, first))) first = d;
 
   PX(paradox::PXRecLast(runstate::DataTbl[t]));
   if (t == 1) settings::EndDate_l = last.day == 0;
-  d = RecordDate(t);
-  if (d.day != 0 && (last.day == 0 || eng_vmt::DateAfter(last, d))) last = d;
+  d = RecordDate(t, 0);
+  if (d.day != 0 && (last.day == 0 || daterec::DateAfter(last, d))) last = d;
+
+  // A table out of date order is read again in date order.
+  tableorder::CheckData(
+      t, {runstate::DataTbl[t], runstate::DataRec[t], 1}, [t] { return ReadDate(t); },
+      [t] { return retrieve::EntryText(static_cast<int16_t>(t)); },
+      runtables::DataPlace(runtables::FromSettings(), t), first, last);
 
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
   PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
@@ -140,6 +185,15 @@ void OpenHolidays(const std::string& name) {
   PX(paradox::PXTblOpen(name, runstate::HolidayTbl, 0, false));
   PX(paradox::PXRecFirst(runstate::HolidayTbl));
   PX(paradox::PXRecBufOpen(runstate::HolidayTbl, runstate::HolidayRec));
+  // A table out of date order is read again in date order.
+  paradox::FieldHandle date = 0;
+  eng_vmt::Within([] { return eng_vmt::FieldPlace("Date"); },
+                  [&] { PX(paradox::PXFldHandle(runstate::HolidayTbl, "Date", date)); });
+  if (tableorder::CheckHolidays({runstate::HolidayTbl, runstate::HolidayRec, date}, language::ReadHoliday,
+                                runtables::HolidayPlace(runtables::FromSettings()),
+                                runstate::NextHoliday))
+    return;
+  PX(paradox::PXRecFirst(runstate::HolidayTbl));
   language::ReadHoliday(runstate::NextHoliday);
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 #include "units/outfile.h"
 
 namespace {

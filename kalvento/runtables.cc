@@ -11,6 +11,16 @@ namespace {
 // The private directory and the base name of the input tables.
 std::string InputPrefix(const Names& n) { return settings::PrivDir_a + n.input; }
 
+// `"Field" is "value"`.
+std::string Setting(const char* field, const std::string& value) {
+  return std::string("\"") + field + "\" is \"" + value + "\"";
+}
+
+// The settings that name a shared table: "SDir", or "Net" and "Input".
+std::string SharedSettings(const Names& n) {
+  return n.net ? Setting("Net", "z") + ", " + Setting("Input", n.input) : Setting("SDir", n.sdir);
+}
+
 }  // namespace
 
 Names FromSettings() {
@@ -29,6 +39,26 @@ std::string HolidayTable(const Names& n) {
 }
 
 std::string OverflowTable(const Names& n) { return settings::PrivDir_a + n.overflow; }
+
+std::string DataPlace(const Names& n, int t) {
+  return "table " + DataTable(n, t) + " (data table " + std::to_string(t) + "; " +
+         Setting("Input", n.input) + ")";
+}
+
+std::string LanguagePlace(const Names& n) {
+  return "table " + LanguageTable(n) + " (the language table; " + SharedSettings(n) + ")";
+}
+
+std::string HolidayPlace(const Names& n) {
+  return "table " + HolidayTable(n) + " (the holiday table, as " + Setting("Holidays", "Yes") +
+         "; " + SharedSettings(n) + ")";
+}
+
+std::string OverflowPlace(const Names& n) {
+  return "table " + OverflowTable(n) + " (the overflow table; " + Setting("Overflow", n.overflow) + ")";
+}
+
+std::string SpecPlace() { return "table " + settings::PrivDir_a + Spec_t + " (the specification table)"; }
 
 std::vector<std::string> RunFiles(const Names& n) {
   const std::string& dir = settings::PrivDir_a;

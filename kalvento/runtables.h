@@ -28,6 +28,16 @@ std::string DataTable(const Names& n, int t);
 std::string HolidayTable(const Names& n);
 std::string OverflowTable(const Names& n);
 
+// How a failure names each table of a run: `table NAME (what it is;
+// the settings that named it and their values)`, NAME as the table was
+// opened.
+std::string DataPlace(const Names& n, int t);
+std::string LanguagePlace(const Names& n);
+std::string HolidayPlace(const Names& n);
+std::string OverflowPlace(const Names& n);
+// The specification table: `table NAME (the specification table)`.
+std::string SpecPlace();
+
 // The files of a run named by `n`: the calendar file, the print file, the
 // error file, and the files of the specification table and of every table
 // the run reads or appends to, those that exist.

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "kalvento/dates.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
 #include "kalvento/printer.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/limits.h"
 
@@ -57,11 +57,14 @@ std::optional<PageKind> ReadKind(const Spec& s) {
   return std::nullopt;
 }
 
-// A weekday setting must lie in 1..7 for any page to be laid out.
+// A weekday setting must lie in 1..7 for any page to be laid out; any
+// other value is refused, naming it.
 int16_t ReadWeekday(const Spec& s, const char* field) {
   int16_t value = Short(s, field);
-  dates::RequireWeekday(value);
-  return value;
+  if (value >= 1 && value <= 7) return value;
+  std::string shown = paradox::IsBlankShort(value) ? "blank" : std::to_string(value);
+  failure::Fail({failure::RangeCheck,
+                 std::string("\"") + field + "\" is " + shown + ": one of 1 to 7 is allowed"});
 }
 
 // The address field that the first letter of "Dest" names, read and
@@ -132,7 +135,10 @@ void ReadTable(const Spec& s, int t) {
   Indent_a[t] = std::string(indent > 0 ? std::min<int>(indent, MaxLineChars) : 0, ' ');
 }
 
-Print ReadPrint() {
+namespace {
+
+// ReadPrint, its engine failures not yet told at their table.
+Print ReadPrintFields() {
   Spec s;
   specrecord::Open(s);
   specrecord::ReadFirst(s);
@@ -154,6 +160,13 @@ Print ReadPrint() {
   n.dataTables = std::min<int32_t>(records, MaxTables);
   specrecord::Close(s);
   return print;
+}
+
+}  // namespace
+
+Print ReadPrint() {
+  auto place = [] { return eng_vmt::JoinPlaces(runtables::SpecPlace(), eng_vmt::RecordPlace(1)); };
+  return eng_vmt::Within(place, ReadPrintFields);
 }
 
 }  // namespace specfields

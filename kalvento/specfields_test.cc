@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "kalvento/specrecord.h"
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 
 namespace specrecord {
 

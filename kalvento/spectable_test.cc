@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 

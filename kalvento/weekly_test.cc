@@ -4,11 +4,11 @@
 
 #include <functional>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 #include "units/outfile.h"
 #include "units/pagekit.h"
 
@@ -275,7 +275,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].text, c.overflow[i]);
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
-      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, kit::Day1));
+      EXPECT_TRUE(daterec::DateEqual(got[i].date, kit::Day1));
     }
     PX(paradox::PXTblClose(runstate::DataTbl[1]));
   }

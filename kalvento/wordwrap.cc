@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
+#include "kalvento/runtables.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 
 namespace wordwrap {
@@ -141,12 +142,20 @@ void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view
   int16_t number = INT16_MIN;
   if (overflow.number < INT16_MAX) number = ++overflow.number;
   paradox::TDate encoded = 0;
-  PX(paradox::PXRecBufEmpty(overflow.record));
-  PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
-  PX(paradox::PXPutDate(overflow.record, 1, encoded));
-  PX(paradox::PXPutShort(overflow.record, 2, number));
-  PX(paradox::PXPutAlpha(overflow.record, 3, value));
-  PX(paradox::PXRecAppend(overflow.table, overflow.record));
+  paradox::FieldHandle field = 0;  // the field being filled, for a failure
+  auto place = [&] {
+    return eng_vmt::JoinPlaces(runtables::OverflowPlace(runtables::FromSettings()),
+                               field == 0 ? "" : eng_vmt::FieldPlace(overflow.table, field));
+  };
+  eng_vmt::Within(place, [&] {
+    PX(paradox::PXRecBufEmpty(overflow.record));
+    PX(paradox::PXDateEncode(date.month, date.day, date.year, encoded));
+    PX(paradox::PXPutDate(overflow.record, field = 1, encoded));
+    PX(paradox::PXPutShort(overflow.record, field = 2, number));
+    PX(paradox::PXPutAlpha(overflow.record, field = 3, value));
+    field = 0;
+    PX(paradox::PXRecAppend(overflow.table, overflow.record));
+  });
 }
 
 }  // namespace wordwrap

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].text, c.overflow[i]);
       EXPECT_EQ(got[i].no, static_cast<int16_t>(i + 1));
-      EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, Day1));
+      EXPECT_TRUE(daterec::DateEqual(got[i].date, Day1));
     }
   }
 }
@@ -130,7 +130,7 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(got[i].no, i + 1);
     EXPECT_EQ(got[i].text, texts[i % 3]);
-    EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
+    EXPECT_TRUE(daterec::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
   }
   EXPECT_EQ(runstate::Overflow_r.number, 6);
 }

@@ -18,8 +18,8 @@
 #include "pdf/pdfpage.h"
 #include "pdf/pdfscan.h"
 #include "pdf/pdfseam.h"
-#include "units/eng_vmt.h"
 #include "units/glyphs.h"
+#include "units/interrupt.h"
 #include "units/pagekit.h"
 #include "units/wholefile.h"
 
@@ -307,7 +307,7 @@ void ShowPage(Renderer& r) {
   r.line = 0;
   r.open = false;
   StartPage(r);
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
 }
 
 // Adds the shade cell at x..x+w of the current line, joined to the one
@@ -401,7 +401,7 @@ void PrintLine(Renderer& r, std::string_view text) {
         if (r.open) ShowPage(r);
       } else if (!EpsonPitch(c)) Put(r, c);
     }
-    if ((r.read + i) / PollBytes != (r.read + from) / PollBytes) eng_vmt::FailOnSignal();
+    if ((r.read + i) / PollBytes != (r.read + from) / PollBytes) interrupt::FailOnSignal();
   }
   r.read += text.size();
 }

@@ -29,7 +29,7 @@ struct PageSetup {
 // (failure::RangeCheck); a read that fails is a failure (a line too long for
 // the memory failure::HeapOverflow), never the end of the file. A signal
 // that asks the run to end ends it within a bounded stretch of the file
-// (eng_vmt::FailOnSignal throws), the temporary file removed.
+// (interrupt::FailOnSignal throws), the temporary file removed.
 // Returns code 0 on success, else the run-time failure code (a disk code
 // for a target that cannot be written, e.g. 3, 5, 101;
 // failure::PrinterNotReady for a missing font) and a message for the user

@@ -117,7 +117,7 @@ struct Update {
 // Ends the run when the last read or seek on `f` failed (or its opening,
 // for `call` Open).
 void Check(textloc::TextFile& f, failure::Io call = failure::Io::Read) {
-  if (f.IoResult != 0) failure::FailIo(f.IoResult, call);
+  if (f.IoResult != 0) failure::Fail(failure::IoFailure(f.IoResult, call, "cannot read " + f.Name));
 }
 
 // `text` padded or cut to the screen's width.

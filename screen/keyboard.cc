@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "screen/fwrite.h"
-#include "units/eng_vmt.h"
+#include "units/interrupt.h"
 
 namespace keyboard {
 
@@ -200,7 +200,7 @@ bool NextInput(bool wait, Input& in) {
   while (terminal::ReadEvent(ev, wait)) {
     if (ToInput(ev, in)) return true;
   }
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   return false;
 }
 

@@ -202,11 +202,12 @@ TEST(CalendarRun, PagesAtTheEdgesOfTheDateRange) {
        kit::SpecTable().Set("BeginDate", "1994-01-15").Set("EndDate", "1994-03-10"),
        "1994-02-01,a\n",
        {"January1994", "February1994", "March1994"}},
-      // Only a table out of date order can leave the first date after the last.
-      {"monthly, first date after the last",
+      // A table out of date order widens the range to its earliest and
+      // latest dates, not its first and last records'.
+      {"monthly, a table out of date order",
        kit::SpecTable().Set("BeginDate", "1994-03-10").Set("EndDate", "1994-01-15"),
        "1994-03-20,a\n1994-01-01,b\n",
-       {"March1994"}},
+       {"January1994", "February1994", "March1994"}},
       {"daily Monday to Friday up to a Saturday",
        kit::SpecTable()
            .Set("Calendar-Month", "")

@@ -114,7 +114,8 @@ TEST(Entry, PrivateDirectoryOver255CharactersIsPathNotFound) {
       SCOPED_TRACE(std::string(call) + " " + std::to_string(length));
       auto r = Kalvento({call, cut + tail, "Color", "ascii", "4"}, dir);
       EXPECT_EQ(r.status, 3);
-      EXPECT_EQ(r.err, "Runtime error 3\n");
+      EXPECT_EQ(r.err, "kalvento: the private directory is longer than 255 characters\n"
+                       "Runtime error 3\n");
       for (const std::string& f : files) EXPECT_EQ(ReadFile(cut + f), f);
       EXPECT_FALSE(Exists(cut + "xxxxkve.sc"));
       EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -11,7 +13,6 @@
 #include "screen/fwrite.h"
 #include "tools/codepage.h"
 #include "tools/csv.h"
-#include "units/eng_vmt.h"
 #include "units/outfile.h"
 
 namespace kit {
@@ -196,7 +197,7 @@ void RunTest::Restart() {
 void RunTest::TakeSteps(bool engine) {
   if (steps_.privateDir) {
     settings::PrivDir_a = dir_;
-    eng_vmt::SetErrorDir(dir_);
+    endrun::SetErrorDir(dir_);
   }
   if (steps_.engine && engine) eng_vmt::InitEngine("ascii");
   if (steps_.englishNames) SetEnglishNames();

@@ -172,7 +172,8 @@ TEST_F(ProgressE2E, ColourAndMonochromeLayouts) {
 
 // After a normal end and after a failure that comes once the screen is
 // drawn (the overflow table is missing), with and without an alternate
-// screen: the screen was drawn, and the terminal is back as it was.
+// screen: the screen was drawn, and the terminal is back as it was, the
+// failure's cause below what the screen left.
 TEST_F(ProgressE2E, TerminalRestoredAfterNormalEndAndFailure) {
   for (bool failing : {false, true}) {
     for (bool keepScreen : {true, false}) {
@@ -182,9 +183,14 @@ TEST_F(ProgressE2E, TerminalRestoredAfterNormalEndAndFailure) {
       if (failing) std::remove((dir + "xxovflow.db").c_str());
       RunInPane(dir, "Color", keepScreen);
       ExpectRestored();
-      // Kept, the last screen shows the progress screen; else the shell's.
-      EXPECT_EQ(Row(7).find("K A L V E N T O") != std::string::npos, keepScreen)
-          << tmux::Capture(s);
+      // Kept, the last screen shows the progress screen (moved up by the
+      // rows of the cause); else the shell's.
+      std::string screen = tmux::Capture(s);
+      if (!failing) {
+        EXPECT_EQ(Row(7).find("K A L V E N T O") != std::string::npos, keepScreen);
+      }
+      EXPECT_EQ(screen.find("K A L V E N T O") != std::string::npos, keepScreen) << screen;
+      EXPECT_EQ(screen.find("kalvento: table ") != std::string::npos, failing) << screen;
       EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), failing ? "Table was not found\r\n" : "");
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "kalvento/endrun.h"
 #include "kalvento/progress.h"
 #include "kalvento/settings.h"
 #include "screen/browse.h"
@@ -16,7 +17,6 @@
 #include "screen/terminal.h"
 #include "screen/textloc.h"
 #include "tests/kit.h"
-#include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 namespace {
@@ -61,8 +61,8 @@ void KeyLoop() {
     }
     if ((key & 0xFF) == 'q') return;
     if ((key & 0xFF) == 'x') {
-      eng_vmt::SetErrorDir(Env("KV_TMUX_DIR"));
-      eng_vmt::ExitRoutine({failure::RangeCheck, ""});
+      endrun::SetErrorDir(Env("KV_TMUX_DIR"));
+      endrun::ExitRoutine({failure::RangeCheck, ""});
     }
   }
 }
@@ -145,6 +145,6 @@ int main() {
   } catch (const failure::Failure& f) {
     end = {f.code, f.message};
   }
-  eng_vmt::ExitRoutine(end);
+  endrun::ExitRoutine(end);
 }
 

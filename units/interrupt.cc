@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/failure.h"
+
 namespace interrupt {
 
 namespace {
@@ -128,6 +130,10 @@ void Install() {
 int Pending() { return Signal; }
 
 int* CancelFlag() { return &Cancel; }
+
+void FailOnSignal() {
+  if (int sig = Pending()) failure::Fail(128 + sig);
+}
 
 void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)()) {
   RestoreOnSignal = onSignal;

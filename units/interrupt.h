@@ -3,7 +3,7 @@
 // SIGINT, SIGTERM and SIGHUP end a run through the end-of-run path: the
 // handler only records the signal. The run notices it at its next poll
 // point (every output line, every day shown, every key wait, a device write
-// that the signal interrupted: eng_vmt::FailOnSignal) and ends there as a
+// that the signal interrupted: FailOnSignal) and ends there as a
 // failure, so that the end-of-run handler writes out what is buffered and
 // restores the terminal before the process dies of the signal (exit status
 // 128 + n). A second signal before that ends the process at once.
@@ -36,6 +36,9 @@ int Pending();
 // A flag that turns 1 when a signal asks the run to end, for a library
 // that polls a cancel flag of its own while it waits (libcups' connect).
 int* CancelFlag();
+// Ends the run with code 128 + n when signal n asked it to end; the run's
+// poll points call it.
+void FailOnSignal();
 // Registers the screen's way back to the normal terminal and its note of a
 // resize: `onSignal` and `resized` use async-signal-safe calls only (signal
 // handlers run them), `stop` is RestoreScreen's.

@@ -9,7 +9,6 @@
 #include <chrono>
 
 #include "base/failure.h"
-#include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 namespace outfile {
@@ -32,12 +31,17 @@ void AwaitRoom(int fd) {
 // Ends the run when a write failed, naming the file and why, or when a
 // signal interrupted it.
 void Check(const OutFile& f, int err) {
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   if (err == 0) return;
   std::string cause = f.Device && err == EAGAIN
                           ? f.Name + " takes no data"
                           : "cannot write to " + f.Name + ": " + failure::Reason(err, failure::Io::Write);
   failure::Fail({failure::IoCode(err, failure::Io::Write, f.Device), cause});
+}
+
+// Ends the run when `f` cannot be created, naming it and why.
+[[noreturn]] void FailCreate(const OutFile& f, int err) {
+  failure::Fail(failure::IoFailure(err, failure::Io::Create, "cannot create " + f.Name));
 }
 
 }  // namespace
@@ -87,12 +91,12 @@ void Create(OutFile& f) {
   // Not blocking, so that a FIFO of that name never holds the run (no
   // reader: ENXIO); only a regular file is kept.
   int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) failure::FailIo(errno == ENXIO ? ESPIPE : errno, failure::Io::Create);
+  if (fd < 0) FailCreate(f, errno == ENXIO ? ESPIPE : errno);
   struct stat st;
   int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ESPIPE;
   if (err != 0) {
     ::close(fd);
-    failure::FailIo(err, failure::Io::Create);
+    FailCreate(f, err);
   }
   f.Fd = fd;
   f.Device = false;
@@ -101,7 +105,7 @@ void Create(OutFile& f) {
 }
 
 void Write(OutFile& f, std::string_view text, bool endLine) {
-  eng_vmt::FailOnSignal();
+  interrupt::FailOnSignal();
   Check(f, TryWrite(f, text, endLine));
 }
 
@@ -110,7 +114,7 @@ void Close(OutFile& f) {
   Check(f, TryFlush(f));
   int fd = f.Fd;
   f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) failure::FailIo(errno, failure::Io::Write, f.Device);
+  if (::close(fd) != 0 && errno != EINTR) Check(f, errno);
 }
 
 void FlushBuffered(OutFile& f) {

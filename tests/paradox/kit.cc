@@ -19,9 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "paradox/px.h"
-#include "tools/kvtable.h"
-
 namespace kit {
 
 namespace {
@@ -159,37 +156,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string KvtableBin() { return KVTABLE_BIN; }
 std::string SourceDir() { return SOURCE_DIR; }
-
-namespace {
-
-// The table layer for one kvtable call: started for it unless the test has
-// started it already, and then stopped again.
-struct EngineForCall {
-  bool started = paradox::PXInit() == paradox::PXSUCCESS;
-  ~EngineForCall() {
-    if (started) paradox::PXExit();
-  }
-};
-
-}  // namespace
-
-void MakeTable(const std::string& path, const std::string& csv) {
-  std::string csvPath = path + ".csv";
-  WriteFile(csvPath, csv);
-  EngineForCall engine;
-  kvtable::Options options;
-  options.force = true;
-  ASSERT_EQ(kvtable::Make(path + ".db", csvPath, options), 0) << "kvtable make " << path;
-}
-
-std::string DumpTable(const std::string& path) {
-  EngineForCall engine;
-  kvtable::Options options;
-  static const std::string dumps = TempDir();
-  options.output = dumps + "dump.csv";
-  EXPECT_EQ(kvtable::Dump(path + ".db", options), 0) << "kvtable dump " << path;
-  return ReadFile(options.output);
-}
 
 std::vector<std::string> JsonFields(const std::string& dbPath,
                                     const std::vector<std::string>& options) {

@@ -1,7 +1,4 @@
-#include "units/eng_vmt.h"
-
-#include <cerrno>
-#include <cstring>
+#include "kalvento/eng_vmt.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +39,6 @@ TEST(PX, ZeroPassesAndClearsMessage) {
 TEST(PX, NonZeroEndsTheRunWithTheEngineMessage) {
   EXPECT_EQ(FailureOf([] { eng_vmt::PX(120); }), 0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Table was not found");
-}
-
-TEST(DateComparisons, YearThenMonthThenDay) {
-  DateRec a{1, 31, 1994}, b{2, 1, 1994}, c{12, 31, 1993};
-  EXPECT_TRUE(eng_vmt::DateAfter(a, b));
-  EXPECT_FALSE(eng_vmt::DateAfter(b, a));
-  EXPECT_TRUE(eng_vmt::DateAfter(c, a));
-  EXPECT_FALSE(eng_vmt::DateAfter(a, a));
-  EXPECT_TRUE(eng_vmt::DateEqualAfter(a, a));
-  EXPECT_TRUE(eng_vmt::DateEqual(a, a));
-  EXPECT_FALSE(eng_vmt::DateEqual(a, b));
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "kalvento/endrun.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "kalvento/eng_vmt.h"
+#include "paradox/px.h"
+#include "units/console.h"
+#include "units/interrupt.h"
+#include "units/limits.h"
+#include "units/wholefile.h"
+
+namespace endrun {
+
+namespace {
+
+// Where the error file goes.
+std::string ErrorDir_a;
+
+void (*FlushOutput)() = nullptr;
+
+// The warnings of the run, in the order they came.
+std::vector<std::string> Warnings;
+
+// Writes the one-line error file whole or not at all. Returns 0, or the
+// failure code of the call that failed; then no error file remains (an
+// earlier one would be taken for this run's report).
+int WriteErrorFile(const std::string& line) {
+  std::string path = ErrorDir_a + ErrorFile_a;
+  wholefile::File f;
+  failure::Status written = wholefile::Create(path, f);
+  if (written.code == 0) {
+    wholefile::Append(f, line + "\r\n");
+    written = wholefile::Commit(f);
+  }
+  if (written.code == 0) return 0;
+  ::unlink(path.c_str());
+  return written.code;
+}
+
+// Writes out what the run has buffered, where the disk allows: the
+// appended records first, so that an overflow marker already in the
+// calendar file has its record, then the output files. Failures here
+// leave the failure that ends the run as it is.
+void SaveBuffered() {
+  (void)paradox::PXSave();
+  if (FlushOutput) FlushOutput();
+}
+
+[[noreturn]] void ConsoleReportAndExit(int code) {
+  interrupt::RestoreScreen();
+  console::WriteLine("Runtime error " + std::to_string(code));
+  std::exit(code);
+}
+
+}  // namespace
+
+void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
+
+void AtFailure(void (*flush)()) { FlushOutput = flush; }
+
+void Warn(const std::string& warning) { Warnings.push_back(warning); }
+
+void ReportCause(const std::string& cause) {
+  if (cause.empty()) return;
+  interrupt::RestoreScreen();  // a line under the full screen would be lost with it
+  std::fprintf(stderr, "kalvento: %s\n", cause.c_str());
+}
+
+void ExitRoutine(const failure::Status& end) {
+  const std::string& engineMessage = eng_vmt::PxErrMsg_a;
+  int code = end.code;
+  int sig = interrupt::Pending();  // a signal that comes later does not cut the report short
+  if (code != 0 || !engineMessage.empty() || sig != 0) SaveBuffered();
+  if (sig != 0) {
+    interrupt::RestoreScreen();
+    interrupt::Die(sig);
+  }
+  for (const std::string& warning : Warnings) ReportCause(warning);
+  ReportCause(code == 0 && !engineMessage.empty() ? eng_vmt::EngineCause(end.message)
+                                                  : end.message);
+  std::string message = failure::RuntimeErrorText(code);
+  if (message.empty()) message = engineMessage;
+  if (message.empty()) {
+    if (code == 0) std::exit(0);
+    ConsoleReportAndExit(code);
+  }
+  std::string line = code != 0 ? std::to_string(code) + " " + message : message;
+  int failed = WriteErrorFile(line);
+  if (failed != 0) ConsoleReportAndExit(failed);
+  std::exit(0);
+}
+
+}  // namespace endrun

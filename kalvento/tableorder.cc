@@ -1,0 +1,174 @@
+#include "kalvento/tableorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "kalvento/endrun.h"
+#include "kalvento/eng_vmt.h"
+#include "units/limits.h"
+
+namespace tableorder {
+
+namespace {
+
+using eng_vmt::PX;
+
+// An entry of a table served from memory.
+struct Entry {
+  DateRec date;
+  std::string text;
+};
+
+// A table served from memory and how far the run has used it.
+template <typename Item>
+struct SortedTable {
+  bool on = false;
+  std::vector<Item> items;
+  size_t next = 0;
+};
+
+// The tables out of order of the run in progress, set when each is opened.
+SortedTable<Entry> Data[MaxTables + 1];
+SortedTable<HolidayR> Holidays;
+
+// The date an item is sorted by; a blank date stands before every date,
+// as the forward walk reads it.
+DateRec Key(const DateRec& d) { return d.day == 0 ? DateRec{} : d; }
+DateRec Key(const Entry& e) { return Key(e.date); }
+DateRec Key(const HolidayR& h) { return Key(h.Date); }
+
+// `d` as YYYY-MM-DD.
+std::string Iso(const DateRec& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+// Moves to record `n` (from 1) of `table` from the one before it and
+// reads it; an engine failure is told at the record.
+template <typename Read>
+auto ReadRecord(paradox::TableHandle table, int32_t n, const Read& read) {
+  return eng_vmt::Within([&] { return eng_vmt::RecordPlace(n); }, [&] {
+    PX(n == 1 ? paradox::PXRecFirst(table) : paradox::PXRecNext(table));
+    return read();
+  });
+}
+
+// `day` (an engine date) as YYYY-MM-DD.
+std::string IsoDay(paradox::TDate day) {
+  DateRec d;
+  PX(paradox::PXDateDecode(day, d.month, d.day, d.year));
+  return Iso(d);
+}
+
+// Reads every date of `t` from the first record on and stops at the first
+// record dated before a dated record ahead of it; warns of it, naming the
+// table by `place`. True when the table is out of order. Blank dates,
+// shown nowhere, are passed over. Engine dates are day numbers, compared
+// as they are: the scan of a table in order decodes none.
+bool OutOfOrder(const Dated& t, const std::string& place) {
+  int32_t records = 0;
+  PX(paradox::PXTblNRecs(t.table, records));
+  paradox::TDate before = 0;
+  int32_t beforeNo = 0;
+  for (int32_t n = 1; n <= records; ++n) {
+    paradox::TDate day = ReadRecord(t.table, n, [&] {
+      paradox::TDate value = 0;
+      PX(paradox::PXRecGet(t.table, t.record));
+      eng_vmt::Within([&] { return eng_vmt::FieldPlace(t.table, t.date); },
+                      [&] { PX(paradox::PXGetDate(t.record, t.date, value)); });
+      return value;
+    });
+    if (paradox::IsBlankDate(day)) continue;
+    if (beforeNo != 0 && day < before) {
+      endrun::Warn(place + ": record " + std::to_string(n) + ", dated " + IsoDay(day) +
+                   ", is before record " + std::to_string(beforeNo) + ", dated " +
+                   IsoDay(before) + ": the table is read in date order");
+      return true;
+    }
+    before = day;
+    beforeNo = n;
+  }
+  return false;
+}
+
+// Reads every record of `table` once more through `make`, and sorts what
+// it makes by date, records of one date in table order.
+template <typename Item, typename Make>
+std::vector<Item> ReadSorted(paradox::TableHandle table, const Make& make) {
+  int32_t records = 0;
+  PX(paradox::PXTblNRecs(table, records));
+  std::vector<Item> items;
+  items.reserve(static_cast<size_t>(records));
+  for (int32_t n = 1; n <= records; ++n) items.push_back(ReadRecord(table, n, make));
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return daterec::DateAfter(Key(a), Key(b));
+  });
+  return items;
+}
+
+}  // namespace
+
+void CheckData(int t, const Dated& table, const ReadDate& read,
+               const std::function<std::string()>& entry, const std::string& place,
+               DateRec& first, DateRec& last) {
+  SortedTable<Entry>& sorted = Data[t];
+  sorted = {};
+  if (!OutOfOrder(table, place)) return;
+  sorted.items = ReadSorted<Entry>(table.table, [&] {
+    DateRec d = read();
+    return Entry{d, entry()};
+  });
+  sorted.on = true;
+  for (const Entry& e : sorted.items) {
+    if (e.date.day == 0) continue;
+    if (first.day == 0 || daterec::DateAfter(e.date, first)) first = e.date;
+    if (last.day == 0 || daterec::DateAfter(last, e.date)) last = e.date;
+  }
+}
+
+bool Sorted(int t) { return Data[t].on; }
+
+bool NextEntry(int t, const DateRec& date, std::string& text) {
+  SortedTable<Entry>& sorted = Data[t];
+  // Entries of days before `date` are passed over, as the forward walk does.
+  while (sorted.next < sorted.items.size() &&
+         daterec::DateAfter(Key(sorted.items[sorted.next]), date))
+    ++sorted.next;
+  if (sorted.next == sorted.items.size() || !daterec::DateEqual(sorted.items[sorted.next].date, date))
+    return false;
+  text = sorted.items[sorted.next++].text;
+  return true;
+}
+
+bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
+                   const std::string& place, HolidayR& first) {
+  Holidays = {};
+  if (!OutOfOrder(table, place)) return false;
+  Holidays.items = ReadSorted<HolidayR>(table.table, [&] {
+    HolidayR h;
+    read(h);
+    return h;
+  });
+  Holidays.on = true;
+  first = Holidays.items.front();
+  Holidays.next = 1;
+  return true;
+}
+
+bool HolidaysSorted() { return Holidays.on; }
+
+void NextHoliday(const DateRec& date, HolidayR& holiday) {
+  // As the forward scan: the held holiday stays while it is on or after
+  // `date`; else the next one on or after it, none (day 0) at the end.
+  if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
+  while (Holidays.next < Holidays.items.size()) {
+    holiday = Holidays.items[Holidays.next++];
+    if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
+  }
+  holiday.Date.day = 0;
+}
+
+}  // namespace tableorder

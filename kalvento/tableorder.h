@@ -1,0 +1,57 @@
+// Data and holiday tables whose records are not in ascending date order.
+//
+// A table is scanned for its order when it is opened. A table in order is
+// left to the forward walk of the run (retrieve, language), as if it had
+// not been scanned. A table out of order is named on standard error (a
+// warning; the run goes on), read once more, and served from memory in
+// date order, records of one date in table order, so that every record
+// shows on its date.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kalvento/records.h"
+#include "paradox/px.h"
+
+namespace tableorder {
+
+// A table to scan: its buffer and the field of its dates.
+struct Dated {
+  paradox::TableHandle table = 0;
+  paradox::RecordHandle record = 0;
+  paradox::FieldHandle date = 0;
+};
+
+// Reads the record at the table's cursor into its buffer and gives its
+// date (a blank date as day 0).
+using ReadDate = std::function<DateRec()>;
+
+// Scans data table `t` (1..MaxTables) of `table`; when it is out of order,
+// warns naming it by `place` and keeps its entries in date order, each
+// made by `entry` from the record in the buffer (`read` having read it).
+// Widens `first` and `last` to its earliest and latest dates. The cursor
+// is left anywhere.
+void CheckData(int t, const Dated& table, const ReadDate& read,
+               const std::function<std::string()>& entry, const std::string& place,
+               DateRec& first, DateRec& last);
+// True when data table `t` is served from memory in date order.
+bool Sorted(int t);
+// As retrieve::RetrieveData, for a table served from memory: the next
+// entry of `t` dated `date` into `text`; false when there is none left.
+bool NextEntry(int t, const DateRec& date, std::string& text);
+
+// Scans the holiday table `table`, whose records `read` reads (date and
+// name into its argument); when it is out of order, warns naming it by
+// `place`, keeps its holidays in date order and puts the earliest in
+// `first`. True when it is served from memory; else the cursor is left
+// anywhere and `first` untouched.
+bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
+                   const std::string& place, HolidayR& first);
+// True when the holiday table is served from memory.
+bool HolidaysSorted();
+// As language::GetNextHoliday, for a holiday table served from memory.
+void NextHoliday(const DateRec& date, HolidayR& holiday);
+
+}  // namespace tableorder
