@@ -2,7 +2,6 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,16 +67,13 @@ constexpr int Refused = -1;
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 // A connection to the CUPS server, closed when it goes; `http` is null
-// when the server cannot be reached. SIGPIPE is ignored while it is open,
-// so that a server that goes away fails a write instead of ending the run.
+// when the server cannot be reached. A server that goes away fails a write
+// instead of ending the run: the program ignores SIGPIPE
+// (temporaries::SetWriteSignals).
 struct Connection {
   http_t* http = nullptr;
-  struct sigaction oldPipe {};
 
   Connection() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &oldPipe);
     lib.cupsSetServer(nullptr);  // the server as the environment names it now
     lib.cupsSetPasswordCB2(NoPassword, nullptr);
     http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC,
@@ -86,7 +82,6 @@ struct Connection {
   }
   ~Connection() {
     if (http) lib.httpClose(http);
-    sigaction(SIGPIPE, &oldPipe, nullptr);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

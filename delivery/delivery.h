@@ -27,16 +27,16 @@ struct Target {
 // stands.
 Target Parse(const std::string& value);
 // Delivers the finished text file `source` to a Pdf or Cups `target`: a PDF
-// of it at the target's path, written whole; or a job on the queue, a PDF
-// for a queue with a driver (on the queue's own paper when it names one)
-// and the file's bytes for a raw one. A PDF path is taken as a port takes
-// a file: its links followed, the file they end at replaced whole, its
-// mode and owner kept, and the temporaries of killed renders beside it
-// removed. Refused before anything is written: one of `runFiles` (same
-// file, also through a link: 201), one that is there but not a regular
-// file or that this user may not write (5), a missing directory (3), a
-// missing file under /dev (152). Returns code 0, or the failure code and
-// its cause.
+// of it at the target's path; or a job on the queue, a PDF for a queue with
+// a driver (on the queue's own paper when it names one, made in a scratch
+// file of base/temporaries.h) and the file's bytes for a raw one. A PDF
+// path follows the rule of base/target.h with a port's rules: its links
+// followed, a regular file replaced whole with its mode and owner kept (the
+// temporaries of killed renders beside it removed), a device or FIFO
+// written in place. Refused before anything is written: one of `runFiles`
+// (same file, also through a link: 201), a directory or a file this user
+// may not write (5), a missing directory (3), a missing file under /dev
+// (152). Returns code 0, or the failure code and its cause.
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/target.h"
 #include "paradox/px.h"
 
 namespace kvtable {
@@ -64,5 +65,14 @@ std::string Label(const std::string& dbPath, const Options& options);
 // Opens table file `dbPath` for reading, reporting a failure on its label;
 // false then. A copy of standard input is removed once open.
 bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table);
+
+// The output of a command (-o): standard output for "-", else the file or
+// device `path` by the rule of base/target.h; false after reporting why it
+// cannot be written.
+bool OpenOutput(const std::string& path, target::Sink& out);
+// Ends the output: when `keep` and no write failed (`err`, an errno, is 0),
+// puts it in place; otherwise drops it, an old file kept. False after
+// reporting a failure (none when not `keep`).
+bool EndOutput(target::Sink& out, int err, bool keep);
 
 }  // namespace kvtable
