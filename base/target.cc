@@ -102,10 +102,8 @@ failure::Status CheckDirectory(const std::string& path) {
   return failure::IoFailure(err, failure::Io::Create, "cannot create a file in " + dir);
 }
 
-// The file a chain of symbolic links from `path` ends at, with its
-// directory as an absolute path without links; `path` itself when it is
-// no link. Empty when that directory does not exist or a chain is too
-// long.
+}  // namespace
+
 std::string Resolve(const std::string& path) {
   std::string at = path;
   for (int links = 0; links < 40; ++links) {
@@ -127,8 +125,6 @@ std::string Resolve(const std::string& path) {
   return (full == "/" ? "" : full) + "/" + at.substr(slash + 1);
 }
 
-}  // namespace
-
 failure::Status Open(const std::string& name, Sink& s, const Options& options) {
   s.name = name;
   s.options = options;
@@ -146,8 +142,10 @@ failure::Status Open(const std::string& name, Sink& s, const Options& options) {
     return failure::IoFailure(EISDIR, failure::Io::Create, "cannot write " + name);
   } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     return OpenInPlace(s, st);
+  } else if (S_ISSOCK(st.st_mode)) {
+    return {failure::DriveNotReady, name + " is a socket, not a file or a device"};
   } else if (!S_ISREG(st.st_mode)) {
-    return {failure::AccessDenied, "cannot write " + name + ": not a file, a device or a FIFO"};
+    return {failure::AccessDenied, "cannot write " + name + ": not a file, a character device or a FIFO"};
   } else if (::access(s.path.c_str(), W_OK) != 0) {
     int err = errno;
     return failure::IoFailure(err, failure::Io::Create, "cannot write " + name);

@@ -67,10 +67,11 @@ struct Sink {
 };
 
 // Opens `name` for writing by the rule above. Code 0, or the failure code
-// and its cause: 152 "no device PATH" for a missing file under /dev, 160
-// "nothing reads from PATH" for a FIFO without a reader, 5 for a directory
-// or a file the user may not write, the code of the failed create
-// otherwise ("cannot create NAME: reason"). `s` must be fresh.
+// and its cause: 152 "no device PATH" for a missing file under /dev (and
+// for a socket), 160 "nothing reads from PATH" for a FIFO without a reader,
+// 5 for a directory or a file the user may not write, the code of the
+// failed create otherwise ("cannot create NAME: reason"). `s` must be
+// fresh.
 failure::Status Open(const std::string& name, Sink& s, const Options& options = {});
 // A sink that writes in place to the open descriptor `fd` (standard
 // output, a temporary file already made), named `name` in messages; `fd`
@@ -91,4 +92,9 @@ failure::Status Commit(Sink& s);
 void Abandon(Sink& s);
 // True while the sink is open.
 bool IsOpen(const Sink& s);
+// The file a chain of symbolic links from `path` ends at, with its
+// directory as an absolute path without links; `path` itself when it is
+// no link. Empty when that directory does not exist or a chain is too
+// long.
+std::string Resolve(const std::string& path);
 }  // namespace target

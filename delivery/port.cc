@@ -132,6 +132,10 @@ std::string NoDevice(const std::string& port, const std::string& dev) {
 }
 
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles) {
+  // By name too: a run file not made yet is replaced only when the run ends.
+  std::string named = target::Resolve(path);
+  for (const std::string& file : runFiles)
+    if (!named.empty() && target::Resolve(file) == named) return true;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && IsOneOf(st, runFiles);
 }

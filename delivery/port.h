@@ -22,8 +22,8 @@ std::string Path(const std::string& port, const std::string& dev = "/dev/");
 // Why the port name `port` has no device in `dev` (Path is empty): the
 // DOS name and the devices it was looked for at, or that no port is named.
 std::string NoDevice(const std::string& port, const std::string& dev = "/dev/");
-// True when `path` is one of `runFiles` (runtables::RunFiles): same device
-// and inode, also through a link.
+// True when `path` is one of `runFiles` (runtables::RunFiles): the same
+// file at the end of its links, or the same device and inode.
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles);
 // Opens the port `path` (from Path) for writing into `port` by the rule of
 // base/target.h, as a printer port: a device or FIFO opened as it is

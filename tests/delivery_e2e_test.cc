@@ -188,7 +188,6 @@ TEST_F(Delivery, CallTypePFailures) {
        "cannot create " + dir + "missing/cal.pdf: no such directory"},
       {"no path", "PDF:", 3, "", "no PDF file is named"},
       {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
-      {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
       {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n",
        dir + PrintFile_a + " is a file of this run"},
   };

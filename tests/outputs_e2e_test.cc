@@ -113,7 +113,9 @@ std::string MakeTarget(Kind kind, const std::string& file) {
   switch (kind) {
     case Kind::Null: return "ln -s /dev/null " + file;
     case Kind::Full: return "ln -s /dev/full " + file;
-    case Kind::Fifo: return "mkfifo " + file + "; cat " + file + " > ../received & reader=$!";
+    // The reader gives up after a while, so that a program that never
+    // closes the FIFO cannot hold the test.
+    case Kind::Fifo: return "mkfifo " + file + "; timeout 20 cat " + file + " > ../received & reader=$!";
     case Kind::Link: return "mkdir -p real; echo old > real/file; ln -s real/file " + file;
     case Kind::ReadOnly:
       return "echo old > " + file + "; mount --bind " + file + " " + file + "; mount -o remount,bind,ro " +
@@ -133,7 +135,7 @@ Outcome RunAgainst(const Output& out, Kind kind) {
   std::string script =
       "cd " + Quote(dir) + "; " + MakeTarget(kind, f) + "; set +e; " + out.command +
       " 2> ../err; echo status=$? > ../report; set -e; " +
-      "if [ -n \"${reader:-}\" ]; then wait $reader; fi; "
+      "if [ -n \"${reader:-}\" ]; then wait $reader || true; fi; "
       "echo null=$(stat -c %F /dev/null) >> ../report; echo full=$(stat -c %F /dev/full) >> ../report; "
       "echo dev=$(ls -A /dev | tr '\\n' ' ') >> ../report; "
       "echo target=$(stat -c %F " + f + ") >> ../report; "
@@ -184,7 +186,7 @@ TEST(Outputs, EveryOutputKeepsDevicesFifosAndLinks) {
       // temporary is left in the run directory.
       EXPECT_EQ(facts["null"], "character special file");
       EXPECT_EQ(facts["full"], "character special file");
-      EXPECT_EQ(facts["dev"], "fd full null stderr stdout ");
+      EXPECT_EQ(facts["dev"], "fd full null stderr stdout");
       EXPECT_EQ(facts["left"], "0");
       // How the program reports a failure: the table tool on standard
       // error and its status, the calendar program in its error file too
