@@ -129,10 +129,16 @@ failure::Status Open(const std::string& name, Sink& s, const Options& options) {
   s.name = name;
   s.options = options;
   if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no file is named"};
+  struct stat st;
+  // A device or FIFO is opened by its name, through whatever links lead to
+  // it (/dev/stdout names a descriptor of the process, not a path).
+  if (::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    s.path = name;
+    return OpenInPlace(s, st);
+  }
   s.path = Resolve(name);
   if (s.path.empty())
     return failure::IoFailure(ENOENT, failure::Io::Create, "cannot create " + name);
-  struct stat st;
   if (::stat(s.path.c_str(), &st) != 0) {
     int err = errno;
     if (err != ENOENT) return failure::IoFailure(err, failure::Io::Create, "cannot create " + name);

@@ -173,6 +173,20 @@ bool WholePdf(const std::string& bytes) {
   return bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF") != std::string::npos;
 }
 
+// /dev/stdout names the process's own standard output, here a pipe: the
+// dump goes down it, as it would to "-".
+TEST(Outputs, StandardOutputByItsDeviceName) {
+  if (!NamespacesWork()) GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)";
+  std::string dir = kit::TempDir();
+  Table(dir);
+  std::string dump = Quote(KVTABLE_BIN) + " dump " + Quote(dir + "t.db");
+  kit::RunResult want = kit::Run({"/bin/sh", "-c", dump});
+  kit::RunResult r = InNamespace(dump + " -o /dev/stdout | cat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want.out);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Outputs, EveryOutputKeepsDevicesFifosAndLinks) {
   if (!NamespacesWork()) GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)";
   for (const Output& out : Outputs()) {
