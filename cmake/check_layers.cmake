@@ -44,6 +44,7 @@ set(allowed_tests base paradox units screen pdf delivery kalvento tools
     tests/paradox tests/units tests/screen tests)
 set(allowed_tests/faultshim "")
 # The test kits that the tests of each layer may include besides.
+set(kits_base tests/paradox)
 set(kits_paradox tests/paradox)
 set(kits_units tests/paradox tests/units)
 set(kits_screen tests/paradox tests/units tests/screen)

@@ -3,7 +3,6 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <netdb.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,18 +161,14 @@ void FreeAddresses(http_addrlist_t* list) {
 // A connection to the CUPS server, closed when it goes; `http` is null
 // when the server cannot be reached, `failed` then says why. The server
 // has ConnectMs to take it, its name's look-up included, and a signal that
-// asks the run to end gives it up at once. SIGPIPE is ignored while it is
-// open, so that a server that goes away fails a write instead of ending
-// the run.
+// asks the run to end gives it up at once. A server that goes away fails a
+// write instead of ending the run: the program ignores SIGPIPE
+// (temporaries::SetWriteSignals).
 struct Connection {
   http_t* http = nullptr;
   failure::Status failed;
-  struct sigaction oldPipe {};
 
   Connection() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &oldPipe);
     lib.cupsSetServer(nullptr);  // the server as the environment names it now
     lib.cupsSetPasswordCB2(NoPassword, nullptr);
     const auto start = std::chrono::steady_clock::now();
@@ -196,7 +191,6 @@ struct Connection {
   }
   ~Connection() {
     if (http) lib.httpClose(http);
-    sigaction(SIGPIPE, &oldPipe, nullptr);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

@@ -35,17 +35,17 @@ std::string ConsoleText(int in);
 // failure of the write and its cause.
 failure::Status Show(const std::string& text);
 // Delivers the finished text file `source` to a Pdf, Cups or Console
-// `target`: a PDF of it at the target's path, written whole; a job on the
-// queue, a PDF for a queue with a driver (on the queue's own paper when it
-// names one) and the file's bytes for a raw one; or the text on the
-// console (Show). A PDF path is taken as a port takes
-// a file: its links followed, the file they end at replaced whole, its
-// mode and owner kept, and the temporaries of killed renders beside it
-// removed. Refused before anything is written: one of `runFiles` (same
-// file, also through a link: 201), one that is there but not a regular
-// file or that this user may not write (5), a missing directory (3), a
-// missing file under /dev (152). Returns code 0, or the failure code and
-// its cause.
+// `target`: a PDF of it at the target's path; a job on the queue, a PDF for
+// a queue with a driver (on the queue's own paper when it names one, made in
+// a scratch file of base/temporaries.h) and the file's bytes for a raw one;
+// or the text on the console (Show). A PDF path follows the rule of
+// base/target.h with a port's rules: its links followed, a regular file
+// replaced whole with its mode and owner kept (the temporaries of killed
+// renders beside it removed), a device or FIFO written in place. Refused
+// before anything is written: one of `runFiles` (same file, also through a
+// link: 201), a directory or a file this user may not write (5), a missing
+// directory (3), a missing file under /dev (152). Returns code 0, or the
+// failure code and its cause.
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
 

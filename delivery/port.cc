@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/target.h"
 #include "units/strings.h"
 
 namespace port {
@@ -63,8 +64,6 @@ bool IsCharDevice(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-bool UnderDev(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
-
 // True when the open file `st` is one of `files`.
 bool IsOneOf(const struct stat& st, const std::vector<std::string>& files) {
   for (const std::string& name : files) {
@@ -76,48 +75,11 @@ bool IsOneOf(const struct stat& st, const std::vector<std::string>& files) {
   return false;
 }
 
-// The failure code of a port open that failed with errno `err`: a printer
-// that is absent, busy or offline shows here on Linux, not at the first
-// write. Anything else has the code of a failed create.
-int OpenFailure(int err, const std::string& path) {
-  struct stat st;
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  bool device = UnderDev(path) || (exists && S_ISCHR(st.st_mode));
-  switch (err) {
-    case ENXIO:  // no reader on a FIFO; no device behind the name
-      return exists && S_ISFIFO(st.st_mode) ? failure::PrinterNotReady : failure::DriveNotReady;
-    case ENODEV: return failure::DriveNotReady;
-    case EIO: return failure::HardwareFailure;
-    case EBUSY:
-    case EAGAIN: return failure::PrinterNotReady;
-    case ENOENT:
-      if (device) return failure::DriveNotReady;
-      break;
-    case EACCES:
-    case EPERM:
-      if (device) return failure::PrinterNotReady;
-      break;
-  }
-  return failure::IoCode(err, failure::Io::Create);
-}
-
-// What went wrong when port `path` could not be opened with errno `err`.
-std::string OpenCause(int err, const std::string& path) {
-  struct stat st;
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (err == ENXIO && exists && S_ISFIFO(st.st_mode)) return "nothing reads from " + path;
-  if (err == ENXIO && exists && S_ISSOCK(st.st_mode)) return path + " is a socket, not a port";
-  if (err == ENOENT) return "no device " + path;
-  return "cannot open " + path + ": " + failure::Reason(err, failure::Io::Open);
-}
-
 // The failure of a port write that failed with errno `err`: its code
 // and what happened; code 0 for 0.
 failure::Status WriteFailure(const OutFile& port, int err) {
   if (err == 0) return {};
-  int code = failure::IoCode(err, failure::Io::Write, port.Device);
-  if (port.Device && err == EAGAIN) return {code, port.Name + " takes no data"};
-  return {code, "cannot write to " + port.Name + ": " + failure::Reason(err, failure::Io::Write)};
+  return target::WriteFailure(port.Sink, err);
 }
 
 // Writes `text` to the port; the errno of a failed write, or 0.
@@ -150,36 +112,6 @@ int CopyLinesErr(int in, OutFile& port) {
   return Put(port, last == '\r' ? "\n" : "\r\n");
 }
 
-// Opens `path` for writing, creating it where it is missing: as a regular
-// file at the end of its links, never under /dev. The descriptor, or -1
-// with the failure in `failed`.
-int OpenOrCreate(const std::string& path, int flags, failure::Status& failed) {
-  int fd = ::open(path.c_str(), flags);
-  if (fd >= 0) return fd;
-  if (errno != ENOENT || UnderDev(path)) {
-    int err = errno;
-    failed = {OpenFailure(err, path), OpenCause(err, path)};
-    return -1;
-  }
-  std::string made = Resolve(path);
-  if (made.empty()) {
-    failed = {failure::IoCode(ENOENT, failure::Io::Create),
-              "cannot create " + path + ": " + failure::Reason(ENOENT, failure::Io::Create)};
-    return -1;
-  }
-  if (UnderDev(made)) {
-    failed = {failure::DriveNotReady, "no device " + made};
-    return -1;
-  }
-  fd = ::open(made.c_str(), flags | O_CREAT | O_EXCL, 0644);
-  if (fd >= 0) return fd;
-  int err = errno;
-  // Made by another meanwhile, or a link that reappeared: left to the next print.
-  int code = err == EEXIST ? failure::DriveNotReady : OpenFailure(err, made);
-  failed = {code, "cannot create " + path + ": " + failure::Reason(err, failure::Io::Create, made)};
-  return -1;
-}
-
 }  // namespace
 
 std::string Path(const std::string& port, const std::string& dev) {
@@ -201,60 +133,24 @@ std::string NoDevice(const std::string& port, const std::string& dev) {
   return d.name + ": no device " + tried;
 }
 
-std::string Resolve(const std::string& path) {
-  std::string at = path;
-  for (int links = 0; links < 40; ++links) {
-    char buf[4096];
-    ssize_t n = ::readlink(at.c_str(), buf, sizeof buf);
-    if (n < 0) break;
-    std::string next(buf, static_cast<std::size_t>(n));
-    std::size_t slash = at.rfind('/');
-    if (next.front() != '/' && slash != std::string::npos) next = at.substr(0, slash + 1) + next;
-    at = next;
-    if (links == 39) return "";
-  }
-  std::size_t slash = at.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : at.substr(0, slash == 0 ? 1 : slash);
-  char* real = ::realpath(dir.c_str(), nullptr);
-  if (!real) return "";
-  std::string full = real;
-  std::free(real);
-  return (full == "/" ? "" : full) + "/" + at.substr(slash + 1);
-}
-
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles) {
+  // By name too: a run file not made yet is replaced only when the run ends.
+  std::string named = target::Resolve(path);
+  for (const std::string& file : runFiles)
+    if (!named.empty() && target::Resolve(file) == named) return true;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && IsOneOf(st, runFiles);
 }
 
 failure::Status Open(const std::string& path, const std::vector<std::string>& runFiles,
                      OutFile& port) {
-  // Not blocking: a FIFO without a reader or a device that is not ready
-  // fails at once instead of holding the run; a write that finds no room
-  // waits only for a while (outfile::TryFlush).
   if (path.empty()) return {failure::DriveNotReady, "no port is named"};
-  failure::Status failed;
-  int fd = OpenOrCreate(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, failed);
-  if (fd < 0) return failed;
-  struct stat st;
-  // errno is saved at once: building a message may change it.
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    failed = {failure::IoCode(err, failure::Io::Create), "cannot open " + path + ": " + failure::Reason(err, failure::Io::Open)};
-  } else if (IsOneOf(st, runFiles)) {
-    failed = {failure::RangeCheck, path + " is a file of this run"};
-  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
-    int err = errno;
-    failed = {failure::IoCode(err, failure::Io::Create), "cannot empty " + path + ": " + failure::Reason(err, failure::Io::Write)};
+  failure::Status opened = outfile::Open(path, port);
+  if (opened.code != 0) return opened;
+  if (IsRunFile(port.Sink.path, runFiles)) {
+    outfile::Abandon(port);
+    return {failure::RangeCheck, path + " is a file of this run"};
   }
-  if (failed.code != 0) {
-    ::close(fd);
-    return failed;
-  }
-  port = OutFile{};
-  port.Name = path;
-  port.Fd = fd;
-  port.Device = !S_ISREG(st.st_mode);
   return {};
 }
 
@@ -279,8 +175,9 @@ failure::Status Print(int in, const std::string& name, const std::vector<std::st
   if (printed.code != 0) return printed;
   printed = CopyLines(in, port);
   if (printed.code == 0) printed = WriteFailure(port, outfile::TryFlush(port));
-  // After a failed write the rest is dropped; the port is not left open.
-  if (printed.code == 0) outfile::Close(port);
+  // After a failed write the rest is dropped and a file keeps its old
+  // contents; the port is not left open.
+  if (printed.code == 0) printed = target::Commit(port.Sink);
   else outfile::Abandon(port);
   return printed;
 }

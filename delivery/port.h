@@ -25,25 +25,19 @@ bool IsConsole(const std::string& port);
 // Why the port name `port` has no device in `dev` (Path is empty): the
 // DOS name and the devices it was looked for at, or that no port is named.
 std::string NoDevice(const std::string& port, const std::string& dev = "/dev/");
-// The file a chain of symbolic links from `path` ends at, with its
-// directory as an absolute path without links; `path` itself when it is
-// no link. Empty when that directory does not exist or a chain is too
-// long.
-std::string Resolve(const std::string& path);
-// True when `path` is one of `runFiles` (runtables::RunFiles): same device
-// and inode, also through a link.
+// True when `path` is one of `runFiles` (runtables::RunFiles): the same
+// file at the end of its links, or the same device and inode.
 bool IsRunFile(const std::string& path, const std::vector<std::string>& runFiles);
-// Opens the port `path` (from Path) for writing into `port` without ever
-// waiting: an existing file, device or FIFO is opened as it is, a missing
-// one is created as a regular file (through the links that lead to it),
-// except under /dev, where only what exists is opened (152). A
-// port that is one of `runFiles` (same device and inode, also through a
-// link) is refused before it is emptied; a regular file is emptied only
-// then. The port stays non-blocking, so that a write it does not take in
-// time fails. Returns code 0 or the failure: 152 for no device, 160 for a
-// device or FIFO that cannot take data now, 162 for an I/O error, 201 for
-// a file of the run, else the code of a failed create; the message names
-// the path and the system's reason.
+// Opens the port `path` (from Path) for writing into `port` by the rule of
+// base/target.h, as a printer port: a device or FIFO opened as it is
+// without ever waiting (and kept non-blocking, so that a write it does not
+// take in time fails), a regular file replaced whole once the print is
+// done, a missing one made through the links that lead to it, nothing made
+// under /dev (152). A port that is one of `runFiles` (same device and
+// inode, also through a link) is refused. Returns code 0 or the failure:
+// 152 for no device, 160 for a device or FIFO that cannot take data now,
+// 162 for an I/O error, 201 for a file of the run, else the code of a
+// failed create; the message names the path and the system's reason.
 failure::Status Open(const std::string& path, const std::vector<std::string>& runFiles,
                      OutFile& port);
 // Copies the text file open for reading on `in` to `port`: every line whole
@@ -54,8 +48,8 @@ failure::Status Open(const std::string& path, const std::vector<std::string>& ru
 failure::Status CopyLines(int in, OutFile& port);
 // Copies the text file open on `in` to the port named `name` (its
 // devices in `dev`), which may be none of `runFiles`, and closes the port;
-// after a failure the rest is dropped and the port is closed too. The text
-// file stays open.
+// after a failure the rest is dropped, a file port keeps its old contents
+// and the port is closed too. The text file stays open.
 failure::Status Print(int in, const std::string& name, const std::vector<std::string>& runFiles,
                       const std::string& dev = "/dev/");
 // The message of a print that failed with failure code `code` (the

@@ -1,17 +1,19 @@
 #include "kalvento/endrun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/target.h"
 #include "kalvento/eng_vmt.h"
 #include "paradox/px.h"
 #include "units/console.h"
 #include "units/interrupt.h"
 #include "units/limits.h"
-#include "units/wholefile.h"
 
 namespace endrun {
 
@@ -25,20 +27,27 @@ void (*FlushOutput)() = nullptr;
 // The warnings of the run, in the order they came.
 std::vector<std::string> Warnings;
 
-// Writes the one-line error file whole or not at all. Returns 0, or the
-// failure code of the call that failed; then no error file remains (an
-// earlier one would be taken for this run's report).
-int WriteErrorFile(const std::string& line) {
+// Removes an earlier run's error file at `path`, which would be taken for
+// this run's report; a device or FIFO is never removed.
+void RemoveOldReport(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+}
+
+// Writes the one-line error file by the rule of base/target.h: a file
+// whole or not at all, a device in place. Returns code 0, or the failure of
+// the call that failed and its cause; then no error file remains.
+failure::Status WriteErrorFile(const std::string& line) {
   std::string path = ErrorDir_a + ErrorFile_a;
-  wholefile::File f;
-  failure::Status written = wholefile::Create(path, f);
+  target::Sink f;
+  failure::Status written = target::Open(path, f, {.port = true, .stop = nullptr, .ext = ""});
   if (written.code == 0) {
-    wholefile::Append(f, line + "\r\n");
-    written = wholefile::Commit(f);
+    if (int err = target::Write(f, line + "\r\n")) written = target::WriteFailure(f, err);
+    if (written.code == 0) written = target::Commit(f);
+    else target::Abandon(f);
   }
-  if (written.code == 0) return 0;
-  ::unlink(path.c_str());
-  return written.code;
+  if (written.code != 0) RemoveOldReport(path);
+  return written;
 }
 
 // Writes out what the run has buffered, where the disk allows: the
@@ -89,8 +98,11 @@ void ExitRoutine(const failure::Status& end) {
     ConsoleReportAndExit(code);
   }
   std::string line = code != 0 ? std::to_string(code) + " " + message : message;
-  int failed = WriteErrorFile(line);
-  if (failed != 0) ConsoleReportAndExit(failed);
+  failure::Status failed = WriteErrorFile(line);
+  if (failed.code != 0) {
+    ReportCause(failed.message);
+    ConsoleReportAndExit(failed.code);
+  }
   std::exit(0);
 }
 

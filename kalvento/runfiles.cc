@@ -198,9 +198,9 @@ void OpenHolidays(const std::string& name) {
 }
 
 void FlushRunFiles() {
-  outfile::FlushBuffered(runstate::Calendar_f);
-  outfile::FlushBuffered(runstate::CalendarP_f);
-  outfile::FlushBuffered(runstate::Calendar2_f);
+  outfile::Keep(runstate::Calendar_f);
+  outfile::Keep(runstate::CalendarP_f);
+  outfile::Keep(runstate::Calendar2_f);
 }
 
 void DeliverDestination() {

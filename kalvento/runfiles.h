@@ -19,7 +19,8 @@ void CloseRunFiles();
 // a failure ends the run.
 void DeliverDestination();
 // Writes out the buffered lines of the open calendar files and direct
-// destination as far as the disk allows (the failure path).
+// destination as far as the disk allows and puts them in place, so that
+// they hold the lines made so far (the failure path).
 void FlushRunFiles();
 
 // The steps of OpenRunFiles that open one table, for a run and for tests.

@@ -24,7 +24,9 @@ void Reset() {
   Overflow_r = OverflowSink{};
   NextHoliday = HolidayR{};
   std::ranges::fill(CellStatus, CellRec{});
-  Calendar_f = CalendarP_f = Calendar2_f = OutFile{};
+  Calendar_f = OutFile{};
+  CalendarP_f = OutFile{};
+  Calendar2_f = OutFile{};
 }
 
 }  // namespace runstate

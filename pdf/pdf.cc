@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/target.h"
 #include "pdf/pdfbox.h"
 #include "pdf/pdffont.h"
 #include "pdf/pdflib.h"
@@ -21,7 +22,6 @@
 #include "units/glyphs.h"
 #include "units/interrupt.h"
 #include "units/pagekit.h"
-#include "units/wholefile.h"
 
 namespace pdf {
 
@@ -138,11 +138,19 @@ struct Source {
   }
 };
 
-// cairo's output callback: the PDF's bytes into the temporary file.
+// Where cairo's output goes: the sink and the errno of its first failed
+// write.
+struct Output {
+  target::Sink* sink = nullptr;
+  int err = 0;
+};
+
+// cairo's output callback: the PDF's bytes into the sink.
 cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto& out = *static_cast<wholefile::File*>(closure);
+  auto& out = *static_cast<Output*>(closure);
   try {
-    wholefile::Append(out, std::string_view(reinterpret_cast<const char*>(data), length));
+    if (out.err == 0)
+      out.err = target::Write(*out.sink, std::string_view(reinterpret_cast<const char*>(data), length));
   } catch (const std::bad_alloc&) {
     return CAIRO_STATUS_NO_MEMORY;  // never through cairo's own frames
   }
@@ -458,8 +466,9 @@ failure::Status OutOfMemory(const std::string& target) {
 }
 
 // Render, with the failures of memory as results.
-failure::Status RenderFile(const std::string& source, const std::string& target, const PageSetup& setup) {
-  wholefile::File out;  // outlives the surface, which writes into it to the end
+failure::Status RenderFile(const std::string& source, target::Sink& sink, const PageSetup& setup) {
+  Output out{&sink};  // outlives the surface, which writes into it to the end
+  const std::string& target = sink.name;
   Renderer r;
   Source s;
   s.in = std::fopen(source.c_str(), "rb");
@@ -471,7 +480,6 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   if (!Measure(r, s)) return failure::IoFailure(s.err, failure::Io::Read, "cannot read " + source);
   int code = 0;
   if (std::string message = Prepare(r, setup, code); !message.empty()) return {code, message};
-  if (failure::Status created = wholefile::Create(target, out); created.code != 0) return created;
 
   StartPage(r);
   r.surface = lib.cairo_pdf_surface_create_for_stream(WriteChunk, &out, r.page.width, r.page.height);
@@ -483,22 +491,31 @@ failure::Status RenderFile(const std::string& source, const std::string& target,
   cairo_status_t status = lib.cairo_surface_status(r.surface);
   if (!read) return failure::IoFailure(s.err, failure::Io::Read, "cannot read " + source);
   if (!r.error.empty()) return {failure::PrinterNotReady, r.error};
-  if (out.err != 0) return failure::IoFailure(out.err, failure::Io::Write, "cannot write " + target);
+  if (out.err != 0) return target::WriteFailure(sink, out.err);
   if (status == CAIRO_STATUS_NO_MEMORY) return OutOfMemory(target);
   if (status != CAIRO_STATUS_SUCCESS) {
     return {failure::PrinterNotReady, std::string("PDF not made: ") + lib.cairo_status_to_string(status)};
   }
-  return wholefile::Commit(out);
+  return {};
 }
 
 }  // namespace
 
-failure::Status Render(const std::string& source, const std::string& target, const PageSetup& setup) {
+failure::Status Render(const std::string& source, target::Sink& out, const PageSetup& setup) {
   try {
-    return RenderFile(source, target, setup);
+    return RenderFile(source, out, setup);
   } catch (const std::bad_alloc&) {
-    return OutOfMemory(target);
+    return OutOfMemory(out.name);
   }
+}
+
+failure::Status Render(const std::string& source, const std::string& path, const PageSetup& setup) {
+  target::Sink out;
+  failure::Status made = target::Open(path, out);
+  if (made.code == 0) made = Render(source, out, setup);
+  if (made.code == 0) return target::Commit(out);
+  target::Abandon(out);
+  return made;
 }
 
 }  // namespace pdf

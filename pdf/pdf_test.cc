@@ -590,6 +590,10 @@ TEST(Pdf, HostilePrintFiles) {
 // file, the old PDF kept and no temporary file left; so also for the
 // calendar files and the overflow table of a calendar run.
 TEST(Pdf, AFileSizeLimitEndsAsAFullDisk) {
+  // A render without the limit first, so that a font cache this user's
+  // fontconfig may still have to write is written now, not under the limit.
+  std::string warm = kit::TempDir();
+  ASSERT_EQ(RunLimited({PDFRENDER_BIN, PrintFile(), warm + "warm.pdf"}, "", {}), 0);
   // More entries on one day than its box holds: they go to the overflow table.
   std::string crowded = "Date:D,Text:A40\n";
   for (int i = 0; i < 40; ++i) crowded += "1994-01-05,Entry " + std::to_string(i) + " " + std::string(30, 'y') + "\n";

@@ -113,7 +113,7 @@ TEST(Causes, EveryFailedRunNamesItsCause) {
        3, "", "kalvento: cannot create nodir/cal.txt: no such directory\nRuntime error 3\n"},
       {"calendar file a directory", none,
        [](const std::string& dir) { ASSERT_EQ(::mkdir((dir + "xxkvent1.sc").c_str(), 0755), 0); },
-       "C", 5, "", "kalvento: cannot create @xxkvent1.sc: is a directory\nRuntime error 5\n"},
+       "C", 5, "", "kalvento: cannot write @xxkvent1.sc: is a directory\nRuntime error 5\n"},
       {"view without a calendar", none, same, "V", 2, "",
        "kalvento: cannot read @xxkvent1.sc: no such file or directory\nRuntime error 2\n"},
       {"view of a directory", none,
@@ -145,10 +145,12 @@ TEST(Causes, DeleteNamesTheFileItCannotDelete) {
        "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$0\" D \"$1\" Color ascii 4",
        kit::KalventoBin(), dir});
   // Write-protected (150) has a message, but the error file cannot be
-  // written there either: its code is the exit status.
+  // written there either: that cause is named too, and its code is the exit
+  // status.
   EXPECT_EQ(r.status, 150);
-  EXPECT_EQ(r.err, "kalvento: cannot delete " + dir +
-                       "xxkvent1.sc: read-only file system\nRuntime error 150\n");
+  EXPECT_EQ(r.err, "kalvento: cannot delete " + dir + "xxkvent1.sc: read-only file system\n" +
+                       "kalvento: cannot create a file in " + dir + ": read-only file system\n" +
+                       "Runtime error 150\n");
   EXPECT_FALSE(kit::Exists(dir + "xxxxkve.sc"));
   EXPECT_EQ(kit::ReadFile(dir + "xxkvent1.sc"), "a calendar\r\n");
 }

@@ -148,24 +148,22 @@ TEST_F(Delivery, CallTypePSendsToCupsQueuesAndWritesPdfs) {
   EXPECT_EQ(ErrorFile(), "");
 }
 
-// A driver queue's PDF is made in TMPDIR under a name that holds the pid
-// of its print; the next such print removes what a print that was killed
+// A driver queue's PDF is made in TMPDIR as a temporary that its print
+// holds locked; the next such print removes what a print that was killed
 // (SIGKILL) left there, never what one still running holds.
 TEST_F(Delivery, QueuePdfTemporariesOfAKilledPrintGo) {
   WriteFile(dir + PrintFile_a, TwoPages());
   std::string tmp = kit::TempDir();
-  pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
-  std::string dead = std::to_string(gone), live = std::to_string(getpid());
-  const std::set<std::string> left = {"kalvento-" + dead + "-AbCdEf.pdf",
-                                      ".kalvento-" + dead + "-AbCdEf.pdf.GhIjKl.tmp"};
-  const std::set<std::string> kept = {"kalvento-" + live + "-MnOpQr.pdf", "kalvento-notes.pdf"};
+  const std::set<std::string> left = {".kalvento.AbCdEf.tmp.pdf", ".kalvento.GhIjKl.tmp"};
+  const std::set<std::string> kept = {".kalvento.MnOpQr.tmp.pdf", "kalvento-notes.pdf"};
   for (const std::string& name : left) WriteFile(tmp + name, "partial");
   for (const std::string& name : kept) WriteFile(tmp + name, "partial");
+  int held = open((tmp + ".kalvento.MnOpQr.tmp.pdf").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   setenv("TMPDIR", tmp.c_str(), 1);
   EXPECT_EQ(Print("CUPS:pdf"), 0) << err;
   unsetenv("TMPDIR");
+  close(held);
   EXPECT_EQ(PrintedPages(), 2);
   EXPECT_EQ(kit::Entries(tmp), kept);
 }
@@ -223,7 +221,6 @@ TEST_F(Delivery, CallTypePFailures) {
        "cannot create /proc/cal.pdf: /proc does not take new files"},
       {"no path", "PDF:", 3, "", "no PDF file is named"},
       {"a directory", "PDF:" + dir, 5, "", "cannot write " + dir + ": is a directory"},
-      {"a device", "PDF:/dev/null", 5, "", "cannot write /dev/null: not a regular file"},
       {"the print file", "PDF:" + dir + PrintFile_a, 0, "201 Range check\r\n",
        dir + PrintFile_a + " is a file of this run"},
   };

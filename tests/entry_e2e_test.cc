@@ -224,33 +224,20 @@ TEST(Entry, OutputFilesThatCannotBeCreatedEndWithTheirCode) {
   }
 }
 
-// A calendar or print file name that is a FIFO (with or without a reader)
-// or a device is refused at once with access denied (5); nothing waits on
-// it and nothing is written through it.
-TEST(Entry, CalendarFilesThatAreNotRegularFilesAreRefused) {
-  struct Case {
-    const char* what;
-    const char* file;
-    char kind;  // 'f' FIFO, 'r' FIFO that the test holds open for reading, 'd' /dev/null
-  } cases[] = {
-      {"calendar file a FIFO", "xxkvent1.sc", 'f'},
-      {"print file a FIFO with a reader", "xxkvent2.sc", 'r'},
-      {"print file a device", "xxkvent2.sc", 'd'},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+// A calendar or print file name that is a FIFO without a reader ends the
+// run at once: nothing waits on it. (A FIFO with a reader and a device are
+// written in place: tests/outputs_e2e_test.cc, in a namespace of its own.)
+TEST(Entry, CalendarFilesThatAreFifosWithoutAReaderEndTheRun) {
+  for (const char* file : {"xxkvent1.sc", "xxkvent2.sc"}) {
+    SCOPED_TRACE(file);
     std::string dir = kit::TempDir();
     kit::MakeRun(dir, kit::SpecTable(), {"Date:D,Text:A20\n1994-01-05,a\n"});
-    std::string path = dir + c.file;
-    ASSERT_EQ(c.kind == 'd' ? symlink("/dev/null", path.c_str()) : mkfifo(path.c_str(), 0644), 0);
-    int reader = c.kind == 'r' ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::string path = dir + file;
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     auto r = kit::Run({kit::KalventoBin(), "C", dir, "Color", "ascii", "4"}, "", 10);
-    char byte;
-    EXPECT_FALSE(reader >= 0 && read(reader, &byte, 1) > 0);
-    if (reader >= 0) close(reader);
-    EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("Runtime error 5"), std::string::npos) << r.err;
-    EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "kalvento: nothing reads from " + path + "\n");
+    EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), "160 Printer not ready\r\n");
   }
 }
 

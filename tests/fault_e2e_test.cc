@@ -3,7 +3,8 @@
 // arrive at several points, and a page that is refused. After each, the
 // overflow table opens here and in pxlib with its old records and a prefix
 // of the run's, the error file is one whole line or absent, and the
-// calendar files hold complete lines of the full run up to the failure.
+// calendar files hold complete lines of the full run up to the failure;
+// a temporary that a killed run left goes with the next run.
 #include <signal.h>
 #include <stdlib.h>
 
@@ -152,8 +153,19 @@ const Reference& Full() {
   return ref;
 }
 
-// The checks that hold however a run ended; `what` names the run.
-void CheckLeftovers(const std::string& dir, const kit::RunResult& r, const std::string& what) {
+// The temporaries left in `dir`.
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".tmp") left.push_back(e.path().filename().string());
+  return left;
+}
+
+// The checks that hold however a run ended; `what` names the run. A run
+// killed (SIGKILL) may leave the temporaries of its files, which nothing
+// could remove; every other end leaves none.
+void CheckLeftovers(const std::string& dir, const kit::RunResult& r, const std::string& what,
+                    bool killed = false) {
   SCOPED_TRACE(what);
   const Reference& ref = Full();
   // Overflow table: the old records and a prefix of the run's, in our
@@ -176,8 +188,9 @@ void CheckLeftovers(const std::string& dir, const kit::RunResult& r, const std::
     EXPECT_NE(r.status, 0);
   }
   EXPECT_EQ(r.out, "");
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    EXPECT_NE(e.path().extension(), ".tmp") << e.path();  // no half-made error file
+  if (!killed) {
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});  // no half-made file
+  }
 
   // Output files: complete lines of the full run.
   for (int i = 0; i < 3; ++i) {
@@ -240,7 +253,12 @@ TEST(FaultE2E, SignalsAtSeveralPointsLeaveEverythingWhole) {
       std::string what = std::string(strsignal(sig)) + " at write " + std::to_string(n);
       EXPECT_EQ(r.status, 128 + sig) << what;
       EXPECT_FALSE(Exists(dir + "xxxxkve.sc")) << what;
-      CheckLeftovers(dir, r, what);
+      CheckLeftovers(dir, r, what, sig == SIGKILL);
+      // The next run removes what a killed one left beside its files.
+      if (sig == SIGKILL) {
+        EXPECT_EQ(kit::Calendar(dir).status, 0) << what;
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{}) << what;
+      }
       // A signal that can be caught ends the run at its next line, after
       // the lines made so far are written out.
       if (sig != SIGKILL) {

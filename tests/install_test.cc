@@ -92,7 +92,7 @@ TEST(Install, DebianPackageHoldsTheFilesAndNeedsTheRuntimeLibraries) {
                         "Maintainer: Kalvento package test <package-test@kalvento.invalid>\n");
   kit::RunResult depends = kit::Run({"/usr/bin/env", "dpkg-deb", "--field", debPath, "Depends"});
   for (const char* package : {"pxlib1", "libncursesw6", "libstdc++6", "fonts-dejavu-core",
-                              "libcups2", "libcairo2", "libfontconfig1", "libpaper1"})
+                              "libcups2", "libcairo2", "libfontconfig1", "libpaper1", "fontconfig"})
     EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
 
   kit::RunResult contents = kit::Run({"/usr/bin/env", "dpkg-deb", "--contents", debPath});

@@ -6,6 +6,7 @@
 
 #include "kalvento/endrun.h"
 #include "kalvento/eng_vmt.h"
+#include "base/temporaries.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
@@ -50,6 +51,14 @@ const std::map<std::string, std::string> Defaults = {
     {"AlignNum", "Left"},
     {"Indent", "0"},
 };
+
+// The tests of the program's parts run as the program does: a write to a
+// pipe or connection whose reader has gone fails, a write past a file-size
+// limit fails.
+const bool WriteSignalsSet = [] {
+  temporaries::SetWriteSignals(temporaries::BrokenPipe::Fails);
+  return true;
+}();
 
 }  // namespace
 

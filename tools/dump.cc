@@ -8,8 +8,8 @@
 #include "tools/csv.h"
 #include "tools/fieldvalue.h"
 #include "tools/json.h"
+#include "base/target.h"
 #include "tools/kvtable.h"
-#include "tools/output.h"
 #include "tools/sql.h"
 #include "tools/values.h"
 
@@ -130,7 +130,7 @@ PXCode Line(const Dumping& d, RecordHandle rec, std::string& out, std::string& w
 
 // Writes every record of the table, flushing the text as it grows. A
 // failure names the record and field in `where`.
-PXCode Records(const Dumping& d, std::string& out, output::Output& dest, std::string& where) {
+PXCode Records(const Dumping& d, std::string& out, target::Sink& dest, int& err, std::string& where) {
   int32_t count = 0;
   if (PXCode rc = PXTblNRecs(d.table, count)) return rc;
   if (count == 0) return PXSUCCESS;
@@ -146,7 +146,7 @@ PXCode Records(const Dumping& d, std::string& out, output::Output& dest, std::st
       return rc;
     }
     if (out.size() > 65536) {
-      output::Write(dest, out);
+      if (err == 0) err = target::Write(dest, out);
       out.clear();
     }
   }
@@ -170,25 +170,21 @@ int Dump(const std::string& dbPath, const Options& options) {
   d.options = &options;
   d.fileName = FileName(dbPath, options);
   if (!OpenTable(dbPath, options, d.table)) return 1;
-  output::Output dest;
-  std::string error;
-  if (!output::Open(options.output, dest, error)) {
+  target::Sink dest;
+  if (!OpenOutput(options.output, dest)) {
     PXTblClose(d.table);
-    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   std::string out, where;
+  int err = 0;
   PXCode rc = ReadColumns(d);
   d.sqlName = sql::TableName(d.fileName, d.codePage);
   if (!rc) out = Head(d);
-  if (!rc) rc = Records(d, out, dest, where);
+  if (!rc) rc = Records(d, out, dest, err, where);
   PXTblClose(d.table);
   if (!rc && options.sql) out += "COMMIT;\n";
-  if (!rc) output::Write(dest, out);
-  if (!output::Close(dest, rc == PXSUCCESS, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!rc && err == 0) err = target::Write(dest, out);
+  if (!EndOutput(dest, err, rc == PXSUCCESS)) return 1;
   if (rc == PXERR_FILENOTFOUND) {
     std::fprintf(stderr, "%s: %sits blob file (.mb) is missing\n", label.c_str(), where.c_str());
     return 1;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "tools/codepage.h"
+#include "base/target.h"
 #include "tools/kvtable.h"
-#include "tools/output.h"
 
 namespace kvtable {
 
@@ -124,13 +124,8 @@ PXCode Summary(TableHandle t, const std::string& label, const Options& options,
 
 // Writes `text` to the output of `options`; false with a message.
 bool WriteOut(const std::string& text, const Options& options) {
-  output::Output dest;
-  std::string error;
-  bool ok = output::Open(options.output, dest, error);
-  if (ok) output::Write(dest, text);
-  ok = ok && output::Close(dest, true, error);
-  if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
-  return ok;
+  target::Sink dest;
+  return OpenOutput(options.output, dest) && EndOutput(dest, target::Write(dest, text), true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/kvtable.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/target.h"
+#include "base/temporaries.h"
 #include "tools/codepage.h"
-#include "tools/temporaries.h"
 #include "tools/version.h"
 
 namespace kvtable {
@@ -97,7 +100,8 @@ bool IsCommand(const std::string& cmd) {
 // message when the text could not be written.
 int Flushed() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "kvtable: standard output: cannot write: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "kvtable: cannot write to standard output: %s\n",
+               failure::Reason(errno, failure::Io::Write).c_str());
   return 1;
 }
 
@@ -253,6 +257,30 @@ std::string InUse(paradox::TableLock lock) {
          "--wait to wait until it is closed";
 }
 
+bool OpenOutput(const std::string& path, target::Sink& out) {
+  if (path == "-") {
+    target::OnDescriptor(STDOUT_FILENO, "standard output", out);
+    return true;
+  }
+  failure::Status opened = target::Open(path, out);
+  if (opened.code == 0) return true;
+  std::fprintf(stderr, "kvtable: %s\n", opened.message.c_str());
+  return false;
+}
+
+bool EndOutput(target::Sink& out, int err, bool keep) {
+  if (!keep || err != 0) {
+    std::string why = target::WriteFailure(out, err).message;
+    target::Abandon(out);
+    if (keep) std::fprintf(stderr, "kvtable: %s\n", why.c_str());
+    return !keep;
+  }
+  failure::Status done = target::Commit(out);
+  if (done.code == 0) return true;
+  std::fprintf(stderr, "kvtable: %s\n", done.message.c_str());
+  return false;
+}
+
 int Main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (argc == 2 && (cmd == "--help" || cmd == "-h")) {
@@ -290,7 +318,8 @@ int Main(int argc, char** argv) {
   bool forInfo = forMake && forDump;
   bool forSet = !dumpForm && !options.force && !toFile;
   size_t n = operands.size();
-  temporaries::CatchSignals();
+  temporaries::EndOnSignals();
+  temporaries::SetWriteSignals(temporaries::BrokenPipe::EndsProcess);
   paradox::PXInit();
   int status = 2;
   if (cmd == "make" && forMake && n == 2 && !toFile)

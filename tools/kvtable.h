@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/target.h"
 #include "paradox/px.h"
 
 namespace kvtable {
@@ -72,5 +73,14 @@ bool OpenTable(const std::string& dbPath, const Options& options, paradox::Table
 // The message for a table that another process's lock keeps from a
 // command that holds `lock`.
 std::string InUse(paradox::TableLock lock);
+
+// The output of a command (-o): standard output for "-", else the file or
+// device `path` by the rule of base/target.h; false after reporting why it
+// cannot be written.
+bool OpenOutput(const std::string& path, target::Sink& out);
+// Ends the output: when `keep` and no write failed (`err`, an errno, is 0),
+// puts it in place; otherwise drops it, an old file kept. False after
+// reporting a failure (none when not `keep`).
+bool EndOutput(target::Sink& out, int err, bool keep);
 
 }  // namespace kvtable

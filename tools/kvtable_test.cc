@@ -322,7 +322,9 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
   for (const std::string args : {"--help", "--version", "dump t.db", "info t.db"}) {
     auto full = kit::Run({"/bin/sh", "-c", KvtableBin() + " " + args + " > /dev/full"}, dir);
     EXPECT_EQ(full.status, 1) << args;
-    EXPECT_NE(full.err.find("standard output: cannot write"), std::string::npos) << args << full.err;
+    EXPECT_NE(full.err.find("kvtable: cannot write to standard output: no space left on device"),
+              std::string::npos)
+        << args << full.err;
   }
 }
 

@@ -1,7 +1,8 @@
 // kvtable make: a table from a CSV file. The table is built under a
-// temporary directory beside the target and renamed into place only when
-// every row was accepted, so a refused file leaves no table behind; a
-// signal that ends the command removes the directory.
+// temporary directory beside the target (in the scratch directory for a
+// device or FIFO) and written to the target by the rule of base/target.h
+// only when every row was accepted, so a refused file leaves no table
+// behind; a signal that ends the command removes the directory.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +17,12 @@
 #include <sstream>
 #include <vector>
 
+#include "base/target.h"
+#include "base/temporaries.h"
 #include "tools/cell.h"
 #include "tools/codepage.h"
 #include "tools/csv.h"
 #include "tools/kvtable.h"
-#include "tools/temporaries.h"
 
 namespace kvtable {
 
@@ -205,6 +207,20 @@ bool LockTarget(const std::string& dbPath, const Options& options, FileLock& hel
   return false;
 }
 
+// Copies the file `path` to the open output `out`; 0 or the errno of the
+// failed read or write.
+int CopyTo(const std::string& path, target::Sink& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != 0 ? errno : EIO;
+  std::string buf(1 << 16, '\0');
+  while (in) {
+    in.read(buf.data(), std::streamsize(buf.size()));
+    if (in.bad()) return EIO;
+    if (int err = target::Write(out, std::string_view(buf.data(), size_t(in.gcount())))) return err;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int Make(const std::string& dbArg, const std::string& csvPath, const Options& options) {
@@ -229,24 +245,29 @@ int Make(const std::string& dbArg, const std::string& csvPath, const Options& op
     ParseHeader(header, options.codePage, defs, err);
   }
   PXCode rc = PXSUCCESS;
-  std::string tmpDir = DirOf(dbPath) + ".kvtable-XXXXXX";
   if (err.message.empty()) {
+    // The target is refused, if at all, before the table is built.
+    target::Sink out;
+    if (!OpenOutput(dbPath, out)) return 1;
+    bool beside = out.kind == target::Kind::Whole;
+    std::string tmpDir = (beside ? DirOf(out.path) : temporaries::Dir()) + ".kvtable-XXXXXX";
     int dirSlot = -1;
     if (!temporaries::MakeDir(tmpDir, dirSlot)) {
       std::fprintf(stderr, "%s: cannot create a temporary directory: %s\n", dbPath.c_str(),
                    std::strerror(errno));
+      target::Abandon(out);
       return 1;
     }
-    std::string base = TableName(dbPath.substr(DirOf(dbPath).size()));
-    std::string tmpName = tmpDir + "/" + base;
+    std::string tmpName = tmpDir + "/" + TableName(dbPath.substr(DirOf(dbPath).size()));
     int fileSlot = temporaries::Record(tmpName + ".db", false);
     rc = Build(tmpName, r, defs, options.codePage, err);
+    bool built = !rc && err.message.empty();
+    // The table that --force replaces is locked from before the copy until
+    // it is in place, so that no process has it open when it is replaced.
     FileLock held;
-    if (!rc && err.message.empty() && !LockTarget(dbPath, options, held)) rc = -1;
-    if (!rc && err.message.empty() && std::rename((tmpName + ".db").c_str(), dbPath.c_str()) != 0) {
-      std::fprintf(stderr, "%s: cannot write: %s\n", dbPath.c_str(), std::strerror(errno));
-      rc = -1;
-    }
+    bool locked = built && LockTarget(dbPath, options, held);
+    if (built && !locked) rc = -1;
+    if (!EndOutput(out, locked ? CopyTo(tmpName + ".db", out) : 0, locked)) rc = -1;
     PXFileUnlock(held);
     temporaries::Remove(fileSlot);
     temporaries::Remove(dirSlot);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "base/target.h"
+#include "base/temporaries.h"
 #include "tools/cell.h"
 #include "tools/codepage.h"
 #include "tools/kvtable.h"
@@ -172,12 +174,6 @@ bool Apply(TableHandle table, const Setting& s, bool write, std::string& error) 
   return rc == PXSUCCESS;
 }
 
-// The directory part of a path, with its slash; empty for none.
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // Copies open file `from` into open file `to`; false on a failure.
 bool CopyFile(int from, int to) {
   char buf[65536];
@@ -194,33 +190,8 @@ bool CopyFile(int from, int to) {
   }
 }
 
-// Gives file `fd` the owner and group of `st` where the user may, else
-// its group; false when it keeps neither (the copy is then the user's own,
-// as a table that make writes is).
-bool KeepOwner(int fd, const struct stat& st) {
-  return fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, uid_t(-1), st.st_gid) == 0;
-}
-
-// Makes `temp` (a name ending in XXXXXX.db, filled in) a copy of file
-// `path`, left open as `to`, and gives the file's status in `st`; false
-// with a message.
-bool MakeCopy(const std::string& path, std::string& temp, int& to, struct stat& st,
-              std::string& error) {
-  int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0 || fstat(from, &st) != 0) {
-    error = std::string("cannot read: ") + std::strerror(errno);
-    if (from >= 0) close(from);
-    return false;
-  }
-  to = mkostemps(temp.data(), 3, O_CLOEXEC);
-  bool ok = to >= 0 && CopyFile(from, to);
-  if (!ok) error = std::string("cannot write a copy beside it: ") + std::strerror(errno);
-  close(from);
-  return ok;
-}
-
-// Writes the change into the copy `temp` of table file `path`; false with a
-// message. Closing the table forces the copy to the disk.
+// Writes the change into the copy `temp` of the table file; false with a
+// message. Closing the table writes the copy out.
 bool ChangeCopy(const std::string& temp, const Setting& s, std::string& error) {
   TableHandle copy;
   PXCode rc = PXTblOpen(TableName(temp), copy, 0, false);
@@ -234,35 +205,29 @@ bool ChangeCopy(const std::string& temp, const Setting& s, std::string& error) {
   return ok && !closed;
 }
 
-// Forces the directory entry of a renamed file to the disk.
-void SyncDir(const std::string& dir) {
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// Writes the change into a copy of table file `path`, gives the copy the
-// table's mode and owner and renames it over the table; false with a
-// message, the table untouched and the copy gone.
+// Writes the change into a copy of table file `path`, made by the rule of
+// base/target.h: a temporary beside it that the table layer opens by name,
+// forced to the disk and renamed over the table, its mode and owner kept;
+// false with a message, the table untouched and the copy gone.
 bool Replace(const std::string& path, const Setting& s, std::string& error) {
-  std::string temp = DirOf(path) + ".kvtable-set-XXXXXX.db";
-  int to = -1;
-  struct stat st;
-  bool ok = MakeCopy(path, temp, to, st, error) && ChangeCopy(temp, s, error);
-  if (ok) (void)KeepOwner(to, st);
-  if (ok && fchmod(to, st.st_mode & 07777) != 0) {
-    error = std::string("cannot give the copy the table's mode: ") + std::strerror(errno);
-    ok = false;
+  target::Sink out;
+  failure::Status opened = target::Open(path, out, {.port = false, .stop = nullptr, .ext = ".db"});
+  if (opened.code != 0) {
+    error = opened.message;
+    return false;
   }
-  if (to >= 0) close(to);
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::string("cannot replace: ") + std::strerror(errno);
-    ok = false;
+  int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = from >= 0 && out.kind == target::Kind::Whole && CopyFile(from, out.file.temp.fd);
+  if (!ok) error = std::string("cannot write a copy beside it: ") + std::strerror(errno);
+  if (from >= 0) close(from);
+  ok = ok && ChangeCopy(out.file.temp.path, s, error);
+  if (!ok) {
+    target::Abandon(out);
+    return false;
   }
-  if (!ok && to >= 0) unlink(temp.c_str());
-  if (ok) SyncDir(DirOf(path));
-  return ok;
+  failure::Status done = target::Commit(out);
+  if (done.code != 0) error = done.message;
+  return done.code == 0;
 }
 
 // The file that `dbPath` names: its .db file as the table layer finds it,
@@ -297,12 +262,9 @@ bool CheckAndReplace(const std::string& dbPath, const Options& options, Setting&
   bool ok = Check(table, options, s, error) && Apply(table, s, false, error);
   if (ok) {
     // The terminating signals wait until the copy is renamed or removed.
-    sigset_t stop, before;
-    sigemptyset(&stop);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, sig);
-    sigprocmask(SIG_BLOCK, &stop, &before);
+    sigset_t before = temporaries::Hold();
     ok = Replace(path, s, error);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    temporaries::Release(before);
   }
   PXTblClose(table);
   return ok;

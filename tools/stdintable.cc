@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/temporaries.h"
 #include "tools/kvtable.h"
-#include "tools/temporaries.h"
 
 namespace kvtable {
 
@@ -139,9 +139,8 @@ int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool
 void RemoveStdinCopy() { RemoveCopy(); }
 
 int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
-  const char* env = std::getenv("TMPDIR");
-  std::string tmp = env && *env ? env : "/tmp";
-  std::string dir = tmp + "/kvtable-XXXXXX", path;
+  const std::string& tmp = temporaries::Dir();
+  std::string dir = tmp + "kvtable-XXXXXX", path;
   bool named = false;
   int fd = CreateCopy(tmp, dir, path, named);
   std::string error;

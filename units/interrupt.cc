@@ -1,7 +1,6 @@
 #include "units/interrupt.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/time.h>
 #include <time.h>
@@ -9,9 +8,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
-#include <iterator>
+
+#include "base/temporaries.h"
 
 #include "base/failure.h"
 
@@ -27,24 +26,6 @@ int Cancel = 0;  // CancelFlag's, set with Signal
 void (*RestoreOnSignal)() = nullptr;
 void (*StopScreen)() = nullptr;
 void (*NoteResize)() = nullptr;
-
-// A registered temporary file: the handler reads `path` only while `used`
-// is set, which is set after the path is written and cleared before it
-// changes, so that it never sees half a name.
-struct Temporary {
-  volatile sig_atomic_t used = 0;
-  char path[PATH_MAX] = {};
-};
-// Files in progress at once: the PDF, its temporary copy for a queue, the
-// error file, with room to spare.
-Temporary Temporaries[8];
-
-// Removes the registered temporary files; safe in a signal handler.
-void RemoveTemporaries() {
-  for (Temporary& t : Temporaries) {
-    if (t.used != 0) ::unlink(t.path);
-  }
-}
 
 // The connection being watched, its deadline (steady-clock nanoseconds)
 // and the descriptor that replaces it when it is cut.
@@ -120,11 +101,10 @@ void OnResize(int) {
 
 void Install() {
   // A port whose reader has gone fails its write instead of ending the run.
-  signal(SIGPIPE, SIG_IGN);
+  temporaries::SetWriteSignals(temporaries::BrokenPipe::Fails);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Catch(sig, OnSignal);
   Catch(SIGWINCH, OnResize);
   for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) Catch(sig, RestoreAndDie);
-  Catch(SIGXFSZ, SIG_IGN);
 }
 
 int Pending() { return Signal; }
@@ -145,35 +125,7 @@ void RestoreScreen() {
   if (StopScreen) StopScreen();
 }
 
-void Die(int sig) {
-  RemoveTemporaries();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
-int AddTemporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
-  for (int slot = 0; slot < static_cast<int>(std::size(Temporaries)); ++slot) {
-    Temporary& t = Temporaries[slot];
-    if (t.used != 0) continue;
-    std::memcpy(t.path, path.c_str(), path.size() + 1);
-    std::atomic_signal_fence(std::memory_order_release);  // the path before `used`
-    t.used = 1;
-    return slot;
-  }
-  return -1;
-}
-
-void DropTemporary(int slot) {
-  if (slot < 0) return;
-  Temporaries[slot].used = 0;
-  std::atomic_signal_fence(std::memory_order_release);  // `used` cleared before the path changes
-}
+void Die(int sig) { temporaries::RemoveAllAndDie(sig); }
 
 void Watch(const Watched& connection, std::chrono::steady_clock::time_point deadline) {
   Watching.null = open("/dev/null", O_RDWR | O_CLOEXEC);

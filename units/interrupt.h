@@ -11,10 +11,10 @@
 // SIGQUIT, SIGABRT, SIGSEGV, SIGBUS and SIGFPE end the process at once.
 // Whatever signal ends the process at once, the terminal is restored first,
 // by the restore the screen registered (AtRestore), and the temporary files
-// registered below are removed. SIGPIPE is ignored.
-//
-// SIGXFSZ is ignored: a write past a file-size limit fails with EFBIG and
-// ends the run as a full disk does.
+// recorded in base/temporaries.h are removed. SIGPIPE is ignored, so that a
+// port whose reader has gone fails its write; SIGXFSZ too: a write past a
+// file-size limit fails with EFBIG and ends the run as a full disk does
+// (both set by temporaries::SetWriteSignals).
 //
 // SIGALRM serves Watch: a wait on a connection that must end by a deadline.
 //
@@ -47,15 +47,8 @@ void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)());
 // itself; harmless otherwise.
 void RestoreScreen();
 // Ends the process of signal `sig` as the default action would, after
-// removing the registered temporary files.
+// removing the recorded temporary files.
 [[noreturn]] void Die(int sig);
-// Registers the temporary file `path`, which a signal that ends the
-// process at once removes; its slot, or -1 when no slot is free (or the
-// path is too long to keep), the file then unregistered.
-int AddTemporary(const std::string& path);
-// Forgets the temporary file of `slot` (once it is renamed or removed);
-// -1 does nothing.
-void DropTemporary(int slot);
 
 // The descriptor of a connection, read anew at each look (the connection
 // may reconnect): `descriptor(context)`, -1 for none.

@@ -1,14 +1,9 @@
 #include "units/outfile.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 
 #include "base/failure.h"
+#include "base/target.h"
 #include "units/interrupt.h"
 
 namespace outfile {
@@ -16,56 +11,37 @@ namespace outfile {
 namespace {
 
 constexpr size_t FlushAt = 64 * 1024;
-// A port that takes no byte for this long is not ready (its write fails
-// with EAGAIN), like a printer that times out.
-constexpr auto PortTimeout = std::chrono::seconds(20);
 
-// Waits a little for room on the non-blocking port `fd`. The short sleep
-// first keeps a driver whose poll always says ready from a busy loop.
-void AwaitRoom(int fd) {
-  ::poll(nullptr, 0, 10);
-  pollfd p{fd, POLLOUT, 0};
-  ::poll(&p, 1, 250);
-}
+// A signal that asks the run to end stops a write that waits.
+bool SignalPending() { return interrupt::Pending() != 0; }
 
 // Ends the run when a write failed, naming the file and why, or when a
 // signal interrupted it.
 void Check(const OutFile& f, int err) {
   interrupt::FailOnSignal();
-  if (err == 0) return;
-  std::string cause = f.Device && err == EAGAIN
-                          ? f.Name + " takes no data"
-                          : "cannot write to " + f.Name + ": " + failure::Reason(err, failure::Io::Write);
-  failure::Fail({failure::IoCode(err, failure::Io::Write, f.Device), cause});
-}
-
-// Ends the run when `f` cannot be created, naming it and why.
-[[noreturn]] void FailCreate(const OutFile& f, int err) {
-  failure::Fail(failure::IoFailure(err, failure::Io::Create, "cannot create " + f.Name));
+  if (err != 0) failure::Fail(target::WriteFailure(f.Sink, err));
 }
 
 }  // namespace
 
+failure::Status Open(const std::string& name, OutFile& f) {
+  std::string named = name;  // `name` may be f.Name, which the reset empties
+  f = OutFile{};
+  f.Name = named;
+  failure::Status opened = target::Open(named, f.Sink, {.port = true, .stop = SignalPending, .ext = ""});
+  f.Device = f.Sink.kind == target::Kind::InPlace;
+  f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
+  return opened;
+}
+
+void Create(OutFile& f) {
+  if (failure::Status opened = Open(f.Name, f); opened.code != 0) failure::Fail(opened);
+}
+
 int TryFlush(OutFile& f) {
-  size_t done = 0;
-  auto progress = std::chrono::steady_clock::now();  // when the port last took a byte
-  while (done < f.Buf.size()) {
-    ssize_t n = ::write(f.Fd, f.Buf.data() + done, f.Buf.size() - done);
-    if (n < 0 && errno == EINTR && !interrupt::Pending()) continue;
-    if (n < 0 && errno == EAGAIN && !interrupt::Pending() &&
-        std::chrono::steady_clock::now() - progress < PortTimeout) {
-      AwaitRoom(f.Fd);
-      continue;
-    }
-    if (n <= 0) {
-      f.Buf.erase(0, done);
-      return n < 0 ? errno : ENOSPC;
-    }
-    done += static_cast<size_t>(n);
-    progress = std::chrono::steady_clock::now();
-  }
+  int err = target::Write(f.Sink, f.Buf);
   f.Buf.clear();
-  return 0;
+  return err;
 }
 
 // A device gets every line at once so that a printer failure shows at the
@@ -81,27 +57,8 @@ int TryWrite(OutFile& f, std::string_view text, bool endLine) {
 }
 
 void Abandon(OutFile& f) {
-  if (f.Fd < 0) return;
-  ::close(f.Fd);
-  f.Fd = -1;
+  target::Abandon(f.Sink);
   f.Buf.clear();
-}
-
-void Create(OutFile& f) {
-  // Not blocking, so that a FIFO of that name never holds the run (no
-  // reader: ENXIO); only a regular file is kept.
-  int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) FailCreate(f, errno == ENXIO ? ESPIPE : errno);
-  struct stat st;
-  int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ESPIPE;
-  if (err != 0) {
-    ::close(fd);
-    FailCreate(f, err);
-  }
-  f.Fd = fd;
-  f.Device = false;
-  f.Buf.clear();
-  f.Buf.reserve(FlushAt + 512);  // room for one line more than a flush holds
 }
 
 void Write(OutFile& f, std::string_view text, bool endLine) {
@@ -110,19 +67,20 @@ void Write(OutFile& f, std::string_view text, bool endLine) {
 }
 
 void Close(OutFile& f) {
-  if (f.Fd < 0) return;
+  if (!IsOpen(f)) return;
   Check(f, TryFlush(f));
-  int fd = f.Fd;
-  f.Fd = -1;
-  if (::close(fd) != 0 && errno != EINTR) Check(f, errno);
+  if (failure::Status done = target::Commit(f.Sink); done.code != 0) failure::Fail(done);
 }
 
-void FlushBuffered(OutFile& f) {
+void Keep(OutFile& f) {
+  if (!IsOpen(f)) return;
   // A device gets every line at once: what it holds is the rest of a
   // write that failed, and trying it again would only wait once more.
-  if (f.Fd >= 0 && !f.Device) TryFlush(f);
+  if (f.Device) return Abandon(f);
+  if (TryFlush(f) != 0) return Abandon(f);
+  (void)target::Commit(f.Sink);
 }
 
-bool IsOpen(const OutFile& f) { return f.Fd >= 0; }
+bool IsOpen(const OutFile& f) { return target::IsOpen(f.Sink); }
 
 }  // namespace outfile

@@ -1,4 +1,4 @@
-#include "units/wholefile.h"
+#include "base/wholefile.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "tests/units/kit.h"
+#include "tests/paradox/kit.h"
 
 namespace {
 

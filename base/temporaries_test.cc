@@ -105,7 +105,7 @@ TEST(Temporaries, FileSizeLimitIsAFailureThatLeavesNothing) {
     std::string err;      // what standard error holds
   } cases[] = {
       {"make", "make -o work/t.db big.csv", "work/t.db: "},
-      {"dump -o", "dump -o work/out.csv big.db", "work/out.csv: cannot write: File too large"},
+      {"dump -o", "dump -o work/out.csv big.db", "kvtable: cannot write to work/out.csv: file too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
