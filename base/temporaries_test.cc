@@ -21,16 +21,20 @@ namespace {
 
 using kit::KvtableBin;
 
-// Starts kvtable with `args` in directory `cwd`, its standard streams on
-// /dev/null; its process id.
+// Starts kvtable with `args` in directory `cwd`, reading nothing (its
+// standard input /dev/null), its standard output and error to file
+// "streams" there; its process id.
 pid_t StartKvtable(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> argv{KvtableBin()};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; fd++) dup2(null, fd);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open("streams", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);

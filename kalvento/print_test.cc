@@ -51,22 +51,30 @@ TEST_F(PrintFileTest, PortFileGetsEveryLineWithALineEnd) {
   }
 }
 
-// A failed write ends the copy with its message; the next print reads the
-// port anew and starts again from the first line.
+// A failed write (to a private /dev/full, in a child process) ends the
+// copy with its message; the next print reads the port anew and starts
+// again from the first line.
 TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
+  KIT_NEEDS_PRIVATE_DEV();
   WriteFile(dir_ + PrintFile_a, "one\r\ntwo\r\n");
-  SetPort("/dev/full");
-  EXPECT_EQ(PrintMessage(), "Printer not ready");
   std::string port = dir_ + "port.prn";
-  SetPort(port);
-  EXPECT_EQ(PrintMessage(), "");
-  EXPECT_EQ(ReadFile(port), "one\r\ntwo\r\n");
+  EXPECT_EQ(kit::InPrivateDevChild([&] {
+              SetPort("/dev/full");
+              std::string failed = PrintMessage();
+              SetPort(port);
+              std::string printed = PrintMessage();
+              return failed + "|" + printed + "|" + ReadFile(port);
+            }),
+            "Printer not ready||one\r\ntwo\r\n");
 }
 
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
+  KIT_NEEDS_PRIVATE_DEV();
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), failure::PrinterNotReady);
+  EXPECT_EQ(kit::InPrivateDevChild(
+                [] { return std::to_string(kit::FailureOf([] { print::PrintFile(false); })); }),
+            std::to_string(failure::PrinterNotReady));
 }
 
 // A missing print file ends the run in both modes (file not found); a
@@ -86,9 +94,10 @@ TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   EXPECT_EQ(kit::ReadFile(dir_ + "nothing"), "one\r\n");
 }
 
-// Call type "P" through the built program: the port gets the print file;
-// a failed write leaves the error file.
+// Call type "P" through the built program, with a private /dev: the port
+// gets the print file; a failed write leaves the error file.
 TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
+  KIT_NEEDS_PRIVATE_DEV();
   struct Case {
     std::string port, errorFile;
   } cases[] = {{"port.prn", ""}, {"/dev/full", "160 Printer not ready\r\n"}};
@@ -97,7 +106,7 @@ TEST(PrintCall, CopiesThePrintFileOrReportsThePrinter) {
     std::string port = c.port[0] == '/' ? c.port : dir + c.port;
     kit::MakeTable(dir + Spec_t, kit::SpecTable().Set("Port", port).Csv());
     WriteFile(dir + PrintFile_a, "\x1B" "Eline 1\r\nline 2\r\n");
-    kit::RunResult r = kit::Run({kit::KalventoBin(), "P", dir, "Color", "ascii", ""});
+    kit::RunResult r = kit::Run(kit::InPrivateDev({kit::KalventoBin(), "P", dir, "Color", "ascii", ""}));
     EXPECT_EQ(r.status, 0) << r.err;
     if (c.errorFile.empty()) {
       EXPECT_FALSE(kit::Exists(dir + ErrorFile_a)) << ReadFile(dir + ErrorFile_a);

@@ -44,6 +44,7 @@ std::string Shown(const std::string& line, const std::string& column) {
 struct BrowserScreen : ::testing::Test {
   tmux::Session s;
   std::string dir;
+  bool privateDev = false;  // the program runs with a private /dev
 
   void SetUp() override {
     if (!tmux::Available()) FAIL() << "tmux is not installed (scripts/deps.sh installs it)";
@@ -62,9 +63,11 @@ struct BrowserScreen : ::testing::Test {
   void Start(const std::string& call, const std::string& monitor = "Color", int width = 80,
              int height = 25) {
     // The shell that notes its process id becomes the program.
-    std::string cmd = "cd " + tmux::Quote(dir) + " && sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " +
-                      tmux::Quote(kit::KalventoBin()) + " " + call + " " + tmux::Quote(dir) +
-                      " " + monitor + " ascii ''";
+    std::string program = "sh -c 'echo $$ >pid; exec \"$0\" \"$@\"' " +
+                          tmux::Quote(kit::KalventoBin()) + " " + call + " " + tmux::Quote(dir) +
+                          " " + monitor + " ascii ''";
+    std::string cmd =
+        "cd " + tmux::Quote(dir) + " && " + (privateDev ? kit::InPrivateDevLine(program) : program);
     ASSERT_TRUE(tmux::StartWatched(s, cmd, width, height));
   }
   // Sends `keys`, then F1 and a key: once the frame is back, every key
@@ -270,8 +273,11 @@ TEST_F(BrowserScreen, HelpScreen) {
 }
 
 // Colours of the frame and of the alert box, by monitor type. A print to
-// /dev/full shows its message; a key opens the browser again where it was.
+// /dev/full (a private one) shows its message; a key opens the browser
+// again where it was.
 TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
+  KIT_NEEDS_PRIVATE_DEV();
+  privateDev = true;
   struct Case {
     const char* monitor;
     int textFg, textBg, titleFg, titleBg, keysFg, keysBg, valuesFg, alertFg, alertBg;
@@ -314,6 +320,8 @@ TEST_F(BrowserScreen, AttributesAndThePrinterMessage) {
 // After a print the browser opens again as large as the window; the box of
 // the failed print is centred in it, the print's cause on a row of its own.
 TEST_F(BrowserScreen, OpensAgainAfterAPrintAtTheWindowSize) {
+  KIT_NEEDS_PRIVATE_DEV();
+  privateDev = true;
   SetPort("/dev/full");
   WriteFile(dir + PrintFile_a, "line\r\n");
   View(Numbered(100), "Color", 120, 40);

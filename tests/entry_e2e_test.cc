@@ -158,8 +158,10 @@ TEST(Entry, EngineFailureLeavesTheMessageAlone) {
 }
 
 // Failures of a calendar run as the calling application sees them: the
-// one line of the error file, exit status 0.
+// one line of the error file, exit status 0. Each run has a private /dev,
+// whose full device is the printer port that fails.
 TEST(Entry, CalendarRunFailuresEndInTheErrorFile) {
+  KIT_NEEDS_PRIVATE_DEV();
   const std::string data = "Date:D,Text:A20\n1994-01-05,a\n";
   struct Case {
     std::string what;
@@ -183,7 +185,7 @@ TEST(Entry, CalendarRunFailuresEndInTheErrorFile) {
   for (const auto& c : cases) {
     std::string dir = kit::TempDir();
     kit::MakeRun(dir, c.spec, {data});
-    auto r = Kalvento({"C", dir, "Color", "ascii", ""});
+    auto r = kit::Run(kit::InPrivateDev({kit::KalventoBin(), "C", dir, "Color", "ascii", ""}));
     EXPECT_EQ(r.status, 0) << c.what << r.err;
     EXPECT_EQ(ReadFile(dir + "xxxxkve.sc"), c.line + "\r\n") << c.what;
   }

@@ -19,21 +19,8 @@
 
 namespace {
 
+using kit::Quote;
 using kit::ReadFile;
-
-// Quotes `s` for the shell.
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// The set-up of the namespace: a /dev of its own with a null and a full
-// device and the links to the standard streams.
-const char* const PrivateDev =
-    "mount -t tmpfs -o mode=755 kvdev /dev && mknod -m 666 /dev/null c 1 3 && "
-    "mknod -m 666 /dev/full c 1 7 && ln -s /proc/self/fd /dev/fd && "
-    "ln -s /proc/self/fd/1 /dev/stdout && ln -s /proc/self/fd/2 /dev/stderr";
 
 // The kinds of target.
 enum class Kind { Null, Full, Fifo, Link, ReadOnly };
@@ -64,14 +51,7 @@ struct Outcome {
 
 // Runs `script` in a private mount namespace with a /dev of its own.
 kit::RunResult InNamespace(const std::string& script) {
-  return kit::Run({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
-                   std::string("set -e; ") + PrivateDev + "; " + script});
-}
-
-// True when this machine lets a test make a private mount namespace.
-bool NamespacesWork() {
-  static const bool works = InNamespace("test -c /dev/null").status == 0;
-  return works;
+  return kit::Run(kit::InPrivateDev({"/bin/sh", "-c", "set -e; " + script}));
 }
 
 void Data(const std::string& dir, const kit::SpecTable& spec) {
@@ -176,7 +156,7 @@ bool WholePdf(const std::string& bytes) {
 // /dev/stdout names the process's own standard output, here a pipe: the
 // dump goes down it, as it would to "-".
 TEST(Outputs, StandardOutputByItsDeviceName) {
-  if (!NamespacesWork()) GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)";
+  KIT_NEEDS_PRIVATE_DEV();
   std::string dir = kit::TempDir();
   Table(dir);
   std::string dump = Quote(KVTABLE_BIN) + " dump " + Quote(dir + "t.db");
@@ -188,7 +168,7 @@ TEST(Outputs, StandardOutputByItsDeviceName) {
 }
 
 TEST(Outputs, EveryOutputKeepsDevicesFifosAndLinks) {
-  if (!NamespacesWork()) GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)";
+  KIT_NEEDS_PRIVATE_DEV();
   for (const Output& out : Outputs()) {
     std::string want = Reference(out);
     ASSERT_FALSE(want.empty()) << out.what;
@@ -200,7 +180,7 @@ TEST(Outputs, EveryOutputKeepsDevicesFifosAndLinks) {
       // temporary is left in the run directory.
       EXPECT_EQ(facts["null"], "character special file");
       EXPECT_EQ(facts["full"], "character special file");
-      EXPECT_EQ(facts["dev"], "fd full null stderr stdout");
+      EXPECT_EQ(facts["dev"], "fd full null stderr stdout tty");
       EXPECT_EQ(facts["left"], "0");
       // How the program reports a failure: the table tool on standard
       // error and its status, the calendar program in its error file too

@@ -2,7 +2,8 @@
 // call type "P" and with Ctrl-P from the browser ("V" in tmux). Nothing
 // waits on a port, no print empties a file it reads, every failure names
 // its cause on standard error, and the browser reports a port that cannot
-// be opened and opens again. The DOS device names reach a device directory
+// be opened and opens again. Every run has a private /dev of its own (its
+// null and full devices), and the DOS device names reach a device directory
 // of the test's own (the fault shim stands it in for the printer and
 // serial devices of /dev).
 #include <fcntl.h>
@@ -205,8 +206,8 @@ std::string Fill(const std::string& text, const std::string& port, const std::st
   return out;
 }
 
-// A device directory for the shim: ttyS0 and ttyS1 links to /dev/null,
-// ttyS3 a plain file.
+// A device directory for the shim: ttyS0 and ttyS1 links to /dev/null
+// (the private one of the run), ttyS3 a plain file.
 std::string MakeDeviceDir() {
   std::string dev = kit::TempDir();
   for (const char* name : {"ttyS0", "ttyS1"}) symlink("/dev/null", (dev + name).c_str());
@@ -222,11 +223,12 @@ std::vector<std::string> Names(const std::string& dir) {
   return names;
 }
 
-// The program run through the shim with `dev` as its device directory.
+// The program run with a private /dev, through the shim with `dev` as its
+// device directory.
 std::vector<std::string> WithDevices(const std::string& dev, const std::vector<std::string>& argv) {
   std::vector<std::string> all = {"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB, "KV_FAULT_DEVDIR=" + dev};
   all.insert(all.end(), argv.begin(), argv.end());
-  return all;
+  return kit::InPrivateDev(all);
 }
 
 struct PortTest : ::testing::TestWithParam<PortCase> {
@@ -239,6 +241,7 @@ struct PortTest : ::testing::TestWithParam<PortCase> {
     HeldReader = -1;
   }
   void SetUp() override {
+    KIT_NEEDS_PRIVATE_DEV();
     const PortCase& c = GetParam();
     dir = kit::TempDir();
     dev = MakeDeviceDir();
@@ -299,9 +302,10 @@ TEST_P(PortTest, PrintCall) {
 TEST_P(PortTest, CtrlPFromTheBrowser) {
   const PortCase& c = GetParam();
   ASSERT_TRUE(tmux::Available()) << "tmux is not installed (scripts/deps.sh installs it)";
-  std::string cmd = "cd " + tmux::Quote(dir) + " && env LD_PRELOAD=" + FAULTSHIM_LIB +
-                    " KV_FAULT_DEVDIR=" + tmux::Quote(dev) + " " + tmux::Quote(kit::KalventoBin()) +
-                    " V " + tmux::Quote(dir) + " Color ascii ''";
+  std::string cmd = "cd " + tmux::Quote(dir) + " && " +
+                    kit::InPrivateDevLine("env LD_PRELOAD=" FAULTSHIM_LIB " KV_FAULT_DEVDIR=" +
+                                          tmux::Quote(dev) + " " + tmux::Quote(kit::KalventoBin()) +
+                                          " V " + tmux::Quote(dir) + " Color ascii ''");
   ASSERT_TRUE(tmux::StartWatched(s, cmd));
   ASSERT_TRUE(tmux::WaitFor(s, "Kalvento Calendar")) << tmux::Capture(s);
   tmux::SendKeys(s, {"Down", "C-p"});
@@ -339,6 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortTest, ::testing::ValuesIn(Cases),
 // not made yet makes it. A DOS device name is its device for both, never
 // a file of that name.
 TEST(DirectDestination, CalendarRunOpensThePortOrTheOutputFileLikeAPrint) {
+  KIT_NEEDS_PRIVATE_DEV();
   struct Dest {
     const char* letter;
     const char* field;

@@ -204,9 +204,12 @@ TEST_F(TmuxTest, BrowserBoxShowsTheCause) {
 }
 
 TEST_F(TmuxTest, ConsoleLineGoesToTheTerminal) {
-  Launch("console", "", 80, 25, ">/dev/null 2>&1");  // not via standard output or error
+  // Not via standard output or error: they go to a file, which stays empty.
+  std::string streams = dir + "streams";
+  Launch("console", "", 80, 25, ">" + tmux::Quote(streams) + " 2>&1");
   ExpectRestored("0");
   EXPECT_NE(tmux::Capture(s).find("Kalvento runs from within Paradox"), std::string::npos);
+  EXPECT_EQ(kit::ReadFile(streams), "");
 }
 
 // Without a terminal nothing waits for a key and the console line goes to

@@ -318,9 +318,12 @@ TEST(Kvtable, StandardStreamsOutputFileInfoAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("kvtable (kalvento) ", 0), 0u) << version.out;
 
-  // Output that cannot be written is a failure, whatever the command.
+  // Output that cannot be written is a failure, whatever the command: a
+  // private /dev/full as standard output.
+  KIT_NEEDS_PRIVATE_DEV();
   for (const std::string args : {"--help", "--version", "dump t.db", "info t.db"}) {
-    auto full = kit::Run({"/bin/sh", "-c", KvtableBin() + " " + args + " > /dev/full"}, dir);
+    auto full =
+        kit::Run(kit::InPrivateDev({"/bin/sh", "-c", KvtableBin() + " " + args + " > /dev/full"}), dir);
     EXPECT_EQ(full.status, 1) << args;
     EXPECT_NE(full.err.find("kvtable: cannot write to standard output: no space left on device"),
               std::string::npos)

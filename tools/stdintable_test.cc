@@ -18,9 +18,10 @@ namespace {
 
 using kit::KvtableBin;
 
-// Starts "kvtable dump -" with TMPDIR `tmp` reading from a pipe; the
-// pipe's write end in `in`.
-pid_t StartDumpFromPipe(const std::string& tmp, int& in) {
+// Starts "kvtable dump -" with TMPDIR `tmp` reading from a pipe, its
+// standard output and error to file `streams`; the pipe's write end in
+// `in`.
+pid_t StartDumpFromPipe(const std::string& tmp, const std::string& streams, int& in) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
@@ -28,9 +29,9 @@ pid_t StartDumpFromPipe(const std::string& tmp, int& in) {
     dup2(fds[0], 0);
     close(fds[0]);
     close(fds[1]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
+    int out = open(streams.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
     setenv("TMPDIR", tmp.c_str(), 1);
     execl(KvtableBin().c_str(), "kvtable", "dump", "-", static_cast<char*>(nullptr));
     _exit(127);
@@ -50,7 +51,7 @@ TEST(StdinTable, SigtermWhileCopyingLeavesNothing) {
   kit::MakeTable(dir + "t", "A:S\n1\n");
   std::string table = kit::ReadFile(dir + "t.db");
   int in = -1;
-  pid_t pid = StartDumpFromPipe(tmp, in);
+  pid_t pid = StartDumpFromPipe(tmp, dir + "streams", in);
   ASSERT_GT(pid, 0);
   // Half the table, so that the copy waits for the rest.
   ASSERT_EQ(write(in, table.data(), table.size() / 2), ssize_t(table.size() / 2));

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +139,78 @@ RunResult Wait(const Child& c, int timeoutSec) {
 
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd, int timeoutSec) {
   return Wait(Start(argv, cwd), timeoutSec);
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+namespace {
+
+// The set-up of a private /dev, run in the new mount namespace.
+const char* const PrivateDevSetUp =
+    "set -e; mount -t tmpfs -o mode=755 kvdev /dev; mknod -m 666 /dev/null c 1 3; "
+    "mknod -m 666 /dev/full c 1 7; mknod -m 666 /dev/tty c 5 0; ln -s /proc/self/fd /dev/fd; "
+    "ln -s /proc/self/fd/1 /dev/stdout; ln -s /proc/self/fd/2 /dev/stderr";
+
+}  // namespace
+
+std::vector<std::string> InPrivateDev(const std::vector<std::string>& argv) {
+  // unshare -m makes every mount private to the namespace; the shell sets
+  // up /dev and becomes argv[0], so the process is the one a test started.
+  std::vector<std::string> all = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                                  std::string(PrivateDevSetUp) + "; exec \"$@\"", "sh"};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return all;
+}
+
+std::string InPrivateDevLine(const std::string& command) {
+  std::string line;
+  for (const std::string& a : InPrivateDev({"/bin/sh", "-c", command}))
+    line += (line.empty() ? "" : " ") + Quote(a);
+  return line;
+}
+
+bool PrivateDevWorks() {
+  static const bool works = Run(InPrivateDev({"/bin/sh", "-c", "test -c /dev/full"})).status == 0;
+  return works;
+}
+
+std::string InPrivateDevChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string text;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      text = std::string("no private mount namespace: ") + std::strerror(errno);
+    else if (RunResult r = Run({"/bin/sh", "-c", PrivateDevSetUp}); r.status != 0)
+      text = "no private /dev: " + r.err;
+    else
+      text = body();
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += n;
+    }
+    _exit(0);  // not this process's exit handlers: its directories stay
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buf, n);
+  }
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return text + " (the child process failed)";
+  return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

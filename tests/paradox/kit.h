@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +50,29 @@ Child Start(const std::vector<std::string>& argv, const std::string& cwd = "");
 // Waits for the child to end (a stop does not end it), killing it after
 // `timeoutSec` seconds.
 RunResult Wait(const Child& child, int timeoutSec = 60);
+
+// Quotes `s` for the shell.
+std::string Quote(const std::string& s);
+
+// A private /dev: argv run in a mount namespace of its own whose /dev is a
+// tmpfs with its own null, full and tty devices and the links of the
+// standard streams (/dev/fd, /dev/stdout, /dev/stderr), so that whatever it
+// writes to a device, or makes under /dev, never reaches the machine's.
+// Making the namespace needs root: PrivateDevWorks says whether it can.
+std::vector<std::string> InPrivateDev(const std::vector<std::string>& argv);
+// The shell command line that runs shell command `command` in such a
+// namespace (for a terminal session).
+std::string InPrivateDevLine(const std::string& command);
+// True when this machine lets a test make a private mount namespace.
+bool PrivateDevWorks();
+// Skips the test where no private /dev can be made.
+#define KIT_NEEDS_PRIVATE_DEV()   \
+  if (!kit::PrivateDevWorks())    \
+  GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)"
+// The text `body` returns when run in a child process of this one in such
+// a namespace (for a case that runs in this process); the cause instead
+// when the namespace could not be made or the child ended otherwise.
+std::string InPrivateDevChild(const std::function<std::string()>& body);
 
 std::string KvtableBin();
 std::string SourceDir();

@@ -42,12 +42,6 @@ std::string TermType() {
 
 bool Available() { return system("tmux -V >/dev/null 2>&1") == 0; }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 bool Start(Session& s, const std::string& command, int width, int height) {
   if (s.dir.empty()) s.dir = kit::TempDir();
   s.socket = s.dir + "tmux.sock";

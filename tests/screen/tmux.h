@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/paradox/kit.h"
+
 namespace tmux {
 
 // True when the tmux program can be run.
@@ -22,8 +24,8 @@ struct Session {
   bool started = false;
 };
 
-// Quotes `s` for the shell.
-std::string Quote(const std::string& s);
+// Quotes `s` for the shell (the kit's quoting).
+using kit::Quote;
 // Starts `command` (a shell command line) in a detached width x height
 // session with TERM tmux-256color (screen when that is missing) and a UTF-8
 // locale; the pane stays after the command ends.
