@@ -138,12 +138,13 @@ TEST(Causes, EveryFailedRunNamesItsCause) {
 // A calendar file that cannot be deleted (on a file system mounted
 // read-only, in a private mount namespace) is named with the reason.
 TEST(Causes, DeleteNamesTheFileItCannotDelete) {
+  KIT_NEEDS_PRIVATE_MOUNTS();
   std::string dir = kit::TempDir();
   kit::WriteFile(dir + "xxkvent1.sc", "a calendar\r\n");
-  kit::RunResult r = kit::Run(
-      {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+  kit::RunResult r = kit::Run(kit::InPrivateMounts(
+      {"/bin/sh", "-c",
        "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" && exec \"$0\" D \"$1\" Color ascii 4",
-       kit::KalventoBin(), dir});
+       kit::KalventoBin(), dir}));
   // Write-protected (150) has a message, but the error file cannot be
   // written there either: that cause is named too, and its code is the exit
   // status.

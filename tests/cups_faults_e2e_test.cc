@@ -148,6 +148,7 @@ TEST(CupsSignals, SigtermDuringASlowReplyEndsTheRunAtOnce) {
 // run within a second.
 TEST(CupsSignals, NameServersThatNeverAnswerHoldNeitherTheConnectNorASignal) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: name servers on port 53 and a private mount";
+  KIT_NEEDS_PRIVATE_MOUNTS();
   std::vector<int> silent;
   std::string conf;
   // Loopback addresses of this process's own, so that runs at once do not meet.
@@ -170,9 +171,11 @@ TEST(CupsSignals, NameServersThatNeverAnswerHoldNeitherTheConnectNorASignal) {
   auto print = [&](const std::string& signal) {
     std::string script = "mount --bind \"$0\" /etc/resolv.conf || exit 99; " + signal +
                          " exec \"$@\"";
-    return kit::Run({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, resolv, "/usr/bin/env",
-                     "-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=printhost.kalvento.test:631",
-                     "TMPDIR=" + run.tmp, kit::KalventoBin(), "P", run.dir, "Color", "ascii", ""},
+    return kit::Run(kit::InPrivateMounts({"/bin/sh", "-c", script, resolv, "/usr/bin/env", "-u",
+                                          "LPDEST", "-u", "PRINTER",
+                                          "CUPS_SERVER=printhost.kalvento.test:631",
+                                          "TMPDIR=" + run.tmp, kit::KalventoBin(), "P", run.dir,
+                                          "Color", "ascii", ""}),
                     "", 60);
   };
   kit::RunResult r = print("");

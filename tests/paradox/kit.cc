@@ -149,19 +149,31 @@ std::string Quote(const std::string& s) {
 
 namespace {
 
+// Cuts the new mount namespace off from the machine's, so that nothing
+// mounted in it reaches another: every mount private. In a chroot "/" is
+// no mount point and cannot be made private; then every mount point seen
+// is made private, and /dev must be one of them, so that the tmpfs mounted
+// on it stays in the namespace. Any step that fails ends the set-up.
+const char* const PrivateMounts =
+    "set -e; if ! mount --make-rprivate / 2>/dev/null; then "
+    "awk '{print $5}' /proc/self/mountinfo | while read -r m; do mount --make-private \"$m\"; done; "
+    "awk '$5 == \"/dev\" {found = 1} END {exit !found}' /proc/self/mountinfo; fi";
+
 // The set-up of a private /dev, run in the new mount namespace.
-const char* const PrivateDevSetUp =
-    "set -e; mount -t tmpfs -o mode=755 kvdev /dev; mknod -m 666 /dev/null c 1 3; "
+const std::string PrivateDevSetUp =
+    std::string(PrivateMounts) +
+    "; mount -t tmpfs -o mode=755 kvdev /dev; mknod -m 666 /dev/null c 1 3; "
     "mknod -m 666 /dev/full c 1 7; mknod -m 666 /dev/tty c 5 0; ln -s /proc/self/fd /dev/fd; "
     "ln -s /proc/self/fd/1 /dev/stdout; ln -s /proc/self/fd/2 /dev/stderr";
 
 }  // namespace
 
 std::vector<std::string> InPrivateDev(const std::vector<std::string>& argv) {
-  // unshare -m makes every mount private to the namespace; the shell sets
-  // up /dev and becomes argv[0], so the process is the one a test started.
-  std::vector<std::string> all = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
-                                  std::string(PrivateDevSetUp) + "; exec \"$@\"", "sh"};
+  // The shell makes the namespace's mounts private (unshare's own way of
+  // doing it fails in a chroot), sets up /dev and becomes argv[0], so the
+  // process is the one a test started.
+  std::vector<std::string> all = {"/usr/bin/unshare", "-m", "--propagation", "unchanged", "/bin/sh",
+                                  "-c", PrivateDevSetUp + "; exec \"$@\"", "sh"};
   all.insert(all.end(), argv.begin(), argv.end());
   return all;
 }
@@ -171,6 +183,17 @@ std::string InPrivateDevLine(const std::string& command) {
   for (const std::string& a : InPrivateDev({"/bin/sh", "-c", command}))
     line += (line.empty() ? "" : " ") + Quote(a);
   return line;
+}
+
+std::vector<std::string> InPrivateMounts(const std::vector<std::string>& argv) {
+  std::vector<std::string> all = {"/usr/bin/unshare", "-m"};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return all;
+}
+
+bool PrivateMountsWork() {
+  static const bool works = Run(InPrivateMounts({"/bin/true"})).status == 0;
+  return works;
 }
 
 bool PrivateDevWorks() {
@@ -185,7 +208,7 @@ std::string InPrivateDevChild(const std::function<std::string()>& body) {
   if (pid == 0) {
     close(fds[0]);
     std::string text;
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (unshare(CLONE_NEWNS) != 0)
       text = std::string("no private mount namespace: ") + std::strerror(errno);
     else if (RunResult r = Run({"/bin/sh", "-c", PrivateDevSetUp}); r.status != 0)
       text = "no private /dev: " + r.err;

@@ -69,6 +69,17 @@ bool PrivateDevWorks();
 #define KIT_NEEDS_PRIVATE_DEV()   \
   if (!kit::PrivateDevWorks())    \
   GTEST_SKIP() << "no private mount namespace here (unshare -m needs root)"
+// argv run in a mount namespace of its own in which every mount is private,
+// for a test that mounts over a file or directory anywhere (unshare -m).
+// In a chroot, whose "/" is no mount point, none can be made:
+// PrivateMountsWork says whether it can.
+std::vector<std::string> InPrivateMounts(const std::vector<std::string>& argv);
+// True when this machine lets a test make such a namespace.
+bool PrivateMountsWork();
+// Skips the test where no such namespace can be made.
+#define KIT_NEEDS_PRIVATE_MOUNTS()  \
+  if (!kit::PrivateMountsWork())    \
+  GTEST_SKIP() << "no mount namespace with every mount private here (unshare -m needs root, and a chroot has none)"
 // The text `body` returns when run in a child process of this one in such
 // a namespace (for a case that runs in this process); the cause instead
 // when the namespace could not be made or the child ended otherwise.
