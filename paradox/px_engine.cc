@@ -30,7 +30,6 @@ PXCode CloseTable(TableHandle h) {
   PXCode rc = SaveAppends(t);
   for (Buffer& b : Buffers)
     if (b.open && b.table == h) b = Buffer{};
-  if (t.doc) PX_delete(t.doc);
   if (t.fd >= 0 && close(t.fd) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
   if (t.blobFd >= 0) close(t.blobFd);
   t = Table{};
@@ -45,14 +44,6 @@ int OpenFile(const std::string& path, bool& writable) {
   if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
   writable = false;
   return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-}
-
-// The document for the table's field values: pxlib encodes and decodes
-// them; the layer reads the file's structure and records itself, so pxlib
-// never reads the file.
-PXCode OpenDoc(Table& t) {
-  t.doc = NewDoc();
-  return t.doc ? PXSUCCESS : PXERR_OUTOFMEM;
 }
 
 }  // namespace
@@ -138,7 +129,6 @@ PXCode PXTblOpenLocked(const std::string& name, TableHandle& table, TableLock lo
   t.path = path;
   PXCode rc = ReadLayout(t.fd, t.layout);
   t.toCp437 = Cp437Table(t.layout.codePage);
-  if (rc == PXSUCCESS) rc = OpenDoc(t);
   if (rc != PXSUCCESS) {
     CloseTable(h);
     return rc;

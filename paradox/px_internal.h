@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,14 +94,13 @@ struct Uninitialised : std::allocator<T> {
   }
 };
 
-// An open table: its file, pxlib document, layout and current record.
+// An open table: its file, layout and current record.
 struct Table {
   bool open = false;
   std::string path;            // of the .db file
   int fd = -1;                 // all record reads and writes go through it
   int blobFd = -1;             // the blob file, opened on the first read needing it
   const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
-  px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;
   int32_t current = -1;      // record number from 0; -1 when there is none
@@ -220,6 +220,57 @@ uint16_t GetLE16(const unsigned char* p);
 uint32_t GetLE32(const unsigned char* p);
 void PutLE16(unsigned char* p, uint16_t v);
 void PutLE32(unsigned char* p, uint32_t v);
+
+// The numbers of the record format: big-endian, the sign bit flipped (a
+// negative double has every bit inverted); all zero bytes are blank. Each
+// Decode gives false for a blank, Encode of a blank writes zeros; both
+// agree with pxlib's byte for byte.
+inline uint64_t GetBE(const unsigned char* p, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; i++) v = v << 8 | p[i];
+  return v;
+}
+inline void PutBE(unsigned char* p, int n, uint64_t v) {
+  for (int i = n; i-- > 0; v >>= 8) p[i] = static_cast<unsigned char>(v);
+}
+inline bool DecodeShort(const unsigned char* p, int16_t& v) {
+  const auto bits = static_cast<uint16_t>(GetBE(p, 2));
+  v = static_cast<int16_t>(bits ^ 0x8000u);
+  return bits != 0;
+}
+inline void EncodeShort(unsigned char* p, int16_t v, bool blank) {
+  PutBE(p, 2, blank ? 0 : static_cast<uint16_t>(v) ^ 0x8000u);
+}
+// A blank long reads as INT32_MIN, which is what its zeros decode to.
+inline int32_t DecodeLong(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(GetBE(p, 4)) ^ 0x80000000u);
+}
+inline void EncodeLong(unsigned char* p, int32_t v, bool blank) {
+  PutBE(p, 4, blank ? 0 : static_cast<uint32_t>(v) ^ 0x80000000u);
+}
+inline bool DecodeDouble(const unsigned char* p, double& v) {
+  constexpr uint64_t Sign = uint64_t(1) << 63;
+  uint64_t bits = GetBE(p, 8);
+  const bool filled = bits != 0;
+  bits = bits & Sign ? bits ^ Sign : ~bits;
+  std::memcpy(&v, &bits, sizeof v);
+  return filled;
+}
+// Zero and values not below it (-0 too) set the sign bit; the rest, NaN
+// included, are inverted.
+inline void EncodeDouble(unsigned char* p, double v, bool blank) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  PutBE(p, 8, blank ? 0 : v >= 0 ? bits | uint64_t(1) << 63 : ~bits);
+}
+// Logical bytes: 0x80 false, any other nonzero byte true.
+inline bool DecodeLogical(unsigned char b, int16_t& v) {
+  v = b != 0x80;
+  return b != 0;
+}
+inline unsigned char EncodeLogical(bool v, bool blank) {
+  return blank ? 0 : v ? 0x81 : 0x80;
+}
 
 // Writes all of `data` at `offset`; false on any failure.
 bool WriteAt(int fd, const void* data, size_t size, int64_t offset);
