@@ -185,6 +185,7 @@ PXCode PXRecBufOpen(TableHandle table, RecordHandle& record) {
     if (b.open) continue;
     b.open = true;
     b.table = table;
+    b.owner = t;
     b.data.assign(t->layout.recordSize, 0);
     record = h;
     return PXSUCCESS;

@@ -30,8 +30,7 @@ struct Slot {
                                             std::initializer_list<int> types, Slot& slot) {
   Buffer* b = FindBuffer(record);
   if (!b) return PXERR_INVALIDRECHANDLE;
-  Table* t = FindTable(b->table);
-  if (!t) return PXERR_INVALIDRECHANDLE;
+  Table* t = b->owner;
   const auto& fields = t->layout.fields;
   if (field < 1 || field > int(fields.size())) return PXERR_INVALIDFLDHANDLE;
   const Field& f = fields[field - 1];

@@ -134,6 +134,7 @@ struct Table {
 struct Buffer {
   bool open = false;
   TableHandle table = 0;
+  Table* owner = nullptr;  // the table of handle `table`, open while the buffer is
   std::vector<char> data;
 };
 
