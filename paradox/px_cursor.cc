@@ -11,6 +11,31 @@ using namespace detail;
 
 namespace {
 
+// Loads the block of the table's current record into `blockData`, with
+// the blocks after it in the chain that follow it in the file. Here, beside
+// its one caller, so that a record of the block loaded costs no call.
+PXCode LoadCurrentBlock(Table& t) {
+  const std::vector<Block>& chain = t.layout.chain;
+  const uint16_t n = chain[t.chainIndex].number;
+  if (t.loadedBlock == n) return PXSUCCESS;
+  if (PXCode rc = FlushAppends(t)) return rc;
+  if (n < t.windowFirst || n >= t.windowFirst + t.windowBlocks) {
+    const int most = WindowBlocks(t.layout);
+    int count = 1;
+    while (count < most && t.chainIndex + count < chain.size() &&
+           chain[t.chainIndex + count].number == n + count)
+      count++;
+    DropLoaded(t);
+    t.blockData.resize(size_t(most) * size_t(t.layout.blockSize));
+    if (!ReadBlocks(t.fd, t.layout, n, count, t.blockData.data())) return PXERR_TABLECORRUPT;
+    t.windowFirst = n;
+    t.windowBlocks = count;
+  }
+  t.loadedAt = size_t(n - t.windowFirst) * size_t(t.layout.blockSize);
+  t.loadedBlock = n;
+  return PXSUCCESS;
+}
+
 // The next chain block from `from` on that holds records; chain size if none.
 size_t NextFilled(const Layout& l, size_t from) {
   while (from < l.chain.size() && l.chain[from].records == 0) from++;

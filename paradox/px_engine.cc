@@ -52,28 +52,6 @@ px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
 
 const std::string& LastPxlibMessage() { return PxlibMessage; }
 
-PXCode LoadCurrentBlock(Table& t) {
-  const std::vector<Block>& chain = t.layout.chain;
-  const uint16_t n = chain[t.chainIndex].number;
-  if (t.loadedBlock == n) return PXSUCCESS;
-  if (PXCode rc = FlushAppends(t)) return rc;
-  if (n < t.windowFirst || n >= t.windowFirst + t.windowBlocks) {
-    const int most = WindowBlocks(t.layout);
-    int count = 1;
-    while (count < most && t.chainIndex + count < chain.size() &&
-           chain[t.chainIndex + count].number == n + count)
-      count++;
-    DropLoaded(t);
-    t.blockData.resize(size_t(most) * size_t(t.layout.blockSize));
-    if (!ReadBlocks(t.fd, t.layout, n, count, t.blockData.data())) return PXERR_TABLECORRUPT;
-    t.windowFirst = n;
-    t.windowBlocks = count;
-  }
-  t.loadedAt = size_t(n - t.windowFirst) * size_t(t.layout.blockSize);
-  t.loadedBlock = n;
-  return PXSUCCESS;
-}
-
 void SetCurrent(Table& t, size_t chainIndex, int inBlock) {
   t.chainIndex = chainIndex;
   t.inBlock = inBlock;

@@ -177,9 +177,6 @@ PXCode FlushAppends(Table& t);
 // Flushes the appends and forces the file to the disk when records were
 // appended or rewritten since the table opened.
 PXCode SaveAppends(Table& t);
-// Loads the block of the table's current record into `blockData`, with
-// the blocks after it in the chain that follow it in the file.
-PXCode LoadCurrentBlock(Table& t);
 // Forgets the blocks read, which the file no longer holds as read.
 inline void DropLoaded(Table& t) {
   t.loadedBlock = 0;
