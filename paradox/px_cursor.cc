@@ -11,13 +11,11 @@ using namespace detail;
 
 namespace {
 
-// Loads the block of the table's current record into `blockData`, with
-// the blocks after it in the chain that follow it in the file. Here, beside
-// its one caller, so that a record of the block loaded costs no call.
-PXCode LoadCurrentBlock(Table& t) {
+// Loads block `n`, the block of the table's current record, into
+// `blockData`, with the blocks after it in the chain that follow it in the
+// file. Kept out of line: most records are in the block loaded already.
+[[gnu::noinline]] PXCode LoadBlock(Table& t, uint16_t n) {
   const std::vector<Block>& chain = t.layout.chain;
-  const uint16_t n = chain[t.chainIndex].number;
-  if (t.loadedBlock == n) return PXSUCCESS;
   if (PXCode rc = FlushAppends(t)) return rc;
   if (n < t.windowFirst || n >= t.windowFirst + t.windowBlocks) {
     const int most = WindowBlocks(t.layout);
@@ -34,6 +32,12 @@ PXCode LoadCurrentBlock(Table& t) {
   t.loadedAt = size_t(n - t.windowFirst) * size_t(t.layout.blockSize);
   t.loadedBlock = n;
   return PXSUCCESS;
+}
+
+// Loads the block of the table's current record (see LoadBlock).
+PXCode LoadCurrentBlock(Table& t) {
+  const uint16_t n = t.layout.chain[t.chainIndex].number;
+  return t.loadedBlock == n ? PXSUCCESS : LoadBlock(t, n);
 }
 
 // The next chain block from `from` on that holds records; chain size if none.

@@ -2,6 +2,7 @@
 // the open tables and record buffers, and helpers shared by its parts.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -223,32 +224,52 @@ void PutLE32(unsigned char* p, uint32_t v);
 // negative double has every bit inverted); all zero bytes are blank. Each
 // Decode gives false for a blank, Encode of a blank writes zeros; both
 // agree with pxlib's byte for byte.
-inline uint64_t GetBE(const unsigned char* p, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; i++) v = v << 8 | p[i];
-  return v;
+//
+// The word of type U (unsigned, 2, 4 or 8 bytes) in the byte order of
+// the host, from or to its big-endian form.
+template <typename U>
+inline U SwapBE(U v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return v;
+  } else if constexpr (sizeof v == 2) {
+    return __builtin_bswap16(v);
+  } else if constexpr (sizeof v == 4) {
+    return __builtin_bswap32(v);
+  } else {
+    return __builtin_bswap64(v);
+  }
 }
-inline void PutBE(unsigned char* p, int n, uint64_t v) {
-  for (int i = n; i-- > 0; v >>= 8) p[i] = static_cast<unsigned char>(v);
+// The big-endian word of type U at `p`.
+template <typename U>
+inline U GetBE(const unsigned char* p) {
+  U v;
+  std::memcpy(&v, p, sizeof v);
+  return SwapBE(v);
+}
+// Stores `v` at `p` big-endian.
+template <typename U>
+inline void PutBE(unsigned char* p, U v) {
+  v = SwapBE(v);
+  std::memcpy(p, &v, sizeof v);
 }
 inline bool DecodeShort(const unsigned char* p, int16_t& v) {
-  const auto bits = static_cast<uint16_t>(GetBE(p, 2));
+  const uint16_t bits = GetBE<uint16_t>(p);
   v = static_cast<int16_t>(bits ^ 0x8000u);
   return bits != 0;
 }
 inline void EncodeShort(unsigned char* p, int16_t v, bool blank) {
-  PutBE(p, 2, blank ? 0 : static_cast<uint16_t>(v) ^ 0x8000u);
+  PutBE<uint16_t>(p, blank ? 0 : static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u));
 }
 // A blank long reads as INT32_MIN, which is what its zeros decode to.
 inline int32_t DecodeLong(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(GetBE(p, 4)) ^ 0x80000000u);
+  return static_cast<int32_t>(GetBE<uint32_t>(p) ^ 0x80000000u);
 }
 inline void EncodeLong(unsigned char* p, int32_t v, bool blank) {
-  PutBE(p, 4, blank ? 0 : static_cast<uint32_t>(v) ^ 0x80000000u);
+  PutBE<uint32_t>(p, blank ? 0 : static_cast<uint32_t>(v) ^ 0x80000000u);
 }
 inline bool DecodeDouble(const unsigned char* p, double& v) {
   constexpr uint64_t Sign = uint64_t(1) << 63;
-  uint64_t bits = GetBE(p, 8);
+  uint64_t bits = GetBE<uint64_t>(p);
   const bool filled = bits != 0;
   bits = bits & Sign ? bits ^ Sign : ~bits;
   std::memcpy(&v, &bits, sizeof v);
@@ -259,7 +280,7 @@ inline bool DecodeDouble(const unsigned char* p, double& v) {
 inline void EncodeDouble(unsigned char* p, double v, bool blank) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  PutBE(p, 8, blank ? 0 : v >= 0 ? bits | uint64_t(1) << 63 : ~bits);
+  PutBE<uint64_t>(p, blank ? 0 : v >= 0 ? bits | uint64_t(1) << 63 : ~bits);
 }
 // Logical bytes: 0x80 false, any other nonzero byte true.
 inline bool DecodeLogical(unsigned char b, int16_t& v) {

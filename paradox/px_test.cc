@@ -299,7 +299,7 @@ TEST(PxCodec, AgreesWithPxlib) {
   }
   for (uint64_t bits : patterns) {
     unsigned char b[8];
-    PutBE(b, 8, bits);
+    PutBE(b, bits);
     long pl = 0;
     double d = 0, pd = 0;
     ASSERT_EQ(PX_get_data_long(doc, reinterpret_cast<char*>(b), 4, &pl), 1);
