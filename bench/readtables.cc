@@ -14,17 +14,17 @@ namespace {
 using namespace paradox;
 
 // Ends the process with the table layer's message when `rc` is a failure.
-void Check(PXCode rc, const std::string& what) {
+void Check(PXCode rc, const char* what) {
   if (rc == PXSUCCESS) return;
-  std::fprintf(stderr, "readtables: %s: %s\n", what.c_str(), PXErrMsg(rc).c_str());
+  std::fprintf(stderr, "readtables: %s: %s\n", what, PXErrMsg(rc).c_str());
   std::exit(1);
 }
 
-// Reads every field of the record in `record`; returns a sum so the reads
-// cannot be left out.
-long ReadFields(RecordHandle record, const std::vector<char>& types) {
+// Reads every field of the record in `record`, texts into `text` (one
+// buffer for every record, as a calendar run reads them); returns a sum so
+// the reads cannot be left out.
+long ReadFields(RecordHandle record, const std::vector<char>& types, std::string& text) {
   long sum = 0;
-  std::string text;
   for (size_t i = 0; i < types.size(); ++i) {
     const FieldHandle f = static_cast<FieldHandle>(i + 1);
     int16_t s = 0;
@@ -46,24 +46,26 @@ long ReadFields(RecordHandle record, const std::vector<char>& types) {
 long ReadTable(const std::string& name, long& sum) {
   TableHandle table = 0;
   RecordHandle record = 0;
-  Check(PXTblOpen(name, table, 0, false), name);
-  Check(PXRecBufOpen(table, record), name);
+  const char* const what = name.c_str();
+  Check(PXTblOpen(name, table, 0, false), what);
+  Check(PXRecBufOpen(table, record), what);
   int fields = 0;
-  Check(PXRecNFlds(table, fields), name);
+  Check(PXRecNFlds(table, fields), what);
   std::vector<char> types;
   for (int f = 1; f <= fields; ++f) {
     std::string type;
-    Check(PXFldType(table, static_cast<FieldHandle>(f), type), name);
+    Check(PXFldType(table, static_cast<FieldHandle>(f), type), what);
     types.push_back(type.empty() ? '?' : type[0]);
   }
   int32_t count = 0;
-  Check(PXTblNRecs(table, count), name);
+  Check(PXTblNRecs(table, count), what);
+  std::string text;
   for (int32_t r = 0; r < count; ++r) {
-    Check(r == 0 ? PXRecFirst(table) : PXRecNext(table), name);
-    Check(PXRecGet(table, record), name);
-    sum += ReadFields(record, types);
+    Check(r == 0 ? PXRecFirst(table) : PXRecNext(table), what);
+    Check(PXRecGet(table, record), what);
+    sum += ReadFields(record, types, text);
   }
-  Check(PXTblClose(table), name);
+  Check(PXTblClose(table), what);
   return count;
 }
 

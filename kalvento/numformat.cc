@@ -18,6 +18,8 @@ namespace {
 // shortest text of a double has no digit beyond the 341st decimal.
 constexpr int MaxDecimals = 400;
 constexpr std::size_t MaxText = 255;
+// Blanks put at once in front of a right-aligned number (see AppendNumber).
+constexpr std::size_t BlankBlock = 32;
 
 // The decimal digits of a non-negative finite value rounded to a number of
 // decimals: `count` digits from `first`, the first `whole` of them before the
@@ -107,9 +109,18 @@ constexpr std::size_t Room = 1600;
 
 // Text written from its end backwards: each Put goes in front of what is
 // there, so that the blanks of a right-aligned text can go in front in place.
+// Nothing is put before `limit`: a text that does not fit marks it `full`.
 struct Back {
-  char* first;  // the start of the text so far
-  void Put(char c) { *--first = c; }
+  char* first;        // the start of the text so far
+  const char* limit;  // the start of the room
+  bool full = false;  // a character found no room
+  void Put(char c) {
+    if (first == limit) {
+      full = true;
+      return;
+    }
+    *--first = c;
+  }
   void Put(std::string_view s) {
     for (std::size_t i = std::min(s.size(), MaxText); i-- > 0;) Put(s[i]);
   }
@@ -159,8 +170,9 @@ std::string_view Lead(const FormatRec& fmt) {
 }
 
 // Puts the display text of `value`: lead, the sign by the negative style
-// of `fmt`, the magnitude, the closing sign, trail (last first).
-void PutNumber(Back& b, double value, const FormatRec& fmt) {
+// of `fmt`, the magnitude, the closing sign, trail (last first). Inlined
+// into both of its callers, which keeps their texts' ends in registers.
+[[gnu::always_inline]] inline void PutNumber(Back& b, double value, const FormatRec& fmt) {
   const bool negative = value < 0;
   const char style = fmt.Negative_a.size() == 1 ? fmt.Negative_a[0] : '\0';
   b.Put(fmt.Trail_a);
@@ -210,20 +222,30 @@ void NumFormat(FormatRec& fmt, int column, paradox::TableHandle table,
 }
 
 void AppendNumber(std::string& out, double value, bool blank, const FormatRec& fmt) {
+  if (!fmt.AsIs_l && fmt.Align_r == format::Align::Right && fmt.width_i >= 0 &&
+      fmt.width_i <= static_cast<int>(MaxText)) {
+    // The usual case: the text goes straight into `out` behind its blanks,
+    // unless it does not fit in its width. The blanks go in as a block of
+    // a constant size at least, which is one store, and are cut after.
+    const std::size_t at = out.size(), width = static_cast<std::size_t>(fmt.width_i);
+    if (width <= BlankBlock) {
+      out.append(BlankBlock, ' ');
+    } else {
+      out.append(width, ' ');
+    }
+    Back b{out.data() + at + width, out.data() + at};
+    if (!blank) PutNumber(b, value, fmt);
+    out.resize(b.full ? at : at + width);
+    if (!b.full) return;
+  }
   char buf[Room];
   char* const end = buf + Room;
-  Back b{end};
+  Back b{end, buf};
   if (!blank) PutNumber(b, value, fmt);
   // Every text is cut to 255 characters.
   const std::string_view s(b.first, std::min<std::size_t>(end - b.first, MaxText));
   if (fmt.AsIs_l) {
     out.append(s);
-  } else if (fmt.Align_r == format::Align::Right &&
-             static_cast<int>(s.size()) <= fmt.width_i && fmt.width_i <= static_cast<int>(MaxText)) {
-    // The usual case at once: a text that fits, its blanks put in front.
-    const std::size_t width = static_cast<std::size_t>(fmt.width_i);
-    std::fill(b.first - (width - s.size()), b.first, ' ');
-    out.append(b.first - (width - s.size()), width);
   } else {
     format::AppendAligned(out, fmt.Align_r, s, fmt.width_i, " ", false);
   }

@@ -139,4 +139,34 @@ TEST(NumFormat, FormatsNumbers) {
   for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.blank, c.fmt), c.want) << c.what;
 }
 
+// A number appended to a text leaves the text as it was, whether the
+// number fits its width or not, in a narrow width and in a wide one.
+TEST(NumFormat, AppendsAfterTheTextInAnyWidth) {
+  struct Case {
+    const char* what;
+    double value;
+    bool blank;
+    FormatRec fmt;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"fits", -1234.5, false, Dollars(), "ab    $(1,234.50)"},
+      {"fills its width", -1234567.891, false, Fmt(7, 2, true, false, "N", "0", "kr", "Right"),
+       "ab-1.234.567,89kr"},
+      {"wider than 32", 1234.5, false, Fmt(30, 2, false, true, "N", "", "", "Right"),
+       "ab" + std::string(27, ' ') + "1234.50"},
+      {"blank wider than 32", 0, true, Fmt(30, 2, false, true, "N", "", "", "Right"),
+       "ab" + std::string(34, ' ')},
+      {"too long: cut at the right", 1234567.5, false, Fmt(3, 2, false, true, "N", "", "", "Right"),
+       "ab1234567"},
+      {"too long for a wide width", 1e40, false, Fmt(30, 2, false, true, "N", "", "", "Right"),
+       "ab1" + std::string(33, '0')},
+  };
+  for (const Case& c : cases) {
+    std::string out = "ab";
+    numformat::AppendNumber(out, c.value, c.blank, c.fmt);
+    EXPECT_EQ(out, c.want) << c.what;
+  }
+}
+
 }  // namespace

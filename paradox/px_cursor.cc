@@ -11,6 +11,35 @@ using namespace detail;
 
 namespace {
 
+// Loads block `n`, the block of the table's current record, into
+// `blockData`, with the blocks after it in the chain that follow it in the
+// file. Kept out of line: most records are in the block loaded already.
+[[gnu::noinline]] PXCode LoadBlock(Table& t, uint16_t n) {
+  const std::vector<Block>& chain = t.layout.chain;
+  if (PXCode rc = FlushAppends(t)) return rc;
+  if (n < t.windowFirst || n >= t.windowFirst + t.windowBlocks) {
+    const int most = WindowBlocks(t.layout);
+    int count = 1;
+    while (count < most && t.chainIndex + count < chain.size() &&
+           chain[t.chainIndex + count].number == n + count)
+      count++;
+    DropLoaded(t);
+    t.blockData.resize(size_t(most) * size_t(t.layout.blockSize));
+    if (!ReadBlocks(t.fd, t.layout, n, count, t.blockData.data())) return PXERR_TABLECORRUPT;
+    t.windowFirst = n;
+    t.windowBlocks = count;
+  }
+  t.loadedAt = size_t(n - t.windowFirst) * size_t(t.layout.blockSize);
+  t.loadedBlock = n;
+  return PXSUCCESS;
+}
+
+// Loads the block of the table's current record (see LoadBlock).
+PXCode LoadCurrentBlock(Table& t) {
+  const uint16_t n = t.layout.chain[t.chainIndex].number;
+  return t.loadedBlock == n ? PXSUCCESS : LoadBlock(t, n);
+}
+
 // The next chain block from `from` on that holds records; chain size if none.
 size_t NextFilled(const Layout& l, size_t from) {
   while (from < l.chain.size() && l.chain[from].records == 0) from++;

@@ -30,7 +30,6 @@ PXCode CloseTable(TableHandle h) {
   PXCode rc = SaveAppends(t);
   for (Buffer& b : Buffers)
     if (b.open && b.table == h) b = Buffer{};
-  if (t.doc) PX_delete(t.doc);
   if (t.fd >= 0 && close(t.fd) != 0 && rc == PXSUCCESS) rc = PXERR_OUTOFDISK;
   if (t.blobFd >= 0) close(t.blobFd);
   t = Table{};
@@ -47,41 +46,11 @@ int OpenFile(const std::string& path, bool& writable) {
   return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-// The document for the table's field values: pxlib encodes and decodes
-// them; the layer reads the file's structure and records itself, so pxlib
-// never reads the file.
-PXCode OpenDoc(Table& t) {
-  t.doc = NewDoc();
-  return t.doc ? PXSUCCESS : PXERR_OUTOFMEM;
-}
-
 }  // namespace
 
 px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
 
 const std::string& LastPxlibMessage() { return PxlibMessage; }
-
-PXCode LoadCurrentBlock(Table& t) {
-  const std::vector<Block>& chain = t.layout.chain;
-  const uint16_t n = chain[t.chainIndex].number;
-  if (t.loadedBlock == n) return PXSUCCESS;
-  if (PXCode rc = FlushAppends(t)) return rc;
-  if (n < t.windowFirst || n >= t.windowFirst + t.windowBlocks) {
-    const int most = WindowBlocks(t.layout);
-    int count = 1;
-    while (count < most && t.chainIndex + count < chain.size() &&
-           chain[t.chainIndex + count].number == n + count)
-      count++;
-    DropLoaded(t);
-    t.blockData.resize(size_t(most) * size_t(t.layout.blockSize));
-    if (!ReadBlocks(t.fd, t.layout, n, count, t.blockData.data())) return PXERR_TABLECORRUPT;
-    t.windowFirst = n;
-    t.windowBlocks = count;
-  }
-  t.loadedAt = size_t(n - t.windowFirst) * size_t(t.layout.blockSize);
-  t.loadedBlock = n;
-  return PXSUCCESS;
-}
 
 void SetCurrent(Table& t, size_t chainIndex, int inBlock) {
   t.chainIndex = chainIndex;
@@ -138,7 +107,6 @@ PXCode PXTblOpenLocked(const std::string& name, TableHandle& table, TableLock lo
   t.path = path;
   PXCode rc = ReadLayout(t.fd, t.layout);
   t.toCp437 = Cp437Table(t.layout.codePage);
-  if (rc == PXSUCCESS) rc = OpenDoc(t);
   if (rc != PXSUCCESS) {
     CloseTable(h);
     return rc;
@@ -195,6 +163,7 @@ PXCode PXRecBufOpen(TableHandle table, RecordHandle& record) {
     if (b.open) continue;
     b.open = true;
     b.table = table;
+    b.owner = t;
     b.data.assign(t->layout.recordSize, 0);
     record = h;
     return PXSUCCESS;

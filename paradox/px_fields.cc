@@ -1,5 +1,5 @@
-// Reading and writing single fields of a record buffer. The numeric
-// encodings are pxlib's; a field of all zero bytes is blank.
+// Reading and writing single fields of a record buffer; a field of all
+// zero bytes is blank.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -14,12 +14,11 @@ using namespace detail;
 
 namespace {
 
-// A checked field of a buffer: its bytes, width, the table's document,
-// the table and the field's description.
+// A checked field of a buffer: its bytes, width, the table and the
+// field's description.
 struct Slot {
   char* data = nullptr;
   int len = 0;
-  pxdoc_t* doc = nullptr;
   Table* table = nullptr;
   const Field* field = nullptr;
 };
@@ -31,17 +30,19 @@ struct Slot {
                                             std::initializer_list<int> types, Slot& slot) {
   Buffer* b = FindBuffer(record);
   if (!b) return PXERR_INVALIDRECHANDLE;
-  Table* t = FindTable(b->table);
-  if (!t) return PXERR_INVALIDRECHANDLE;
+  Table* t = b->owner;
   const auto& fields = t->layout.fields;
   if (field < 1 || field > int(fields.size())) return PXERR_INVALIDFLDHANDLE;
   const Field& f = fields[field - 1];
   bool typeOk = false;
   for (int type : types) typeOk |= f.type == type;
   if (!typeOk) return PXERR_TYPEMISMATCH;
-  slot = {b->data.data() + f.offset, f.len, t->doc, t, &f};
+  slot = {b->data.data() + f.offset, f.len, t, &f};
   return PXSUCCESS;
 }
+
+// The bytes of the field of `s`.
+unsigned char* Bytes(const Slot& s) { return reinterpret_cast<unsigned char*>(s.data); }
 
 }  // namespace
 
@@ -91,15 +92,14 @@ PXCode PXPutAlpha(RecordHandle record, FieldHandle field, const std::string& val
 PXCode PXGetShort(RecordHandle record, FieldHandle field, int16_t& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfShort}, s)) return rc;
-  short v = 0;
-  value = PX_get_data_short(s.doc, s.data, s.len, &v) == 1 ? v : INT16_MIN;
+  if (!DecodeShort(Bytes(s), value)) value = INT16_MIN;
   return PXSUCCESS;
 }
 
 PXCode PXPutShort(RecordHandle record, FieldHandle field, int16_t value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfShort}, s)) return rc;
-  PX_put_data_short(s.doc, s.data, IsBlankShort(value) ? 0 : s.len, value);
+  EncodeShort(Bytes(s), value, IsBlankShort(value));
   return PXSUCCESS;
 }
 
@@ -110,8 +110,7 @@ namespace {
                                                std::initializer_list<int> types, int32_t& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
-  long v = 0;
-  value = PX_get_data_long(s.doc, s.data, s.len, &v) == 1 ? int32_t(v) : INT32_MIN;
+  value = DecodeLong(Bytes(s));
   return PXSUCCESS;
 }
 
@@ -120,7 +119,7 @@ namespace {
                                                std::initializer_list<int> types, int32_t value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
-  PX_put_data_long(s.doc, s.data, value == INT32_MIN ? 0 : s.len, value);
+  EncodeLong(Bytes(s), value, value == INT32_MIN);
   return PXSUCCESS;
 }
 
@@ -129,8 +128,7 @@ namespace {
                                                  std::initializer_list<int> types, double& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
-  double v = 0;
-  value = PX_get_data_double(s.doc, s.data, s.len, &v) == 1 ? v : BlankDouble();
+  if (!DecodeDouble(Bytes(s), value)) value = BlankDouble();
   return PXSUCCESS;
 }
 
@@ -139,7 +137,7 @@ namespace {
                                                  std::initializer_list<int> types, double value) {
   Slot s;
   if (PXCode rc = Locate(record, field, types, s)) return rc;
-  PX_put_data_double(s.doc, s.data, IsBlankDouble(value) ? 0 : s.len, value);
+  EncodeDouble(Bytes(s), value, IsBlankDouble(value));
   return PXSUCCESS;
 }
 
@@ -180,15 +178,14 @@ PXCode PXPutTime(RecordHandle record, FieldHandle field, int32_t value) {
 PXCode PXGetLogical(RecordHandle record, FieldHandle field, int16_t& value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfLogical}, s)) return rc;
-  char v = 0;
-  value = PX_get_data_byte(s.doc, s.data, s.len, &v) == 1 ? int16_t(v != 0) : INT16_MIN;
+  if (!DecodeLogical(*Bytes(s), value)) value = INT16_MIN;
   return PXSUCCESS;
 }
 
 PXCode PXPutLogical(RecordHandle record, FieldHandle field, int16_t value) {
   Slot s;
   if (PXCode rc = Locate(record, field, {pxfLogical}, s)) return rc;
-  PX_put_data_byte(s.doc, s.data, IsBlankShort(value) ? 0 : s.len, char(value != 0));
+  *Bytes(s) = EncodeLogical(value != 0, IsBlankShort(value));
   return PXSUCCESS;
 }
 

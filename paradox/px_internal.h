@@ -2,8 +2,10 @@
 // the open tables and record buffers, and helpers shared by its parts.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,14 +95,13 @@ struct Uninitialised : std::allocator<T> {
   }
 };
 
-// An open table: its file, pxlib document, layout and current record.
+// An open table: its file, layout and current record.
 struct Table {
   bool open = false;
   std::string path;            // of the .db file
   int fd = -1;                 // all record reads and writes go through it
   int blobFd = -1;             // the blob file, opened on the first read needing it
   const unsigned char* toCp437 = nullptr;  // text bytes 128-255 in code page 437; null: as stored
-  px_doc* doc = nullptr;
   bool writable = false;
   Layout layout;
   int32_t current = -1;      // record number from 0; -1 when there is none
@@ -134,6 +135,7 @@ struct Table {
 struct Buffer {
   bool open = false;
   TableHandle table = 0;
+  Table* owner = nullptr;  // the table of handle `table`, open while the buffer is
   std::vector<char> data;
 };
 
@@ -176,9 +178,6 @@ PXCode FlushAppends(Table& t);
 // Flushes the appends and forces the file to the disk when records were
 // appended or rewritten since the table opened.
 PXCode SaveAppends(Table& t);
-// Loads the block of the table's current record into `blockData`, with
-// the blocks after it in the chain that follow it in the file.
-PXCode LoadCurrentBlock(Table& t);
 // Forgets the blocks read, which the file no longer holds as read.
 inline void DropLoaded(Table& t) {
   t.loadedBlock = 0;
@@ -220,6 +219,77 @@ uint16_t GetLE16(const unsigned char* p);
 uint32_t GetLE32(const unsigned char* p);
 void PutLE16(unsigned char* p, uint16_t v);
 void PutLE32(unsigned char* p, uint32_t v);
+
+// The numbers of the record format: big-endian, the sign bit flipped (a
+// negative double has every bit inverted); all zero bytes are blank. Each
+// Decode gives false for a blank, Encode of a blank writes zeros; both
+// agree with pxlib's byte for byte.
+//
+// The word of type U (unsigned, 2, 4 or 8 bytes) in the byte order of
+// the host, from or to its big-endian form.
+template <typename U>
+inline U SwapBE(U v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return v;
+  } else if constexpr (sizeof v == 2) {
+    return __builtin_bswap16(v);
+  } else if constexpr (sizeof v == 4) {
+    return __builtin_bswap32(v);
+  } else {
+    return __builtin_bswap64(v);
+  }
+}
+// The big-endian word of type U at `p`.
+template <typename U>
+inline U GetBE(const unsigned char* p) {
+  U v;
+  std::memcpy(&v, p, sizeof v);
+  return SwapBE(v);
+}
+// Stores `v` at `p` big-endian.
+template <typename U>
+inline void PutBE(unsigned char* p, U v) {
+  v = SwapBE(v);
+  std::memcpy(p, &v, sizeof v);
+}
+inline bool DecodeShort(const unsigned char* p, int16_t& v) {
+  const uint16_t bits = GetBE<uint16_t>(p);
+  v = static_cast<int16_t>(bits ^ 0x8000u);
+  return bits != 0;
+}
+inline void EncodeShort(unsigned char* p, int16_t v, bool blank) {
+  PutBE<uint16_t>(p, blank ? 0 : static_cast<uint16_t>(static_cast<uint16_t>(v) ^ 0x8000u));
+}
+// A blank long reads as INT32_MIN, which is what its zeros decode to.
+inline int32_t DecodeLong(const unsigned char* p) {
+  return static_cast<int32_t>(GetBE<uint32_t>(p) ^ 0x80000000u);
+}
+inline void EncodeLong(unsigned char* p, int32_t v, bool blank) {
+  PutBE<uint32_t>(p, blank ? 0 : static_cast<uint32_t>(v) ^ 0x80000000u);
+}
+inline bool DecodeDouble(const unsigned char* p, double& v) {
+  constexpr uint64_t Sign = uint64_t(1) << 63;
+  uint64_t bits = GetBE<uint64_t>(p);
+  const bool filled = bits != 0;
+  bits = bits & Sign ? bits ^ Sign : ~bits;
+  std::memcpy(&v, &bits, sizeof v);
+  return filled;
+}
+// Zero and values not below it (-0 too) set the sign bit; the rest, NaN
+// included, are inverted.
+inline void EncodeDouble(unsigned char* p, double v, bool blank) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  PutBE<uint64_t>(p, blank ? 0 : v >= 0 ? bits | uint64_t(1) << 63 : ~bits);
+}
+// Logical bytes: 0x80 false, any other nonzero byte true.
+inline bool DecodeLogical(unsigned char b, int16_t& v) {
+  v = b != 0x80;
+  return b != 0;
+}
+inline unsigned char EncodeLogical(bool v, bool blank) {
+  return blank ? 0 : v ? 0x81 : 0x80;
+}
 
 // Writes all of `data` at `offset`; false on any failure.
 bool WriteAt(int fd, const void* data, size_t size, int64_t offset);

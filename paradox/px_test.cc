@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "paradox/px_internal.h"
 #include "paradox/pxlib.h"
 #include "tests/paradox/kit.h"
 
@@ -248,6 +249,81 @@ TEST(PxBlank, Markers) {
   EXPECT_FALSE(IsBlankDouble(0.0));
   EXPECT_FALSE(IsBlankDouble(std::nan("")));
   EXPECT_EQ(PXErrMsg(120), "Table was not found");
+}
+
+// The layer's number codecs give pxlib's bytes and values: every short and
+// logical, and longs and doubles of edge and random bit patterns.
+TEST(PxCodec, AgreesWithPxlib) {
+  using namespace detail;
+  pxdoc_t* doc = PX_new();
+  unsigned char mine[8], theirs[8];
+  for (unsigned i = 0; i < 65536; i++) {
+    unsigned char b[2] = {static_cast<unsigned char>(i >> 8), static_cast<unsigned char>(i)};
+    int16_t v = 0;
+    short pv = 0;
+    const bool filled = DecodeShort(b, v);
+    ASSERT_EQ(filled, PX_get_data_short(doc, reinterpret_cast<char*>(b), 2, &pv) == 1) << i;
+    if (filled) {
+      ASSERT_EQ(v, pv) << i;
+    }
+    const auto value = static_cast<int16_t>(i);
+    EncodeShort(mine, value, false);
+    PX_put_data_short(doc, reinterpret_cast<char*>(theirs), 2, value);
+    ASSERT_EQ(std::memcmp(mine, theirs, 2), 0) << value;
+  }
+  for (unsigned i = 0; i < 256; i++) {
+    char b = static_cast<char>(i), pv = 0;
+    int16_t v = 0;
+    const bool filled = DecodeLogical(static_cast<unsigned char>(b), v);
+    ASSERT_EQ(filled, PX_get_data_byte(doc, &b, 1, &pv) == 1) << i;
+    if (filled) {
+      ASSERT_EQ(v, pv != 0) << i;
+    }
+  }
+  for (bool value : {false, true}) {
+    char pb = 0;
+    PX_put_data_byte(doc, &pb, 1, char(value));
+    EXPECT_EQ(EncodeLogical(value, false), static_cast<unsigned char>(pb));
+  }
+  // Patterns: every byte 0x00, 0x01, 0x7F, 0x80 or 0xFF in the first two
+  // and last places, then random ones.
+  std::vector<uint64_t> patterns;
+  const uint64_t edge[] = {0x00, 0x01, 0x7F, 0x80, 0xFF};
+  for (uint64_t a : edge)
+    for (uint64_t b : edge)
+      for (uint64_t c : edge) patterns.push_back(a << 56 | b << 48 | c);
+  uint64_t x = 88172645463325252u;
+  for (int i = 0; i < 200000; i++) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    patterns.push_back(x);
+  }
+  for (uint64_t bits : patterns) {
+    unsigned char b[8];
+    PutBE(b, bits);
+    long pl = 0;
+    double d = 0, pd = 0;
+    ASSERT_EQ(PX_get_data_long(doc, reinterpret_cast<char*>(b), 4, &pl), 1);
+    ASSERT_EQ(DecodeLong(b), int32_t(pl)) << bits;
+    const bool filled = DecodeDouble(b, d);
+    ASSERT_EQ(filled, PX_get_data_double(doc, reinterpret_cast<char*>(b), 8, &pd) == 1) << bits;
+    if (filled) {
+      ASSERT_EQ(std::memcmp(&d, &pd, 8), 0) << bits;
+    }
+    const auto l = static_cast<int32_t>(bits >> 32);
+    EncodeLong(mine, l, false);
+    PX_put_data_long(doc, reinterpret_cast<char*>(theirs), 4, l);
+    ASSERT_EQ(std::memcmp(mine, theirs, 4), 0) << l;
+    std::memcpy(&d, &bits, 8);
+    EncodeDouble(mine, d, false);
+    PX_put_data_double(doc, reinterpret_cast<char*>(theirs), 8, d);
+    ASSERT_EQ(std::memcmp(mine, theirs, 8), 0) << bits;
+  }
+  for (double d : {0.0, -0.0, 1.0, -1.0, std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EncodeDouble(mine, d, false);
+    PX_put_data_double(doc, reinterpret_cast<char*>(theirs), 8, d);
+    EXPECT_EQ(std::memcmp(mine, theirs, 8), 0) << d;
+  }
+  PX_delete(doc);
 }
 
 // Appends `n` records "a<i>" with a count and date (blank every third).
