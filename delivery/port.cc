@@ -87,7 +87,7 @@ int Put(OutFile& port, std::string_view text) { return outfile::TryWrite(port, t
 
 // The copy of CopyLines: 0 or the errno of a failed port write.
 int CopyLinesErr(int in, OutFile& port) {
-  static std::array<char, 65536> buf;
+  std::array<char, 65536> buf;  // one read's bytes
   char last = '\n';  // the last byte copied; a line end before the first
   for (;;) {
     ssize_t n = ::read(in, buf.data(), buf.size());

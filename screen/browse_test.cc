@@ -45,9 +45,9 @@ TEST(BrowseIndex, ShapeAndEveryLineReached) {
     EXPECT_EQ(index.longest, c.lines > 7 ? 255 : c.lines == 0 ? 0 : LineText(c.lines - 1).size());
     std::string line;
     for (int n = c.lines - 1; n >= 0; --n) {
-      long seeks = textloc::SeekCount();
+      long seeks = f.Seeks;
       browse::GoToLine(f, index, n);
-      ASSERT_LE(textloc::SeekCount() - seeks, 1);
+      ASSERT_LE(f.Seeks - seeks, 1);
       int32_t start = textloc::TFilePos(f);
       textloc::ReadLine(f, line);
       ASSERT_EQ(line, LineText(n).substr(0, 255)) << c.lines << " line " << n;

@@ -13,7 +13,6 @@ namespace textloc {
 namespace {
 
 constexpr size_t MaxLine = 255;
-long Seeks = 0;
 
 bool IsOpen(const TextFile& f) { return f.Fd >= 0; }
 
@@ -118,7 +117,7 @@ void TSeek(TextFile& f, int32_t seekLoc) {
     f.BufPos = static_cast<int>(seekLoc - bufStart);
     return;
   }
-  ++Seeks;
+  ++f.Seeks;
   if (lseek(f.Fd, seekLoc, SEEK_SET) < 0) {
     f.IoResult = errno;
     return;
@@ -126,7 +125,5 @@ void TSeek(TextFile& f, int32_t seekLoc) {
   f.FileOff = seekLoc;
   f.BufPos = f.BufEnd = 0;
 }
-
-long SeekCount() { return Seeks; }
 
 }  // namespace textloc

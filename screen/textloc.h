@@ -22,6 +22,7 @@ struct TextFile {
   int BufEnd = 0;       // bytes held in Buf
   int64_t FileOff = 0;  // file offset just after the last byte in Buf
   int IoResult = 0;     // 0, NotOpenForInput, NotOpen, or the errno of a failed call
+  long Seeks = 0;       // system seeks TSeek made (for tests)
 };
 
 // Opens `name` for reading without waiting on it: the descriptor, or -1
@@ -48,7 +49,5 @@ int32_t TFilePos(TextFile& f);
 // inside the buffer only the buffer position moves; outside, one system
 // seek and an empty buffer.
 void TSeek(TextFile& f, int32_t seekLoc);
-// Number of system seeks made so far (for tests).
-long SeekCount();
 
 }  // namespace textloc

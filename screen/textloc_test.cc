@@ -57,9 +57,9 @@ TEST_F(TextLocTest, SeekInsideBufferMovesOnlyTheBufferPosition) {
   int32_t pos = textloc::TFilePos(f);
   std::string second = Next();
   Next();
-  long seeks = textloc::SeekCount();
+  long seeks = f.Seeks;
   textloc::TSeek(f, pos);
-  EXPECT_EQ(textloc::SeekCount(), seeks);
+  EXPECT_EQ(f.Seeks, seeks);
   EXPECT_EQ(textloc::TFilePos(f), pos);
   EXPECT_EQ(Next(), second);
 }
@@ -72,9 +72,9 @@ TEST_F(TextLocTest, SeekOutsideBufferSeeksOnceAndRefills) {
   }
   ASSERT_GT(offsets.back(), textloc::BufSize * 2);
   for (size_t i : {size_t{3}, size_t{9999}, size_t{0}, size_t{5000}}) {
-    long seeks = textloc::SeekCount();
+    long seeks = f.Seeks;
     textloc::TSeek(f, offsets[i]);
-    EXPECT_EQ(textloc::SeekCount(), seeks + 1) << i;
+    EXPECT_EQ(f.Seeks, seeks + 1) << i;
     EXPECT_EQ(f.BufEnd, 0);
     EXPECT_EQ(textloc::TFilePos(f), offsets[i]);
     EXPECT_EQ(Next(), lines[i]);

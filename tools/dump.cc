@@ -156,7 +156,7 @@ PXCode Records(const Dumping& d, std::string& out, target::Sink& dest, int& err,
 // The table's file name without directory and ".db"; "stdin" for
 // standard input.
 std::string FileName(const std::string& dbPath, const Options& options) {
-  if (!options.stdinCopy.empty()) return "stdin";
+  if (options.stdinCopy) return "stdin";
   std::string name = TableName(dbPath);
   size_t slash = name.rfind('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -241,7 +241,7 @@ bool OpenTable(const std::string& dbPath, const Options& options, paradox::Table
 bool OpenTable(const std::string& dbPath, const Options& options, paradox::TableHandle& table,
                paradox::TableLock lock) {
   paradox::PXCode rc = paradox::PXTblOpenLocked(TableName(dbPath), table, lock, options.wait);
-  if (!options.stdinCopy.empty()) RemoveStdinCopy();
+  if (options.stdinCopy) RemoveStdinCopy(*options.stdinCopy);
   if (rc == paradox::PXERR_TABLELOCKED)
     std::fprintf(stderr, "%s: %s\n", Label(dbPath, options).c_str(), InUse(lock).c_str());
   else if (rc)

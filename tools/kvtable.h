@@ -17,6 +17,13 @@ int Main(int argc, char** argv);
 // The first line of a dump: typed names (which make reads), plain names, none.
 enum class HeaderForm { Typed, Names, None };
 
+// The copy of standard input that dump - and info - read: the slots
+// (temporaries) of the file and of its private directory; -1 when none.
+struct StdinCopy {
+  int file = -1;
+  int dir = -1;
+};
+
 // Command-line options shared by the commands.
 struct Options {
   bool force = false;          // make: replace an existing table
@@ -30,7 +37,7 @@ struct Options {
   bool wait = false;           // set, make: wait for a table in use instead of refusing it
   std::string output = "-";    // dump, info: where the text goes
   std::string label;           // dump, info: the table's name in messages, when not its path
-  std::string stdinCopy;       // dump, info: the copy of standard input, removed once open
+  StdinCopy* stdinCopy = nullptr;  // dump, info: the copy of standard input, removed once open
 };
 
 // Makes table file `dbPath` from CSV file `csvPath` ("-" for standard
@@ -51,7 +58,7 @@ int InfoLines(const std::vector<std::string>& dbPaths, const Options& options);
 // input holds; returns its exit status.
 int OnStdinTable(int (*command)(const std::string&, const Options&), Options options);
 // Removes that copy; the command calls it once the table is open.
-void RemoveStdinCopy();
+void RemoveStdinCopy(StdinCopy& copy);
 
 // The table name of a table file path: the path without its ".db".
 std::string TableName(const std::string& dbPath);

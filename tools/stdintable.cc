@@ -28,17 +28,6 @@ namespace {
 constexpr int64_t MaxTableBytes = 0xFFFF + int64_t(0xFFFF) * 32768;
 constexpr int BaseHeader = 0x58;
 
-// The slots (temporaries) of the copy and its directory; -1 when none.
-int copySlot = -1;
-int dirSlot = -1;
-
-// Removes the copy and its directory.
-void RemoveCopy() {
-  temporaries::Remove(copySlot);
-  temporaries::Remove(dirSlot);
-  copySlot = dirSlot = -1;
-}
-
 // The number of bytes of the table whose first bytes are `head` (at
 // least the common header): its header and blocks. A header that is no
 // table's gives its own length: the table layer refuses it.
@@ -108,46 +97,54 @@ bool CopyStdin(int fd, std::string& error) {
   }
 }
 
-// Gives the unnamed file `fd` the name `path`.
-bool Name(int fd, const std::string& path) {
+// Gives the unnamed file `fd` the name `path`, recorded in `copy`.
+bool Name(int fd, const std::string& path, StdinCopy& copy) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   sigset_t held = temporaries::Hold();
   bool ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  if (ok) copySlot = temporaries::Record(path, false);
+  if (ok) copy.file = temporaries::Record(path, false);
   temporaries::Release(held);
   return ok;
 }
 
 // The copy: unnamed in `tmp` when the file system allows, else `path` in
-// the private directory `dir` (a template), `named` then.
-int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool& named) {
+// the private directory `dir` (a template), `named` then; its temporaries
+// recorded in `copy`.
+int CreateCopy(const std::string& tmp, std::string& dir, std::string& path, bool& named,
+               StdinCopy& copy) {
   named = false;
   int fd = open(tmp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
-  if (!temporaries::MakeDir(dir, dirSlot)) return -1;
+  if (!temporaries::MakeDir(dir, copy.dir)) return -1;
   named = true;
   path = dir + "/stdin.db";
   sigset_t held = temporaries::Hold();
   fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) copySlot = temporaries::Record(path, false);
+  if (fd >= 0) copy.file = temporaries::Record(path, false);
   temporaries::Release(held);
   return fd;
 }
 
 }  // namespace
 
-void RemoveStdinCopy() { RemoveCopy(); }
+void RemoveStdinCopy(StdinCopy& copy) {
+  temporaries::Remove(copy.file);
+  temporaries::Remove(copy.dir);
+  copy = StdinCopy{};
+}
 
 int OnStdinTable(int (*command)(const std::string&, const Options&), Options options) {
   const std::string& tmp = temporaries::Dir();
   std::string dir = tmp + "kvtable-XXXXXX", path;
   bool named = false;
-  int fd = CreateCopy(tmp, dir, path, named);
+  StdinCopy copy;
+  int fd = CreateCopy(tmp, dir, path, named, copy);
   std::string error;
   bool ok = fd >= 0;
   if (!ok) error = std::string("cannot create a temporary file: ") + std::strerror(errno);
   ok = ok && CopyStdin(fd, error);
-  if (ok && !named && !(temporaries::MakeDir(dir, dirSlot) && Name(fd, path = dir + "/stdin.db"))) {
+  if (ok && !named &&
+      !(temporaries::MakeDir(dir, copy.dir) && Name(fd, path = dir + "/stdin.db", copy))) {
     error = std::string("cannot name the temporary file: ") + std::strerror(errno);
     ok = false;
   }
@@ -155,12 +152,12 @@ int OnStdinTable(int (*command)(const std::string&, const Options&), Options opt
   int status = 1;
   if (ok) {
     options.label = "<stdin>";
-    options.stdinCopy = path;
+    options.stdinCopy = &copy;
     status = command(path, options);
   } else {
     std::fprintf(stderr, "kvtable: %s\n", error.c_str());
   }
-  RemoveCopy();
+  RemoveStdinCopy(copy);
   return status;
 }
 
