@@ -32,7 +32,8 @@ struct Slot {
 };
 // Temporaries at once: a PDF and its scratch copy for a queue, the
 // calendar files, the direct destination, the error file, a table being
-// made; with room to spare.
+// made; with room to spare. Global: the handler of an ending signal
+// removes what they name.
 Slot Slots[12];
 
 sigset_t EndingSet() {

@@ -38,7 +38,7 @@ struct Api {
 #undef KV_CUPS_ENTRY
 };
 
-Api lib;  // filled by Load
+Api lib;  // filled by Load; global, as libcups is loaded once for the process
 constexpr const char* Library = "libcups.so.2";
 
 // Loads libcups once; empty when `lib` is ready, else the reason it is not

@@ -38,7 +38,7 @@ constexpr int HeaderWords = HdrMaxBlocks + 2;
 void SaveAllAtExit() { PXSave(); }
 
 void RegisterExitSave() {
-  static bool registered = false;
+  static bool registered = false;  // once for the process, as atexit runs once
   if (registered) return;
   registered = true;
   std::atexit(SaveAllAtExit);

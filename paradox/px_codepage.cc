@@ -62,6 +62,8 @@ namespace detail {
 
 const unsigned char* Cp437Table(int codePage) {
   if (codePage == 0 || codePage == 437) return nullptr;
+  // Kept for the process: a code page's table never changes, and tables
+  // hold the pointers handed out.
   static std::map<int, std::unique_ptr<unsigned char[]>> tables;
   auto found = tables.find(codePage);
   if (found != tables.end()) return found->second.get();

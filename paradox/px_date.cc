@@ -19,7 +19,8 @@ constexpr chr::sys_days LastDay = chr::year{9999} / chr::December / 31;
 
 // A date both as day number and as month, day and year. Tables in date
 // order ask for the same day many times in a row, so each conversion keeps
-// its last valid answer.
+// its last valid answer (a function-local static: the engine's date calls
+// take no handle to keep it in).
 struct Known {
   TDate date = 0;
   int16_t month = 0, day = 0, year = 0;

@@ -13,16 +13,18 @@
 namespace paradox {
 namespace detail {
 
+// Process-wide, as the engine's handles are (see px_internal.h).
 Table Tables[MaxTables];
 Buffer Buffers[MaxBuffers];
 
 namespace {
 
+// Whether PXInit ran: the engine is started once for the whole process.
 bool Started = false;
-std::string PxlibMessage;
 
-// pxlib's error handler: keeps the message instead of printing it.
-void RecordError(pxdoc_t*, int, const char* msg, void*) { PxlibMessage = msg ? msg : ""; }
+// pxlib's error handler: drops the message instead of printing it; the
+// caller reports the failure by its result code.
+void DropError(pxdoc_t*, int, const char*, void*) {}
 
 // Releases everything an open table holds and marks its slot free.
 PXCode CloseTable(TableHandle h) {
@@ -48,9 +50,7 @@ int OpenFile(const std::string& path, bool& writable) {
 
 }  // namespace
 
-px_doc* NewDoc() { return PX_new2(RecordError, nullptr, nullptr, nullptr); }
-
-const std::string& LastPxlibMessage() { return PxlibMessage; }
+px_doc* NewDoc() { return PX_new2(DropError, nullptr, nullptr, nullptr); }
 
 void SetCurrent(Table& t, size_t chainIndex, int inBlock) {
   t.chainIndex = chainIndex;

@@ -142,7 +142,8 @@ struct Buffer {
 constexpr int MaxTables = 16;
 constexpr int MaxBuffers = 64;
 
-// The open tables (index = handle - 1) and record buffers.
+// The open tables (index = handle - 1) and record buffers. Process-wide:
+// the engine's handles are, so any caller's handle names a slot here.
 extern Table Tables[MaxTables];
 extern Buffer Buffers[MaxBuffers];
 
@@ -166,10 +167,8 @@ inline PXCode FindTableAndBuffer(TableHandle table, RecordHandle record, Table*&
   if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
   return PXSUCCESS;
 }
-// A new pxlib document whose errors are recorded, never printed.
+// A new pxlib document whose errors are never printed.
 px_doc* NewDoc();
-// The last message pxlib reported (for diagnostics only).
-const std::string& LastPxlibMessage();
 // Writes appended records and the header changes they made to the file,
 // so that after each single write the file is a whole table holding the
 // records it held before followed by a prefix of the appended ones. A

@@ -4,6 +4,7 @@
 
 namespace pdflib {
 
+// The libraries are loaded once for the process; so are their functions.
 Api lib;
 
 namespace {

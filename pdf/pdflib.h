@@ -44,7 +44,8 @@ struct Api {
 #undef KV_PDF_ENTRY
 };
 
-// The loaded functions; to be used only once Load has succeeded.
+// The loaded functions; to be used only once Load has succeeded. Global:
+// the libraries are loaded once for the process.
 extern Api lib;
 
 // Loads the three libraries once; empty when `lib` is ready, else the

@@ -13,6 +13,7 @@ constexpr uint8_t StartWidth = 80, StartHeight = 25;
 
 }  // namespace
 
+// The screen is process-wide, as the terminal it shows on is: one per process.
 uint8_t ScreenWidth = StartWidth, ScreenHeight = StartHeight;
 WordArray Display;
 
@@ -21,7 +22,8 @@ namespace {
 constexpr uint8_t StartAttr = 0x07;
 constexpr Cell Blank = ' ';
 
-// The Crt state: window (screen coordinates from 1), attribute, cursor.
+// The Crt state: window (screen coordinates from 1), attribute, cursor;
+// one, as the screen it draws on is one.
 struct Crt {
   int x1 = 1, y1 = 1, x2 = StartWidth, y2 = StartHeight;
   uint8_t attr = StartAttr;
@@ -30,13 +32,14 @@ struct Crt {
 };
 Crt C;
 
-// Fills the whole screen at first use, as a blank DOS screen.
+// Fills the whole screen at first use, as a blank DOS screen (holds nothing).
 struct StartScreen {
   StartScreen() { Reset(); }
 };
 StartScreen Started;
 
-// Open BeginUpdate calls; nothing is shown while there are any.
+// Open BeginUpdate calls; nothing is shown while there are any. The
+// screen's, so as process-wide as it.
 int Held = 0;
 
 // Has the terminal show the cells and the cursor.

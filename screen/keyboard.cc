@@ -178,7 +178,8 @@ uint16_t CharCode(int ch, bool alt) {
   return static_cast<uint16_t>(scan << 8);
 }
 
-// A key read ahead by KeyPressedEnh.
+// A key read ahead by KeyPressedEnh; the terminal's input is one per
+// process, and so is what was read ahead of it.
 uint16_t Pending = 0;
 
 // The input of one terminal event; false for a key without a PC code.

@@ -37,7 +37,8 @@ const char* const TooSmall = "Kalvento needs a terminal of at least 80 columns b
 
 enum class State { NotTried, Running, Unavailable };
 
-// Everything the backend holds while it runs.
+// Everything the backend holds while it runs; one, as the ncurses screen
+// is process-wide: one terminal per process.
 struct Backend {
   State state = State::NotTried;
   bool suppressed = false;
@@ -55,7 +56,8 @@ Backend B;
 // Set by the SIGWINCH handler: the terminal's size changed.
 volatile sig_atomic_t Resized = 0;
 
-// What RestoreOnSignal needs, prepared while starting.
+// What RestoreOnSignal needs, prepared while starting; global, as a
+// signal handler restores the terminal with it.
 struct termios SavedTios;
 bool HaveTios = false;
 char RestoreSeq[256];

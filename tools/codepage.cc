@@ -39,6 +39,7 @@ std::string Describe(char32_t cp, const std::string& ch) {
 
 // A conversion descriptor kept for the run; iconv_t(-1) if iconv lacks it.
 iconv_t Converter(const std::string& to, const std::string& from) {
+  // Opened once for the process; every conversion resets the one it uses.
   static std::map<std::pair<std::string, std::string>, iconv_t> open;
   auto key = std::make_pair(to, from);
   auto found = open.find(key);
@@ -49,7 +50,7 @@ iconv_t Converter(const std::string& to, const std::string& from) {
 // The UTF-8 form of bytes 128-255 of code page `codePage`; U+FFFD for a
 // byte without one.
 const std::array<std::string, 128>& UpperHalf(int codePage) {
-  static std::map<int, std::array<std::string, 128>> tables;
+  static std::map<int, std::array<std::string, 128>> tables;  // a code page's never changes
   auto found = tables.find(codePage);
   if (found != tables.end()) return found->second;
   std::array<std::string, 128>& table = tables[codePage];
@@ -62,7 +63,7 @@ const std::array<std::string, 128>& UpperHalf(int codePage) {
 // True when code page `codePage` has characters of more than one byte: a
 // byte above 127 alone is then the start of a character, not all of one.
 bool MultiByte(int codePage) {
-  static std::map<int, bool> known;
+  static std::map<int, bool> known;  // a code page's answer never changes
   auto found = known.find(codePage);
   if (found != known.end()) return found->second;
   bool multi = false;

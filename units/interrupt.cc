@@ -22,13 +22,16 @@ namespace {
 volatile sig_atomic_t Signal = 0;
 int Cancel = 0;  // CancelFlag's, set with Signal
 
-// The screen's restores and its note of a resize, registered when it starts.
+// The screen's restores and its note of a resize, registered when it starts:
+// the handlers call them, and the run's failure path stops the screen
+// through StopScreen without reaching up to it.
 void (*RestoreOnSignal)() = nullptr;
 void (*StopScreen)() = nullptr;
 void (*NoteResize)() = nullptr;
 
 // The connection being watched, its deadline (steady-clock nanoseconds)
-// and the descriptor that replaces it when it is cut.
+// and the descriptor that replaces it when it is cut; global, as the
+// alarm handler cuts it.
 struct WatchState {
   std::atomic<int (*)(void*)> descriptor{nullptr};
   std::atomic<void*> context{nullptr};
