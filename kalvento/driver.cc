@@ -6,27 +6,27 @@
 #include "kalvento/print.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "screen/fwrite.h"
 #include "units/outfile.h"
 
 namespace driver {
 
-void Calendar(const std::string& runArgument, const std::vector<walk::Writer>& writers) {
+void Calendar(const Command& command, const std::string& runArgument,
+              const std::vector<walk::Writer>& writers) {
   std::optional<PageKind> kind;
   DateRec first, last;
-  spectable::Initialize(kind, first, last);
+  const RunSpec spec = spectable::Initialize(command, kind, first, last);
   // No kind checked: no page, the files are still closed and shown.
-  pageloop::CalendarPages(kind, first, last, writers);
+  pageloop::CalendarPages(spec, kind, first, last, writers);
   fw::Window(1, 1, 80, 25);
-  runfiles::CloseRunFiles();
-  if (settings::Dest_r != Destination::Screen) {
+  runfiles::CloseRunFiles(spec);
+  if (spec.Dest_r != Destination::Screen) {
     outfile::Close(runstate::Calendar2_f);
-    runfiles::DeliverDestination();
+    runfiles::DeliverDestination(spec);
     return;
   }
-  if (runArgument != "4") print::BrowsePrint(false);
+  if (runArgument != "4") print::BrowsePrint(command, false);
 }
 
 }  // namespace driver
