@@ -20,9 +20,9 @@ using kit::Day1;
 using eng_vmt::PX;
 
 // The day of cell `cell` of CellStatus, as the page loop reads it by `spec`.
-walk::Day Read(const RunSpec& spec, int16_t cell) {
+walk::Day Read(const RunSpec& spec, RunTables& tables, int16_t cell) {
   walk::Day day;
-  pageloop::ReadDay(spec, runstate::CellStatus[cell], day);
+  pageloop::ReadDay(spec, tables, runstate::CellStatus[cell], day);
   return day;
 }
 
@@ -37,8 +37,8 @@ class DayBoxTest : public kit::RunTest {
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
     DayAryPtr entries(lines + 1);
     TextAryPtr rows(lines + 1, "|");
-    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), 10, lines, entries, rows,
-                       runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, tables_, cell), 10, lines, entries, rows,
+                       tables_.Overflow_r);
     std::vector<std::string> appended;
     for (int i = 1; i <= lines; ++i) {
       EXPECT_EQ(rows[i].substr(0, 1), "|");
@@ -91,10 +91,10 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     EXPECT_EQ(Fill(1), c.expected);
     if (!c.active) {
-      EXPECT_EQ(runstate::CurrDataRec_i[1], 1);  // nothing consumed
+      EXPECT_EQ(tables_.CurrDataRec_i[1], 1);  // nothing consumed
     }
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    if (spec_.Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
+    if (spec_.Holiday_l) PX(paradox::PXTblClose(tables_.HolidayTbl));
   }
 }
 
@@ -294,8 +294,8 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     DayAryPtr box(t + 1);
     TextAryPtr rows(t + 1);
-    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), w, t, box, rows,
-                       runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, tables_, cell), w, t, box, rows,
+                       tables_.Overflow_r);
     for (int i = 1; i <= t; ++i) EXPECT_EQ(static_cast<int>(rows[i].size()), w);
     const bool holidayFirst = holiday.count(day) && !holiday[day].empty();
     std::vector<std::string> runs = BoxEntries(box, t, w, indent, holidayFirst);

@@ -32,10 +32,10 @@ void PlaceShownDay(const RunSpec& spec, CellRec& cell, const DateRec& pageDate,
 }
 
 // The first date of the page, with the holiday cursor moved up to it.
-DateRec PageStart(const RunSpec& spec, PageKind kind, const DateRec& pageDate) {
+DateRec PageStart(const RunSpec& spec, RunTables& tables, PageKind kind, const DateRec& pageDate) {
   DateRec first;
   dates::CalcFirstDate(spec, kind, pageDate, first);
-  if (spec.Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
+  if (spec.Holiday_l) language::GetNextHoliday(first, tables);
   return first;
 }
 
@@ -75,11 +75,12 @@ void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell
 
 }  // namespace
 
-void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
-               int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
+void MonthVars(const RunSpec& spec, RunTables& tables, BoxKind kind, DateRec pageDate,
+               DateRec endDate, bool fit, int16_t /*columns*/, int16_t& rows, std::string& title,
+               DateRec& next) {
   dates::CheckWeek(spec);
   int n = CellCount(kind, rows);
-  DateRec d = PageStart(spec, ToPageKind(kind), pageDate);
+  DateRec d = PageStart(spec, tables, ToPageKind(kind), pageDate);
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
@@ -111,10 +112,10 @@ void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endD
   }
 }
 
-bool WeekVars(const RunSpec& spec, DateRec pageDate, DateRec endDate, int16_t /*columns*/,
-              int16_t /*rows*/, std::string& title, DateRec& next) {
+bool WeekVars(const RunSpec& spec, RunTables& tables, DateRec pageDate, DateRec endDate,
+              int16_t /*columns*/, int16_t /*rows*/, std::string& title, DateRec& next) {
   dates::CheckWeek(spec);
-  DateRec first = PageStart(spec, PageKind::Weekly, pageDate);
+  DateRec first = PageStart(spec, tables, PageKind::Weekly, pageDate);
   DateRec d = first;
   ShownDates shown;
   for (int i = 1; i <= spec.DaysPerWeek_i; ++i) {

@@ -23,10 +23,10 @@ using kit::Lines;
 using namespace pagekit;
 
 // The page that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const RunSpec& spec, BoxKind kind, int16_t rows, int16_t columns,
+walk::Page Read(const RunSpec& spec, RunTables& tables, BoxKind kind, int16_t rows, int16_t columns,
                 const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, ToPageKind(kind), rows, columns, title, page);
+  pageloop::ReadPage(spec, tables, ToPageKind(kind), rows, columns, title, page);
   return page;
 }
 
@@ -66,8 +66,8 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   const geometry::Page page{.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1};
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 3, "Week 2"), page, spec_.Indent_a,
-                       runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, BoxKind::Specified, 1, 3, "Week 2"), page,
+                       spec_.Indent_a, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -91,8 +91,8 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   spec_.FirstDOW_i = 2;  // the header names the box's own weekday
   const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Day, 1, 1, "January 5, 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, BoxKind::Day, 1, 1, "January 5, 1994"), page,
+                       spec_.Indent_a, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -115,8 +115,8 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 3, "January 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, BoxKind::Monthly, 1, 3, "January 1994"), page,
+                       spec_.Indent_a, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -131,8 +131,8 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17};
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 2, "January 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, BoxKind::Monthly, 1, 2, "January 1994"), page,
+                       spec_.Indent_a, tables_.Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
@@ -145,8 +145,8 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   spec_.Indent_a[2] = "     ";
   spec_.Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   spec_.DataTables_i = 2;
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 1, "x"), page, spec_.Indent_a,
-                       runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, BoxKind::Specified, 1, 1, "x"), page,
+                       spec_.Indent_a, tables_.Overflow_r);
   EXPECT_EQ(spec_.Indent_a[1], "    ");
   EXPECT_EQ(spec_.Indent_a[2], "");
   EXPECT_EQ(spec_.Indent_a[3], "          ");
@@ -184,7 +184,8 @@ std::function<void(RunSpec&)> Month(
     int16_t r = rows;
     std::string title;
     DateRec next;
-    grid::MonthVars(s, kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
+    RunTables none;
+    grid::MonthVars(s, none, kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
   };
 }
 
@@ -196,8 +197,9 @@ std::function<void(RunSpec&)> Draw(
     geometry::Page page{.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57};
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust(page);
-    monthly::DrawMonthly(s, Read(s, kind, rows, columns, "t"), page, s.Indent_a,
-                         runstate::Overflow_r);
+    RunTables none;
+    monthly::DrawMonthly(s, Read(s, none, kind, rows, columns, "t"), page, s.Indent_a,
+                         none.Overflow_r);
   };
 }
 
@@ -262,7 +264,8 @@ const RefusalCase kRefusals[] = {
        s.DaysPerWeek_i = 0;
        std::string title;
        DateRec next;
-       grid::WeekVars(s, {1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
+       RunTables none;
+       grid::WeekVars(s, none, {1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
      },
      201},
     {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxWidth = 1; }),
@@ -300,7 +303,8 @@ struct PageShape {
 
 // Runs the pages of `spec` as the run driver does, from `first` until the next page
 // would start after `last`; returns the shape of every page drawn.
-std::vector<PageShape> RunPages(RunSpec& spec, BoxKind kind, DateRec first, DateRec last) {
+std::vector<PageShape> RunPages(RunSpec& spec, RunTables& tables, BoxKind kind, DateRec first,
+                                DateRec last) {
   std::vector<PageShape> pages;
   DateRec page = first;
   int16_t rows = kind == BoxKind::Specified ? spec.WeeksPerPage_i : 1;
@@ -313,15 +317,15 @@ std::vector<PageShape> RunPages(RunSpec& spec, BoxKind kind, DateRec first, Date
   do {
     DateRec pageDate = page;
     std::string title;
-    grid::MonthVars(spec, kind, pageDate, last, fit, columns, rows, title, page);
+    grid::MonthVars(spec, tables, kind, pageDate, last, fit, columns, rows, title, page);
     if (kind != BoxKind::Day) {
       sizes =
           geometry::BoxSizes(spec, ToPageKind(kind), rows, columns, spec.PageLines_i, topMargin);
       topMargin = sizes.topMargin;
     }
     if (title.empty()) continue;
-    monthly::DrawMonthly(spec, Read(spec, kind, rows, columns, title), sizes, spec.Indent_a,
-                         runstate::Overflow_r);
+    monthly::DrawMonthly(spec, Read(spec, tables, kind, rows, columns, title), sizes, spec.Indent_a,
+                         tables.Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));
@@ -450,7 +454,7 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     }
     std::string dir = kit::TempDir();
     kit::OpenOutputs(dir);
-    std::vector<PageShape> pages = RunPages(spec, kind, first, last);
+    std::vector<PageShape> pages = RunPages(spec, tables_, kind, first, last);
     kit::CloseOutputs();
     std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
     std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));

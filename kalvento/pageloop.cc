@@ -27,6 +27,7 @@ namespace {
 // their room.
 struct Loop {
   const RunSpec& spec;
+  RunTables& tables;
   bool text = false;
   const std::vector<walk::Writer>& writers;
   IndentAry indents = spec.Indent_a;
@@ -47,12 +48,12 @@ geometry::Page TextSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16
 // out by `sizes` (when there is one), then to every writer.
 void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title,
           const std::optional<geometry::Page>& sizes, Loop& out) {
-  ReadPage(out.spec, kind, rows, columns, title, out.page);
+  ReadPage(out.spec, out.tables, kind, rows, columns, title, out.page);
   if (sizes) {
     if (kind == PageKind::Weekly)
-      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, runstate::Overflow_r);
+      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.Overflow_r);
     else
-      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, runstate::Overflow_r);
+      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.Overflow_r);
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);
@@ -66,7 +67,8 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
   int16_t topMargin = out.spec.TopMargin;
   std::string title;
   do {
-    grid::MonthVars(out.spec, kind, pageDate, last, fit, columns, rows, title, pageDate);
+    grid::MonthVars(out.spec, out.tables, kind, pageDate, last, fit, columns, rows, title,
+                    pageDate);
     std::optional<geometry::Page> sizes;
     if (out.text) {
       sizes = TextSizes(out.spec, pageKind, rows, columns, topMargin, title);
@@ -87,7 +89,8 @@ void DayPages(DateRec pageDate, DateRec last, Loop& out) {
         geometry::BoxSizes(out.spec, PageKind::Day, 1, 1, out.spec.PageLines_i, out.spec.TopMargin);
   }
   do {
-    grid::MonthVars(out.spec, BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
+    grid::MonthVars(out.spec, out.tables, BoxKind::Day, pageDate, last, true, 1, rows, title,
+                    pageDate);
     if (title.empty()) continue;
     if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Day, 1, 1, title, sizes, out);
@@ -104,7 +107,8 @@ void WeekPages(DateRec pageDate, DateRec last, Loop& out) {
                                out.spec.TopMargin);
   }
   do {
-    if (!grid::WeekVars(out.spec, pageDate, last, columns, rows, title, pageDate)) continue;
+    if (!grid::WeekVars(out.spec, out.tables, pageDate, last, columns, rows, title, pageDate))
+      continue;
     if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Weekly, rows, columns, title, sizes, out);
   } while (!eng_vmt::DateAfter(last, pageDate));
@@ -136,27 +140,27 @@ void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out)
 
 }  // namespace
 
-void ReadDay(const RunSpec& spec, const CellRec& cell, walk::Day& day) {
+void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day) {
   day.cell = cell;
   day.holiday.reset();
   if (spec.Holiday_l) {
-    HolidayR& holiday = runstate::NextHoliday;
-    language::GetNextHoliday(cell.Date, holiday);
+    language::GetNextHoliday(cell.Date, tables);
+    const HolidayR& holiday = tables.NextHoliday;
     if (holiday.Date.day != 0 && eng_vmt::DateEqual(holiday.Date, cell.Date))
       day.holiday = holiday.Name;
   }
   size_t n = 0;
   if (cell.Active) {
     if (spec.Display_l) progress::DisplayDate(spec, cell.Date);
-    const int tables = std::min<int32_t>(spec.DataTables_i, MaxTables);
-    for (int16_t t = 1; t <= tables; ++t) {
+    const int count = std::min<int32_t>(spec.DataTables_i, MaxTables);
+    for (int16_t t = 1; t <= count; ++t) {
       for (;;) {
         // The entries are read into the room of the page before.
         if (n == day.entries.size()) day.entries.emplace_back();
         walk::Entry& e = day.entries[n];
-        if (!retrieve::RetrieveData(spec, cell.Date, t, e.text)) break;
+        if (!retrieve::RetrieveData(spec, tables, cell.Date, t, e.text)) break;
         e.table = t;
-        e.record = runstate::CurrDataRec_i[t] - 1;
+        e.record = tables.CurrDataRec_i[t] - 1;
         ++n;
       }
     }
@@ -164,7 +168,7 @@ void ReadDay(const RunSpec& spec, const CellRec& cell, walk::Day& day) {
   day.entries.resize(n);
 }
 
-void ReadPage(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
+void ReadPage(const RunSpec& spec, RunTables& tables, PageKind kind, int16_t rows, int16_t columns,
               const std::string& title, walk::Page& page) {
   failure::Require(rows >= 1 && columns >= 1 && columns <= 7 &&
                    (kind == PageKind::Weekly ? rows <= 7 : rows * 7 <= MaxCells));
@@ -177,7 +181,7 @@ void ReadPage(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
     for (int c = 1; c <= columns; ++c) {
       // A weekly page's days stand in cells 1..rows, one a row.
       const int cell = kind == PageKind::Weekly ? r : (r - 1) * 7 + c;
-      ReadDay(spec, runstate::CellStatus[cell],
+      ReadDay(spec, tables, runstate::CellStatus[cell],
               page.days[static_cast<size_t>((r - 1) * columns + c - 1)]);
     }
   }
@@ -202,9 +206,9 @@ walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind) {
   return calendar;
 }
 
-void CalendarPages(const RunSpec& spec, std::optional<PageKind> kind, DateRec first, DateRec last,
-                   const std::vector<walk::Writer>& writers) {
-  Loop out{spec, true, writers};
+void CalendarPages(const RunSpec& spec, RunTables& tables, std::optional<PageKind> kind,
+                   DateRec first, DateRec last, const std::vector<walk::Writer>& writers) {
+  Loop out{spec, tables, true, writers};
   Pages(kind, first, last, out);
 }
 
@@ -212,10 +216,10 @@ void WalkTables(const Command& command, const std::vector<walk::Writer>& writers
   std::optional<PageKind> kind;
   DateRec first, last;
   RunSpec spec = spectable::ReadSpecTable(command, kind, first, last);
-  runfiles::OpenInputs(spec, first, last);
-  Loop out{spec, false, writers};
+  RunTables tables = runfiles::OpenInputs(spec, first, last);
+  Loop out{spec, tables, false, writers};
   Pages(kind, first, last, out);
-  runfiles::CloseInputs(spec);
+  runfiles::CloseInputs(spec, tables);
 }
 
 }  // namespace pageloop

@@ -18,16 +18,16 @@
 
 namespace pageloop {
 
-// Reads the day of `cell` into `day` by `spec`: the holiday on its date,
-// the holiday scan moved up to it, when holidays are shown; on an active
-// day the entries of every data table for that date, each formatted once,
+// Reads the day of `cell` into `day` by `spec` from `tables`: the holiday
+// on its date, the holiday scan moved up to it, when holidays are shown; on
+// an active day the entries of every data table for that date, each formatted once,
 // and the date shown on the progress screen when it is on. Days must be
 // read in ascending order. `day` keeps the room of its earlier entries.
-void ReadDay(const RunSpec& spec, const CellRec& cell, walk::Day& day);
+void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day);
 // Reads the page of `kind` that the grid left in CellStatus into `page`:
 // `rows` week rows of `columns` boxes (for Weekly `rows` days), titled
 // `title`, box by box in drawing order.
-void ReadPage(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
+void ReadPage(const RunSpec& spec, RunTables& tables, PageKind kind, int16_t rows, int16_t columns,
               const std::string& title, walk::Page& page);
 
 // What the writers are told of the run before its first page, from `spec`
@@ -35,13 +35,13 @@ void ReadPage(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
 walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind);
 
 // The pages of the calendar run `spec` of `kind`, `first` to `last` (none
-// when no kind is checked). The run files are open (runfiles::OpenRunFiles): each
+// when no kind is checked), from its open `tables` (runfiles::OpenRunFiles): each
 // page is written to the calendar files, what finds no room in its box goes
 // to the overflow table, and the page is then handed to each of `writers`
 // (begin before the first page, end after the last; a calendar of no kind
 // tells them Monthly and has no page).
-void CalendarPages(const RunSpec& spec, std::optional<PageKind> kind, DateRec first, DateRec last,
-                   const std::vector<walk::Writer>& writers);
+void CalendarPages(const RunSpec& spec, RunTables& tables, std::optional<PageKind> kind,
+                   DateRec first, DateRec last, const std::vector<walk::Writer>& writers);
 
 // The pages of the run that the specification table of the private
 // directory of `command` describes, handed to `writers` alone: reads the specification, language,

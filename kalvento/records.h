@@ -46,6 +46,25 @@ struct HolidayR {
   std::string Name;
 };
 
+// The tables of a calendar run and their cursors, open from the opening of
+// the run files to their closing: the value the driver owns and hands to
+// the page loop.
+struct RunTables {
+  // Data tables, indexed from 1 ([0] unused): the table, its record buffer,
+  // the number of the record in the buffer (1 = first; past the last when
+  // used up) and the number of records.
+  paradox::TableHandle DataTbl[MaxTables + 1] = {};
+  paradox::RecordHandle DataRec[MaxTables + 1] = {};
+  int32_t CurrDataRec_i[MaxTables + 1] = {};
+  int32_t TotalDataRecs_i[MaxTables + 1] = {};
+  // The overflow table and the number of its last record.
+  OverflowSink Overflow_r;
+  // The holiday table and the holiday the forward scan holds.
+  paradox::TableHandle HolidayTbl = 0;
+  paradox::RecordHandle HolidayRec = 0;
+  HolidayR NextHoliday;
+};
+
 // The display format of one data field.
 struct FormatRec {
   std::string FieldType_a;  // Paradox type text of the field; empty: not shown

@@ -19,9 +19,9 @@ using kit::Cp437;
 using Lines = std::vector<std::string>;
 
 // The week that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const RunSpec& spec, const std::string& title) {
+walk::Page Read(const RunSpec& spec, RunTables& tables, const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
+  pageloop::ReadPage(spec, tables, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
   return page;
 }
 
@@ -79,7 +79,8 @@ class WeeklyTest : public kit::RunTest {
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(spec_, Read(spec_, "Week 2"), sizes_, spec_.Indent_a, runstate::Overflow_r);
+    weekly::DrawWeekly(spec_, Read(spec_, tables_, "Week 2"), sizes_, spec_.Indent_a,
+                       tables_.Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
@@ -228,8 +229,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     for (const std::string& text : c.text) want.push_back(Cp437(text));
     EXPECT_EQ(got, want);
     EXPECT_TRUE(ReadOverflow().empty());
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    PX(paradox::PXTblClose(runstate::HolidayTbl));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.HolidayTbl));
   }
 }
 
@@ -273,7 +274,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     spec_.BlankLine_l = c.blankLine;
-    runstate::Overflow_r.number = 7;
+    tables_.Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -284,7 +285,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
       EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, kit::Day1));
     }
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
   }
 }
 
@@ -325,7 +326,8 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     const int failure = kit::FailureOf([&] {
-      weekly::DrawWeekly(spec_, Read(spec_, "t"), sizes_, spec_.Indent_a, runstate::Overflow_r);
+      weekly::DrawWeekly(spec_, Read(spec_, tables_, "t"), sizes_, spec_.Indent_a,
+                         tables_.Overflow_r);
     });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);

@@ -177,6 +177,7 @@ void CloseOutputs() {
 
 void RunTest::SetUp() {
   spec_ = RunSpec{};
+  tables_ = RunTables{};
   runstate::Reset();
   dir_ = TempDir();
   TakeSteps(true);
@@ -190,6 +191,7 @@ void RunTest::TearDown() {
 void RunTest::Restart() {
   if (steps_.outputs) CloseOutputs();
   spec_ = RunSpec{};
+  tables_ = RunTables{};
   runstate::Reset();
   TakeSteps(false);
 }
@@ -210,17 +212,17 @@ void RunTest::TakeSteps(bool engine) {
 }
 
 void RunTest::StartOverflow(const std::string& name, const std::string& header) {
-  if (runstate::Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
+  if (tables_.Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(tables_.Overflow_r.table));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   MakeTable(overflowPath_, header + "\n");
-  runfiles::OpenOverflow(overflowPath_);
-  runstate::Overflow_r.number = 0;
+  runfiles::OpenOverflow(tables_, overflowPath_);
+  tables_.Overflow_r.number = 0;
 }
 
 std::vector<OverflowRecord> RunTest::ReadOverflow() {
-  eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
-  runstate::Overflow_r.table = 0;
+  eng_vmt::PX(paradox::PXTblClose(tables_.Overflow_r.table));
+  tables_.Overflow_r.table = 0;
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   eng_vmt::PX(paradox::PXTblOpen(overflowPath_, table, 0, false));
@@ -255,13 +257,13 @@ void RunTest::OpenDataTable(int16_t t, const std::string& name,
   spec_.Field3_a[t] = columns >= 3 ? "shown" : "";
   // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.
   DateRec first{1, 1, 1}, last{12, 31, 9999};
-  runfiles::OpenDataTable(spec_, t, path, first, last);
+  runfiles::OpenDataTable(spec_, tables_, t, path, first, last);
   if (spec_.DataTables_i < t) spec_.DataTables_i = t;
 }
 
 void RunTest::OpenHolidays(const std::string& csv) {
   MakeTable(dir_ + "hol", csv);
-  runfiles::OpenHolidays(dir_ + "hol");
+  runfiles::OpenHolidays(tables_, dir_ + "hol");
   spec_.Holiday_l = true;
 }
 

@@ -119,7 +119,7 @@ class RunTest : public ::testing::Test {
   void Restart();
 
   // Creates an empty overflow table (by default date, short, A255) and
-  // opens it as the run's overflow table; the running number starts at 0.
+  // opens it as the overflow table of tables_; the running number starts at 0.
   void StartOverflow(const std::string& name,
                      const std::string& header = "Date:D,No:S,Text:A255");
   // Closes the overflow table and reads every record back from disk.
@@ -132,7 +132,8 @@ class RunTest : public ::testing::Test {
   void OpenHolidays(const std::string& csv);
 
   std::string dir_;
-  RunSpec spec_;  // the run's specification, as a test builds it
+  RunSpec spec_;      // the run's specification, as a test builds it
+  RunTables tables_;  // the run's open tables, as the steps open them
 
  private:
   // The steps after the reset, the engine's when `engine`.
