@@ -4,7 +4,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
 #include "kalvento/language.h"
-#include "kalvento/runstate.h"
 #include "units/eng_vmt.h"
 
 namespace grid {
@@ -58,10 +57,10 @@ int CellCount(BoxKind kind, int16_t rows) {
 
 // Monthly page: blanks the neighbouring months, counts the week rows, sets
 // the title and the first of the next month.
-void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell, bool fit,
-                 int16_t& rows, std::string& title, DateRec& next) {
+void FinishMonth(const RunSpec& spec, CellAry& cells, const DateRec& pageDate, int lastMonthCell,
+                 bool fit, int16_t& rows, std::string& title, DateRec& next) {
   for (int i = 1; i <= MonthCells; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     if (cell.Date.month == pageDate.month) continue;
     cell.Date.day = 0;
     cell.Active = false;
@@ -75,16 +74,16 @@ void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell
 
 }  // namespace
 
-void MonthVars(const RunSpec& spec, RunTables& tables, BoxKind kind, DateRec pageDate,
-               DateRec endDate, bool fit, int16_t /*columns*/, int16_t& rows, std::string& title,
-               DateRec& next) {
+void MonthVars(const RunSpec& spec, RunTables& tables, CellAry& cells, BoxKind kind,
+               DateRec pageDate, DateRec endDate, bool fit, int16_t /*columns*/, int16_t& rows,
+               std::string& title, DateRec& next) {
   dates::CheckWeek(spec);
   int n = CellCount(kind, rows);
   DateRec d = PageStart(spec, tables, ToPageKind(kind), pageDate);
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     cell = CellRec{d, false, false};
     int position = (i - 1) % 7 + 1;
     if (position > spec.DaysPerWeek_i) {
@@ -97,7 +96,7 @@ void MonthVars(const RunSpec& spec, RunTables& tables, BoxKind kind, DateRec pag
   }
   switch (kind) {
     case BoxKind::Monthly:
-      FinishMonth(spec, pageDate, lastMonthCell, fit, rows, title, next);
+      FinishMonth(spec, cells, pageDate, lastMonthCell, fit, rows, title, next);
       return;
     case BoxKind::Day:
       next = d;
@@ -106,20 +105,21 @@ void MonthVars(const RunSpec& spec, RunTables& tables, BoxKind kind, DateRec pag
     case BoxKind::Specified:
       next = d;
       // A page whose days all lie hidden or shaded is titled by its whole span.
-      if (!shown.any) shown = {true, runstate::CellStatus[1].Date, runstate::CellStatus[n].Date};
+      if (!shown.any) shown = {true, cells[1].Date, cells[n].Date};
       title = dates::RangeStr(spec, shown.first, shown.last);
       return;
   }
 }
 
-bool WeekVars(const RunSpec& spec, RunTables& tables, DateRec pageDate, DateRec endDate,
-              int16_t /*columns*/, int16_t /*rows*/, std::string& title, DateRec& next) {
+bool WeekVars(const RunSpec& spec, RunTables& tables, CellAry& cells, DateRec pageDate,
+              DateRec endDate, int16_t /*columns*/, int16_t /*rows*/, std::string& title,
+              DateRec& next) {
   dates::CheckWeek(spec);
   DateRec first = PageStart(spec, tables, PageKind::Weekly, pageDate);
   DateRec d = first;
   ShownDates shown;
   for (int i = 1; i <= spec.DaysPerWeek_i; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     cell = CellRec{d, false, false};
     PlaceShownDay(spec, cell, pageDate, endDate, shown);
     dates::CalcDate(d, 1, d);

@@ -108,17 +108,18 @@ TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   DateRec next;
   bool shown = true;
   if (!c.kind)
-    shown = grid::WeekVars(spec_, tables_, c.pageDate, c.endDate, 1, c.daysPerWeek, title, next);
+    shown = grid::WeekVars(spec_, tables_, cells_, c.pageDate, c.endDate, 1, c.daysPerWeek, title,
+                           next);
   else
-    grid::MonthVars(spec_, tables_, *c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek, rows,
-                    title, next);
+    grid::MonthVars(spec_, tables_, cells_, *c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek,
+                    rows, title, next);
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(rows, c.rows);
   EXPECT_EQ(title, c.title);
   EXPECT_TRUE(eng_vmt::DateEqual(next, c.next))
       << next.month << "/" << next.day << "/" << next.year;
   for (const CellCheck& want : c.cells) {
-    const CellRec& got = runstate::CellStatus[want.cell];
+    const CellRec& got = cells_[want.cell];
     EXPECT_TRUE(eng_vmt::DateEqual(got.Date, want.date))
         << "cell " << want.cell << ": " << got.Date.month << "/" << got.Date.day << "/"
         << got.Date.year;
@@ -140,11 +141,11 @@ TEST_F(GridTest, MonthlyCellsFollowTheCalendar) {
       int16_t rows = 0;
       std::string title;
       DateRec next;
-      grid::MonthVars(spec_, tables_, BoxKind::Monthly, {3, 1, 2024}, {12, 31, 2024}, true, days,
-                      rows, title, next);
+      grid::MonthVars(spec_, tables_, cells_, BoxKind::Monthly, {3, 1, 2024}, {12, 31, 2024}, true,
+                      days, rows, title, next);
       int seen = 0;
       for (int i = 1; i <= 42; ++i) {
-        const CellRec& cell = runstate::CellStatus[i];
+        const CellRec& cell = cells_[i];
         if ((i - 1) % 7 + 1 > days) {
           EXPECT_FALSE(cell.Active);
         }
@@ -179,14 +180,14 @@ TEST_F(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
   int16_t rows = 0;
   std::string title;
   DateRec next;
-  grid::MonthVars(spec_, tables_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows,
-                  title, next);
+  grid::MonthVars(spec_, tables_, cells_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7,
+                  rows, title, next);
   EXPECT_EQ(tables_.NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
   spec_.Holiday_l = true;
-  grid::MonthVars(spec_, tables_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows,
-                  title, next);
+  grid::MonthVars(spec_, tables_, cells_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7,
+                  rows, title, next);
   EXPECT_EQ(tables_.NextHoliday.Name, "Late");  // the page starts on 30 January
-  grid::WeekVars(spec_, tables_, {2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
+  grid::WeekVars(spec_, tables_, cells_, {2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
   EXPECT_EQ(tables_.NextHoliday.Name, "Hearts");
 }
 

@@ -10,7 +10,6 @@
 #include "kalvento/progress.h"
 #include "kalvento/retrieve.h"
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "kalvento/spectable.h"
 #include "kalvento/weekly.h"
 #include "kalvento/writer.h"
@@ -20,9 +19,10 @@ namespace pageloop {
 
 namespace {
 
-// The loop of one run: its specification, where the pages go (the text
-// calendar when `text`, the run files being open, and `writers`), the
-// indents that the pages' boxes leave, and `page`, the one page value of
+// The loop of one run: its specification and open tables, where the pages
+// go (the text calendar when `text`, the run files being open, and
+// `writers`), the indents that the pages' boxes leave, the grid of the
+// page in work, and `page`, the one page value of
 // the run, read anew for every page so that its days and entries keep
 // their room.
 struct Loop {
@@ -31,6 +31,7 @@ struct Loop {
   bool text = false;
   const std::vector<walk::Writer>& writers;
   IndentAry indents = spec.Indent_a;
+  CellAry cells{};  // the grid of the page in work
   walk::Page page{};
 };
 
@@ -48,7 +49,7 @@ geometry::Page TextSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16
 // out by `sizes` (when there is one), then to every writer.
 void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title,
           const std::optional<geometry::Page>& sizes, Loop& out) {
-  ReadPage(out.spec, out.tables, kind, rows, columns, title, out.page);
+  ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page);
   if (sizes) {
     if (kind == PageKind::Weekly)
       weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.Overflow_r);
@@ -67,8 +68,8 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
   int16_t topMargin = out.spec.TopMargin;
   std::string title;
   do {
-    grid::MonthVars(out.spec, out.tables, kind, pageDate, last, fit, columns, rows, title,
-                    pageDate);
+    grid::MonthVars(out.spec, out.tables, out.cells, kind, pageDate, last, fit, columns, rows,
+                    title, pageDate);
     std::optional<geometry::Page> sizes;
     if (out.text) {
       sizes = TextSizes(out.spec, pageKind, rows, columns, topMargin, title);
@@ -89,8 +90,8 @@ void DayPages(DateRec pageDate, DateRec last, Loop& out) {
         geometry::BoxSizes(out.spec, PageKind::Day, 1, 1, out.spec.PageLines_i, out.spec.TopMargin);
   }
   do {
-    grid::MonthVars(out.spec, out.tables, BoxKind::Day, pageDate, last, true, 1, rows, title,
-                    pageDate);
+    grid::MonthVars(out.spec, out.tables, out.cells, BoxKind::Day, pageDate, last, true, 1, rows,
+                    title, pageDate);
     if (title.empty()) continue;
     if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Day, 1, 1, title, sizes, out);
@@ -107,7 +108,8 @@ void WeekPages(DateRec pageDate, DateRec last, Loop& out) {
                                out.spec.TopMargin);
   }
   do {
-    if (!grid::WeekVars(out.spec, out.tables, pageDate, last, columns, rows, title, pageDate))
+    if (!grid::WeekVars(out.spec, out.tables, out.cells, pageDate, last, columns, rows, title,
+                        pageDate))
       continue;
     if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Weekly, rows, columns, title, sizes, out);
@@ -168,8 +170,8 @@ void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::
   day.entries.resize(n);
 }
 
-void ReadPage(const RunSpec& spec, RunTables& tables, PageKind kind, int16_t rows, int16_t columns,
-              const std::string& title, walk::Page& page) {
+void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
+              int16_t rows, int16_t columns, const std::string& title, walk::Page& page) {
   failure::Require(rows >= 1 && columns >= 1 && columns <= 7 &&
                    (kind == PageKind::Weekly ? rows <= 7 : rows * 7 <= MaxCells));
   page.kind = kind;
@@ -181,8 +183,7 @@ void ReadPage(const RunSpec& spec, RunTables& tables, PageKind kind, int16_t row
     for (int c = 1; c <= columns; ++c) {
       // A weekly page's days stand in cells 1..rows, one a row.
       const int cell = kind == PageKind::Weekly ? r : (r - 1) * 7 + c;
-      ReadDay(spec, tables, runstate::CellStatus[cell],
-              page.days[static_cast<size_t>((r - 1) * columns + c - 1)]);
+      ReadDay(spec, tables, cells[cell], page.days[static_cast<size_t>((r - 1) * columns + c - 1)]);
     }
   }
 }

@@ -24,11 +24,11 @@ namespace pageloop {
 // and the date shown on the progress screen when it is on. Days must be
 // read in ascending order. `day` keeps the room of its earlier entries.
 void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day);
-// Reads the page of `kind` that the grid left in CellStatus into `page`:
+// Reads the page of `kind` that the grid left in `cells` into `page`:
 // `rows` week rows of `columns` boxes (for Weekly `rows` days), titled
 // `title`, box by box in drawing order.
-void ReadPage(const RunSpec& spec, RunTables& tables, PageKind kind, int16_t rows, int16_t columns,
-              const std::string& title, walk::Page& page);
+void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
+              int16_t rows, int16_t columns, const std::string& title, walk::Page& page);
 
 // What the writers are told of the run before its first page, from `spec`
 // and the calendar's `kind`.

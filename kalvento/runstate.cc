@@ -4,12 +4,8 @@
 
 namespace runstate {
 
-CellAry CellStatus;
 OutFile Calendar_f, CalendarP_f, Calendar2_f;
 
-void Reset() {
-  std::ranges::fill(CellStatus, CellRec{});
-  Calendar_f = CalendarP_f = Calendar2_f = OutFile{};
-}
+void Reset() { Calendar_f = CalendarP_f = Calendar2_f = OutFile{}; }
 
 }  // namespace runstate

@@ -13,10 +13,6 @@
 
 namespace runstate {
 
-// The grid of the page in work, filled anew for every page by
-// grid::MonthVars and WeekVars.
-extern CellAry CellStatus;
-
 // Calendar text file, print file, direct destination: created by runfiles,
 // written by writer, closed by runfiles (Calendar2_f by the driver).
 extern OutFile Calendar_f, CalendarP_f, Calendar2_f;

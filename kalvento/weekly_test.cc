@@ -18,10 +18,11 @@ using eng_vmt::PX;
 using kit::Cp437;
 using Lines = std::vector<std::string>;
 
-// The week that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const RunSpec& spec, RunTables& tables, const std::string& title) {
+// The week that the grid left in `cells`, as the page loop reads it.
+walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells,
+                const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, tables, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
+  pageloop::ReadPage(spec, tables, cells, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
   return page;
 }
 
@@ -74,12 +75,12 @@ class WeeklyTest : public kit::RunTest {
   void Week(int16_t days) {
     spec_.DaysPerWeek_i = days;
     for (int16_t j = 1; j <= days; ++j) {
-      runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
+      cells_[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(spec_, Read(spec_, tables_, "Week 2"), sizes_, spec_.Indent_a,
+    weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "Week 2"), sizes_, spec_.Indent_a,
                        tables_.Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
@@ -176,10 +177,10 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
     Fresh();
     spec_.Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
-    runstate::CellStatus[1].Active = !c.shade1;
-    runstate::CellStatus[1].Shade = c.shade1;
-    runstate::CellStatus[2].Active = !c.shade2;
-    runstate::CellStatus[2].Shade = c.shade2;
+    cells_[1].Active = !c.shade1;
+    cells_[1].Shade = c.shade1;
+    cells_[2].Active = !c.shade2;
+    cells_[2].Shade = c.shade2;
     Lines frame = Draw();
     const std::string outer = c.single ? "─" : "═";
     EXPECT_EQ(frame[0], rule(c.top, outer));
@@ -218,8 +219,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     SCOPED_TRACE(c.name);
     Fresh();
     spec_.BlankLine_l = true;
-    runstate::CellStatus[1].Active = c.active;
-    runstate::CellStatus[1].Shade = c.shade;
+    cells_[1].Active = c.active;
+    cells_[1].Shade = c.shade;
     OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     Lines frame = Draw();
@@ -292,7 +293,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
 // Indents longer than a text column less 3 are dropped for the run.
 TEST_F(WeeklyTest, WideIndentsAreDropped) {
   Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
-  runstate::CellStatus[1].Active = false;  // no data is read
+  cells_[1].Active = false;  // no data is read
   spec_.DataTables_i = 2;
   spec_.Indent_a[1] = std::string(6, ' ');
   spec_.Indent_a[2] = std::string(7, ' ');
@@ -326,7 +327,7 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     const int failure = kit::FailureOf([&] {
-      weekly::DrawWeekly(spec_, Read(spec_, tables_, "t"), sizes_, spec_.Indent_a,
+      weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "t"), sizes_, spec_.Indent_a,
                          tables_.Overflow_r);
     });
     const int code = failure < 0 ? 0 : failure;

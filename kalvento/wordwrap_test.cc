@@ -112,14 +112,14 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
 // Numbers keep counting over boxes; each record carries its own box's date.
 TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   StartOverflow("ov");
-  runstate::CellStatus[9].Date = DateRec{2, 14, 1994};
+  cells_[9].Date = DateRec{2, 14, 1994};
   for (int16_t cell : {1, 9}) {
     DayAryPtr lines(3);
     int16_t line = 1;
     std::string previous;
     for (const char* text : {"first entry here", "second", "third"}) {
-      wordwrap::WordWrap(spec_, runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous,
-                         text, lines, line, "", tables_.Overflow_r);
+      wordwrap::WordWrap(spec_, cells_[cell].Date, EntryKind::Data, 10, 2, previous, text, lines,
+                         line, "", tables_.Overflow_r);
       previous = text;
     }
   }

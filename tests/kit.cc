@@ -178,6 +178,7 @@ void CloseOutputs() {
 void RunTest::SetUp() {
   spec_ = RunSpec{};
   tables_ = RunTables{};
+  std::ranges::fill(cells_, CellRec{});
   runstate::Reset();
   dir_ = TempDir();
   TakeSteps(true);
@@ -192,6 +193,7 @@ void RunTest::Restart() {
   if (steps_.outputs) CloseOutputs();
   spec_ = RunSpec{};
   tables_ = RunTables{};
+  std::ranges::fill(cells_, CellRec{});
   runstate::Reset();
   TakeSteps(false);
 }
@@ -205,8 +207,8 @@ void RunTest::TakeSteps(bool engine) {
   if (steps_.englishNames) SetEnglishNames(spec_);
   if (steps_.outputs) OpenOutputs(dir_);
   if (steps_.cell1) {
-    runstate::CellStatus[1].Date = Day1;
-    runstate::CellStatus[1].Active = true;
+    cells_[1].Date = Day1;
+    cells_[1].Active = true;
   }
   if (steps_.screen) fw::Reset();
 }

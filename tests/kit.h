@@ -83,7 +83,7 @@ void SetEnglishNames(RunSpec& spec);
 void OpenOutputs(const std::string& dir);
 void CloseOutputs();
 
-// The date that cell 1 of CellStatus holds after the `cell1` step.
+// The date that cell 1 of cells_ holds after the `cell1` step.
 inline const DateRec Day1{1, 10, 1994};
 
 // One record of the overflow table as read back.
@@ -101,7 +101,7 @@ struct Steps {
   bool engine = false;        // the table layer started, ASCII order
   bool englishNames = false;  // SetEnglishNames(spec_)
   bool outputs = false;       // OpenOutputs(dir_)
-  bool cell1 = false;         // cell 1 active on Day1
+  bool cell1 = false;         // cell 1 of cells_ active on Day1
   bool screen = false;        // the screen cells cleared (fw::Reset)
 };
 
@@ -134,6 +134,7 @@ class RunTest : public ::testing::Test {
   std::string dir_;
   RunSpec spec_;      // the run's specification, as a test builds it
   RunTables tables_;  // the run's open tables, as the steps open them
+  CellAry cells_;     // the grid of the page in work
 
  private:
   // The steps after the reset, the engine's when `engine`.
