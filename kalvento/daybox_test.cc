@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 

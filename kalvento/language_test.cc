@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 

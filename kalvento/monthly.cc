@@ -37,6 +37,7 @@ constexpr Border DoubleBorder{
 struct Page {
   const RunSpec& spec;
   const IndentAry& indents;
+  CalendarFiles& files;
   const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
@@ -65,7 +66,7 @@ const walk::Day& Box(const Page& page, int row, int c) {
 void WriteRule(const Page& page, const Rule& rule) {
   std::string line =
       page.indent + RuleLine(rule.left, rule.run, page.width, page.columns, rule.between, rule.right);
-  writer::WriteOutput(page.spec, line, line, true);
+  writer::WriteOutput(page.spec, page.files, line, line, true);
 }
 
 // Writes a line of one field per box, `fieldOf(column, bold)`; the print
@@ -82,7 +83,7 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
     plain += rule;
     print += rule;
   }
-  writer::WriteOutput(page.spec, plain, print, true);
+  writer::WriteOutput(page.spec, page.files, plain, print, true);
 }
 
 // The weekday header: the names centred in the boxes, bold in print; a
@@ -132,14 +133,14 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     line += page.outer;
     line += rowLines[i];
     line += page.outer;
-    writer::WriteOutput(page.spec, line, line, true);
+    writer::WriteOutput(page.spec, page.files, line, line, true);
   }
 }
 
 }  // namespace
 
 void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
-                 IndentAry& indents, OverflowSink& overflow) {
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow) {
   const int rows = days.rows, columns = days.columns;
   failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
                    columns >= 1 && columns <= 7 &&
@@ -151,6 +152,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
   dates::CheckWeek(spec);
   Page page{spec,
             indents,
+            files,
             days,
             kind,
             columns,
@@ -167,7 +169,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
   daybox::DropWideIndents(spec.DataTables_i, page.width, indents);
   const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(spec, page.indent, days.title,
+  writer::WriteTitles(spec, files, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
@@ -177,7 +179,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
     WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(spec, sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, files, sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

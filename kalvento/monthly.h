@@ -20,6 +20,6 @@ namespace monthly {
 // that find no room go to `overflow`. `indents` are the run's indents,
 // those too wide for this page's boxes dropped first for good.
 void DrawMonthly(const RunSpec& spec, const walk::Page& page, const geometry::Page& sizes,
-                 IndentAry& indents, OverflowSink& overflow);
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow);
 
 }  // namespace monthly

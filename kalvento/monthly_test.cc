@@ -9,7 +9,6 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -53,8 +52,8 @@ class MonthlyTest : public kit::RunTest {
     spec_.DateAlign_r = format::Align::Left;
   }
   // The plain and print lines written so far.
-  std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
-  std::vector<std::string> Print() { return Written(runstate::CalendarP_f); }
+  std::vector<std::string> Plain() { return Written(tables_.files.Calendar_f); }
+  std::vector<std::string> Print() { return Written(tables_.files.CalendarP_f); }
   std::vector<std::string> Written(OutFile& f) {
     outfile::Close(f);
     return Lines(kit::ReadFile(f.Name));
@@ -67,7 +66,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) cells_[i] = {{1, int16_t(8 + i), 1994}, true, false};
   monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Specified, 1, 3, "Week 2"),
-                       page, spec_.Indent_a, tables_.Overflow_r);
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -92,7 +91,7 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
   cells_[1] = {{1, 5, 1994}, true, false};
   monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Day, 1, 1, "January 5, 1994"),
-                       page, spec_.Indent_a, tables_.Overflow_r);
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -116,7 +115,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   cells_[2] = {{1, 12, 1994}, false, true};
   cells_[3] = {{1, 13, 1994}, true, false};
   monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Monthly, 1, 3, "January 1994"),
-                       page, spec_.Indent_a, tables_.Overflow_r);
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -132,7 +131,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   cells_[1] = {{12, 0, 1993}, false, true};
   cells_[2] = {{1, 12, 1994}, false, true};
   monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Monthly, 1, 2, "January 1994"),
-                       page, spec_.Indent_a, tables_.Overflow_r);
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
@@ -146,7 +145,7 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   spec_.Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   spec_.DataTables_i = 2;
   monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Specified, 1, 1, "x"), page,
-                       spec_.Indent_a, tables_.Overflow_r);
+                       spec_.Indent_a, tables_.files, tables_.Overflow_r);
   EXPECT_EQ(spec_.Indent_a[1], "    ");
   EXPECT_EQ(spec_.Indent_a[2], "");
   EXPECT_EQ(spec_.Indent_a[3], "          ");
@@ -201,7 +200,7 @@ std::function<void(RunSpec&)> Draw(
     adjust(page);
     RunTables none;
     monthly::DrawMonthly(s, Read(s, none, cells, kind, rows, columns, "t"), page, s.Indent_a,
-                         none.Overflow_r);
+                         none.files, none.Overflow_r);
   };
 }
 
@@ -328,7 +327,7 @@ std::vector<PageShape> RunPages(RunSpec& spec, RunTables& tables, CellAry& cells
     }
     if (title.empty()) continue;
     monthly::DrawMonthly(spec, Read(spec, tables, cells, kind, rows, columns, title), sizes,
-                         spec.Indent_a, tables.Overflow_r);
+                         spec.Indent_a, tables.files, tables.Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));
@@ -456,9 +455,9 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
       dates::CalcDate(first, 90, last);
     }
     std::string dir = kit::TempDir();
-    kit::OpenOutputs(dir);
+    kit::OpenOutputs(tables_.files, dir);
     std::vector<PageShape> pages = RunPages(spec, tables_, cells_, kind, first, last);
-    kit::CloseOutputs();
+    kit::CloseOutputs(tables_.files);
     std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
     std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());

@@ -52,9 +52,11 @@ void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title
   ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page);
   if (sizes) {
     if (kind == PageKind::Weekly)
-      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.Overflow_r);
+      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.files,
+                         out.tables.Overflow_r);
     else
-      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.Overflow_r);
+      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.files,
+                           out.tables.Overflow_r);
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "kalvento/driver.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -137,7 +136,7 @@ TEST_F(PageLoopTest, TheTablesAloneWalkAsTheCalendarRunDoes) {
     EXPECT_FALSE(kit::Exists(run_ + TextFile_a));
     EXPECT_FALSE(kit::Exists(run_ + PrintFile_a));
     EXPECT_EQ(kit::ReadFile(run_ + "xxovflow.db"), overflow);
-    runstate::Reset();
+    tables_ = RunTables{};
     Seen run;
     RunCalendar(Keeper(run));
     EXPECT_EQ(tablesOnly.begins, 1);

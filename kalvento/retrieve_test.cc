@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kalvento/numformat.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"

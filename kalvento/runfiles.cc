@@ -10,7 +10,6 @@
 #include "kalvento/language.h"
 #include "kalvento/printer.h"
 #include "kalvento/progress.h"
-#include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
 #include "units/eng_vmt.h"
 #include "units/outfile.h"
@@ -42,30 +41,30 @@ delivery::Target DestinationTarget(const RunSpec& spec) {
 // file for "F", the port for "P", both as a print opens its port (never
 // waiting, a file of the run refused before anything is emptied, a DOS
 // device name its device, never a file of that name).
-void OpenDirect(const RunSpec& spec) {
+void OpenDirect(const RunSpec& spec, CalendarFiles& files) {
   const std::string address = DestinationTarget(spec).name;
   if (address.empty() && spec.Dest_r == Destination::File)
     failure::Fail({failure::IoCode(ENOENT, failure::Io::Create), "no output file is named"});
   std::string path = port::Path(address);
   // An empty path is a device name without a device, or no port named.
   if (path.empty()) failure::Fail({failure::DriveNotReady, port::NoDevice(address)});
-  failure::Status opened = port::Open(path, RunFiles(spec), runstate::Calendar2_f);
+  failure::Status opened = port::Open(path, RunFiles(spec), files.Calendar2_f);
   if (opened.code != 0) failure::Fail(opened);
 }
 
-void CreateOutputs(const RunSpec& spec) {
-  runstate::Calendar_f.Name = spec.command.PrivDir_a + TextFile_a;
-  runstate::CalendarP_f.Name = spec.command.PrivDir_a + PrintFile_a;
-  outfile::Create(runstate::Calendar_f);
-  outfile::Create(runstate::CalendarP_f);
+void CreateOutputs(const RunSpec& spec, CalendarFiles& files) {
+  files.Calendar_f.Name = spec.command.PrivDir_a + TextFile_a;
+  files.CalendarP_f.Name = spec.command.PrivDir_a + PrintFile_a;
+  outfile::Create(files.Calendar_f);
+  outfile::Create(files.CalendarP_f);
   // A PDF or a CUPS queue gets the finished file at the end of the run.
   bool direct =
       spec.Dest_r != Destination::Screen && DestinationTarget(spec).kind == delivery::Kind::Path;
-  if (direct) OpenDirect(spec);
+  if (direct) OpenDirect(spec, files);
   std::string setup = printer::SetupString(spec.Setup_a);
-  outfile::Write(runstate::CalendarP_f, setup, false);
+  outfile::Write(files.CalendarP_f, setup, false);
   if (spec.Dest_r == Destination::Port && direct && !setup.empty())
-    outfile::Write(runstate::Calendar2_f, setup, false);
+    outfile::Write(files.Calendar2_f, setup, false);
 }
 
 void ReadLanguageTable(const std::string& name, RunSpec& spec) {
@@ -117,16 +116,14 @@ void CloseInputs(const RunSpec& spec, const RunTables& tables) {
   if (spec.Holiday_l) PX(paradox::PXTblClose(tables.HolidayTbl));
 }
 
-RunTables OpenRunFiles(RunSpec& spec, DateRec& first, DateRec& last) {
+void OpenRunFiles(RunSpec& spec, RunTables& tables, DateRec& first, DateRec& last) {
   CheckDestination(spec);
-  CreateOutputs(spec);
-  RunTables tables;
+  CreateOutputs(spec, tables.files);
   runtables::Names names = runtables::FromSpec(spec);
   OpenReadTables(names, spec, tables, first, last);
   if (spec.Display_l) progress::StatusDisplay(spec, first, last);
   OpenOverflow(tables, runtables::OverflowTable(names));
   if (spec.Holiday_l) OpenHolidays(tables, runtables::HolidayTable(names));
-  return tables;
 }
 
 void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name, DateRec& first,
@@ -166,10 +163,11 @@ void OpenHolidays(RunTables& tables, const std::string& name) {
   language::ReadHoliday(tables);
 }
 
-void FlushRunFiles() {
-  outfile::FlushBuffered(runstate::Calendar_f);
-  outfile::FlushBuffered(runstate::CalendarP_f);
-  outfile::FlushBuffered(runstate::Calendar2_f);
+void FlushRunFiles(CalendarFiles& files) {
+  (void)paradox::PXSave();
+  outfile::FlushBuffered(files.Calendar_f);
+  outfile::FlushBuffered(files.CalendarP_f);
+  outfile::FlushBuffered(files.Calendar2_f);
 }
 
 void DeliverDestination(const RunSpec& spec) {
@@ -182,12 +180,12 @@ void DeliverDestination(const RunSpec& spec) {
   if (r.code != 0) failure::Fail(r);
 }
 
-void CloseRunFiles(const RunSpec& spec, const RunTables& tables) {
+void CloseRunFiles(const RunSpec& spec, RunTables& tables) {
   for (int t = 1; t <= spec.DataTables_i; ++t) PX(paradox::PXTblClose(tables.DataTbl[t]));
   PX(paradox::PXTblClose(tables.Overflow_r.table));
   if (spec.Holiday_l) PX(paradox::PXTblClose(tables.HolidayTbl));
-  outfile::Close(runstate::Calendar_f);
-  outfile::Close(runstate::CalendarP_f);
+  outfile::Close(tables.files.Calendar_f);
+  outfile::Close(tables.files.CalendarP_f);
 }
 
 }  // namespace runfiles

@@ -12,10 +12,11 @@ namespace runfiles {
 // the printer set-up, reads the language table into `spec`, opens the data
 // tables (their field types and range flags into `spec`) and widens
 // `first`/`last` to their dates, shows the progress screen and opens the
-// overflow and holiday tables; returns the open tables.
-RunTables OpenRunFiles(RunSpec& spec, DateRec& first, DateRec& last);
+// overflow and holiday tables, into `tables` (which a failure leaves as far
+// as they were opened, for the failure path to write out the files).
+void OpenRunFiles(RunSpec& spec, RunTables& tables, DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday `tables` and the calendar files.
-void CloseRunFiles(const RunSpec& spec, const RunTables& tables);
+void CloseRunFiles(const RunSpec& spec, RunTables& tables);
 // The tables a run reads, opened as OpenRunFiles opens them and nothing
 // else: the language table, the data tables (`first`/`last` widened to
 // their dates) and the holiday table; for a walk of the pages without
@@ -26,9 +27,11 @@ void CloseInputs(const RunSpec& spec, const RunTables& tables);
 // PDF or the job from the closed calendar file ("F") or print file ("P");
 // a failure ends the run.
 void DeliverDestination(const RunSpec& spec);
-// Writes out the buffered lines of the open calendar files and direct
-// destination as far as the disk allows (the failure path).
-void FlushRunFiles();
+// Writes out what a failed run has buffered, as far as the disk allows:
+// the appended records first, so that an overflow marker already in the
+// calendar file has its record, then the buffered lines of the open
+// calendar `files` and direct destination (the failure path).
+void FlushRunFiles(CalendarFiles& files);
 
 // The steps of OpenRunFiles that open one table, for a run and for tests.
 // Opens table `name` as data table `t` (1..MaxTables) of `tables`: the field types of

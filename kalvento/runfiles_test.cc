@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/runstate.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -20,9 +19,9 @@ class RunFilesTest : public kit::RunTest {
   int Initialize() {
     return kit::FailureOf([&] {
       spec_ = spectable::ReadSpecTable(spec_.command, kind_, first_, last_);
-      tables_ = runfiles::OpenRunFiles(spec_, first_, last_);
+      runfiles::OpenRunFiles(spec_, tables_, first_, last_);
       runfiles::CloseRunFiles(spec_, tables_);
-      outfile::Close(runstate::Calendar2_f);
+      outfile::Close(tables_.files.Calendar2_f);
     });
   }
 

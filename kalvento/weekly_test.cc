@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -81,8 +80,8 @@ class WeeklyTest : public kit::RunTest {
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
     weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "Week 2"), sizes_, spec_.Indent_a,
-                       tables_.Overflow_r);
-    Lines plain = Written(runstate::Calendar_f);
+                       tables_.files, tables_.Overflow_r);
+    Lines plain = Written(tables_.files.Calendar_f);
     EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
   }
@@ -144,7 +143,7 @@ TEST_F(WeeklyTest, LabelRowsByBandLines) {
 // codes and is otherwise the plain line; rules are the same in both.
 TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines frame = Draw();
-  Lines print = Written(runstate::CalendarP_f);
+  Lines print = Written(tables_.files.CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
   EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + pagekit::Vertical +
@@ -328,12 +327,12 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     Geometry(c.boxWidth, c.boxLines, c.columns);
     const int failure = kit::FailureOf([&] {
       weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "t"), sizes_, spec_.Indent_a,
-                         tables_.Overflow_r);
+                         tables_.files, tables_.Overflow_r);
     });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {
-      EXPECT_TRUE(Written(runstate::Calendar_f).empty());
+      EXPECT_TRUE(Written(tables_.files.Calendar_f).empty());
     }
   }
 }

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "screen/fwrite.h"
 #include "tools/codepage.h"
@@ -159,42 +158,40 @@ void SetEnglishNames(RunSpec& spec) {
   spec.To_a = " to ";
 }
 
-void OpenOutputs(const std::string& dir) {
+void OpenOutputs(CalendarFiles& files, const std::string& dir) {
   const char* names[] = {"plain", "print", "dest"};
-  OutFile* files[] = {&runstate::Calendar_f, &runstate::CalendarP_f, &runstate::Calendar2_f};
+  OutFile* each[] = {&files.Calendar_f, &files.CalendarP_f, &files.Calendar2_f};
   for (int i = 0; i < 3; ++i) {
-    *files[i] = OutFile{};
-    files[i]->Name = dir + names[i];
-    outfile::Create(*files[i]);
+    *each[i] = OutFile{};
+    each[i]->Name = dir + names[i];
+    outfile::Create(*each[i]);
   }
 }
 
-void CloseOutputs() {
-  outfile::Close(runstate::Calendar_f);
-  outfile::Close(runstate::CalendarP_f);
-  outfile::Close(runstate::Calendar2_f);
+void CloseOutputs(CalendarFiles& files) {
+  outfile::Close(files.Calendar_f);
+  outfile::Close(files.CalendarP_f);
+  outfile::Close(files.Calendar2_f);
 }
 
 void RunTest::SetUp() {
   spec_ = RunSpec{};
   tables_ = RunTables{};
   std::ranges::fill(cells_, CellRec{});
-  runstate::Reset();
   dir_ = TempDir();
   TakeSteps(true);
 }
 
 void RunTest::TearDown() {
-  if (steps_.outputs) CloseOutputs();
+  if (steps_.outputs) CloseOutputs(tables_.files);
   paradox::PXExit();
 }
 
 void RunTest::Restart() {
-  if (steps_.outputs) CloseOutputs();
+  if (steps_.outputs) CloseOutputs(tables_.files);
   spec_ = RunSpec{};
   tables_ = RunTables{};
   std::ranges::fill(cells_, CellRec{});
-  runstate::Reset();
   TakeSteps(false);
 }
 
@@ -205,7 +202,7 @@ void RunTest::TakeSteps(bool engine) {
   }
   if (steps_.engine && engine) eng_vmt::InitEngine("ascii");
   if (steps_.englishNames) SetEnglishNames(spec_);
-  if (steps_.outputs) OpenOutputs(dir_);
+  if (steps_.outputs) OpenOutputs(tables_.files, dir_);
   if (steps_.cell1) {
     cells_[1].Date = Day1;
     cells_[1].Active = true;

@@ -79,9 +79,9 @@ inline const char* const EnglishMonths[12] = {
 // into `spec`.
 void SetEnglishNames(RunSpec& spec);
 
-// The three calendar outputs as files "plain", "print" and "dest" in `dir`.
-void OpenOutputs(const std::string& dir);
-void CloseOutputs();
+// The three calendar `files` as files "plain", "print" and "dest" in `dir`.
+void OpenOutputs(CalendarFiles& files, const std::string& dir);
+void CloseOutputs(CalendarFiles& files);
 
 // The date that cell 1 of cells_ holds after the `cell1` step.
 inline const DateRec Day1{1, 10, 1994};
@@ -94,13 +94,13 @@ struct OverflowRecord {
 };
 
 // The steps of a calendar run's set-up that a test of RunTest takes, in
-// this order, after the specification spec_ and the run state are reset
-// and a fresh directory dir_ is made.
+// this order, after the specification spec_, the tables and files tables_
+// and the grid cells_ are reset and a fresh directory dir_ is made.
 struct Steps {
   bool privateDir = false;    // dir_ is spec_'s PrivDir_a and the error file's directory
   bool engine = false;        // the table layer started, ASCII order
   bool englishNames = false;  // SetEnglishNames(spec_)
-  bool outputs = false;       // OpenOutputs(dir_)
+  bool outputs = false;       // OpenOutputs(tables_.files, dir_)
   bool cell1 = false;         // cell 1 of cells_ active on Day1
   bool screen = false;        // the screen cells cleared (fw::Reset)
 };
@@ -113,7 +113,7 @@ class RunTest : public ::testing::Test {
   explicit RunTest(Steps steps = {}) : steps_(steps) {}
   void SetUp() override;
   void TearDown() override;
-  // Back to the start of the test: the specification and the run state reset
+  // Back to the start of the test: the specification, tables and grid reset
   // and the steps other than the engine's taken again (the calendar files
   // made anew); for tests that run several cases in turn.
   void Restart();
