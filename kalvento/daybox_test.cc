@@ -21,7 +21,8 @@ using eng_vmt::PX;
 // The day of `cell`, as the page loop reads it by `spec` from `tables`.
 walk::Day Read(const RunSpec& spec, RunTables& tables, const CellRec& cell) {
   walk::Day day;
-  pageloop::ReadDay(spec, tables, cell, day);
+  pageloop::Room room;
+  pageloop::ReadDay(spec, tables, cell, day, room);
   return day;
 }
 

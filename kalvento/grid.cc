@@ -43,7 +43,7 @@ constexpr int MonthRows = 6;
 constexpr int MonthCells = MonthRows * 7;
 
 // Number of cells of a box-grid page; refuses more week rows than
-// CellStatus holds.
+// a page's grid (CellAry) holds.
 int CellCount(BoxKind kind, int16_t rows) {
   switch (kind) {
     case BoxKind::Monthly: return MonthCells;

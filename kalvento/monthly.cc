@@ -38,6 +38,7 @@ struct Page {
   const RunSpec& spec;
   const IndentAry& indents;
   CalendarFiles& files;
+  const daybox::ReadBox& read;  // reads a box before its entries are placed
   const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
@@ -122,6 +123,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
                    TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
+    if (page.read) page.read(static_cast<size_t>((row - 1) * page.columns + c - 1));
     daybox::FillDayBox(page.spec, page.indents, Box(page, row, c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
@@ -140,7 +142,8 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 }  // namespace
 
 void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
-                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow) {
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                 const daybox::ReadBox& read) {
   const int rows = days.rows, columns = days.columns;
   failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
                    columns >= 1 && columns <= 7 &&
@@ -153,6 +156,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
   Page page{spec,
             indents,
             files,
+            read,
             days,
             kind,
             columns,

@@ -25,7 +25,8 @@ using namespace pagekit;
 walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells, BoxKind kind,
                 int16_t rows, int16_t columns, const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, tables, cells, ToPageKind(kind), rows, columns, title, page);
+  pageloop::Room room;
+  pageloop::ReadPage(spec, tables, cells, ToPageKind(kind), rows, columns, title, page, room);
   return page;
 }
 

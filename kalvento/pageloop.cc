@@ -22,9 +22,9 @@ namespace {
 // The loop of one run: its specification and open tables, where the pages
 // go (the text calendar when `text`, the run files being open, and
 // `writers`), the indents that the pages' boxes leave, the grid of the
-// page in work, and `page`, the one page value of
-// the run, read anew for every page so that its days and entries keep
-// their room.
+// page in work, and `page`, the one page value of the run, read anew for
+// every page so that its days and entries keep their room (and `room`, the
+// room of entries that no day of it holds).
 struct Loop {
   const RunSpec& spec;
   RunTables& tables;
@@ -33,7 +33,15 @@ struct Loop {
   IndentAry indents = spec.Indent_a;
   CellAry cells{};  // the grid of the page in work
   walk::Page page{};
+  Room room{};
 };
+
+// Gives the texts of `entries` from `from` on to `room`, and drops those
+// entries.
+void Release(std::vector<walk::Entry>& entries, size_t from, Room& room) {
+  for (size_t i = from; i < entries.size(); ++i) room.push_back(std::move(entries[i].text));
+  entries.resize(from);
+}
 
 // The geometry of a text page of `kind` with `rows` by `columns` boxes and
 // top margin `topMargin`, its title `title` checked against the cut before
@@ -45,18 +53,25 @@ geometry::Page TextSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16
   return sizes;
 }
 
-// Reads the page in CellStatus and hands it on: to the text calendar laid
-// out by `sizes` (when there is one), then to every writer.
+// Reads the page in the loop's grid and hands it on: to the text calendar laid
+// out by `sizes` (when there is one), then, read whole, to every writer.
 void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title,
           const std::optional<geometry::Page>& sizes, Loop& out) {
-  ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page);
-  if (sizes) {
+  if (!sizes) {
+    ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page, out.room);
+  } else {
+    // The text calendar reads each box just before it places its entries,
+    // while they are fresh.
+    StartPage(out.cells, kind, rows, columns, title, out.page, out.room);
+    const daybox::ReadBox read = [&](size_t box) {
+      ReadPageBox(out.spec, out.tables, out.page, box, out.room);
+    };
     if (kind == PageKind::Weekly)
       weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.files,
-                         out.tables.Overflow_r);
+                         out.tables.Overflow_r, read);
     else
       monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.files,
-                           out.tables.Overflow_r);
+                           out.tables.Overflow_r, read);
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);
@@ -144,7 +159,8 @@ void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out)
 
 }  // namespace
 
-void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day) {
+void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day,
+             Room& room) {
   day.cell = cell;
   day.holiday.reset();
   if (spec.Holiday_l) {
@@ -160,7 +176,13 @@ void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::
     for (int16_t t = 1; t <= count; ++t) {
       for (;;) {
         // The entries are read into the room of the page before.
-        if (n == day.entries.size()) day.entries.emplace_back();
+        if (n == day.entries.size()) {
+          day.entries.emplace_back();
+          if (!room.empty()) {
+            day.entries.back().text = std::move(room.back());
+            room.pop_back();
+          }
+        }
         walk::Entry& e = day.entries[n];
         if (!retrieve::RetrieveData(spec, tables, cell.Date, t, e.text)) break;
         e.table = t;
@@ -169,25 +191,39 @@ void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::
       }
     }
   }
-  day.entries.resize(n);
+  Release(day.entries, n, room);
 }
 
-void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
-              int16_t rows, int16_t columns, const std::string& title, walk::Page& page) {
+void StartPage(const CellAry& cells, PageKind kind, int16_t rows, int16_t columns,
+               const std::string& title, walk::Page& page, Room& room) {
   failure::Require(rows >= 1 && columns >= 1 && columns <= 7 &&
                    (kind == PageKind::Weekly ? rows <= 7 : rows * 7 <= MaxCells));
   page.kind = kind;
   page.title = title;
   page.rows = rows;
   page.columns = columns;
-  page.days.resize(static_cast<size_t>(rows * columns));
+  const size_t count = static_cast<size_t>(rows * columns);
+  for (size_t i = count; i < page.days.size(); ++i) Release(page.days[i].entries, 0, room);
+  page.days.resize(count);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       // A weekly page's days stand in cells 1..rows, one a row.
       const int cell = kind == PageKind::Weekly ? r : (r - 1) * 7 + c;
-      ReadDay(spec, tables, cells[cell], page.days[static_cast<size_t>((r - 1) * columns + c - 1)]);
+      page.days[static_cast<size_t>((r - 1) * columns + c - 1)].cell = cells[cell];
     }
   }
+}
+
+void ReadPageBox(const RunSpec& spec, RunTables& tables, walk::Page& page, size_t box, Room& room) {
+  walk::Day& day = page.days.at(box);
+  ReadDay(spec, tables, day.cell, day, room);
+}
+
+void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
+              int16_t rows, int16_t columns, const std::string& title, walk::Page& page,
+              Room& room) {
+  StartPage(cells, kind, rows, columns, title, page, room);
+  for (size_t i = 0; i < page.days.size(); ++i) ReadPageBox(spec, tables, page, i, room);
 }
 
 walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind) {

@@ -47,6 +47,7 @@ struct Page {
   const RunSpec& spec;
   const IndentAry& indents;
   CalendarFiles& files;
+  const daybox::ReadBox& read;  // reads a box before its entries are placed
   const walk::Page& days;  // the week's days, [0] the first
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
@@ -84,6 +85,7 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
 // an inactive day), then, on an active day, every data entry.
 Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
   const RunSpec& spec = page.spec;
+  if (page.read) page.read(static_cast<size_t>(j - 1));
   const walk::Day& walkDay = DayOf(page, j);
   const CellRec& cell = walkDay.cell;
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
@@ -185,12 +187,13 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 }  // namespace
 
 void DrawWeekly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
-                IndentAry& indents, CalendarFiles& files, OverflowSink& overflow) {
+                IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                const daybox::ReadBox& read) {
   geometry::CheckGeometry(spec, PageKind::Weekly, sizes);
   dates::CheckWeek(spec);
   failure::Require(days.kind == PageKind::Weekly &&
                    days.days.size() == static_cast<size_t>(spec.DaysPerWeek_i));
-  Page page{spec, indents, files, days};
+  Page page{spec, indents, files, read, days};
   page.width = sizes.boxWidth - 1;
   page.lines = geometry::TextLines(PageKind::Weekly, sizes);
   page.boxLines = sizes.boxLines;

@@ -21,7 +21,9 @@ using Lines = std::vector<std::string>;
 walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells,
                 const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, tables, cells, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
+  pageloop::Room room;
+  pageloop::ReadPage(spec, tables, cells, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page,
+                     room);
   return page;
 }
 
