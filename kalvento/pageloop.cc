@@ -1,6 +1,7 @@
 #include "kalvento/pageloop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/failure.h"
 #include "kalvento/geometry.h"
@@ -34,6 +35,7 @@ struct Loop {
   CellAry cells{};  // the grid of the page in work
   walk::Page page{};
   Room room{};
+  std::vector<walk::Entry> hot{};  // the entries a page without other writers hands on
 };
 
 // Gives the texts of `entries` from `from` on to `room`, and drops those
@@ -61,9 +63,17 @@ void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title
     ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page, out.room);
   } else {
     // The text calendar reads each box just before it places its entries,
-    // while they are fresh.
+    // while they are fresh. When no other writer wants the page, one list
+    // of entries goes on from each box placed to the next, so that the run
+    // holds a day's entries rather than a page's.
     StartPage(out.cells, kind, rows, columns, title, out.page, out.room);
+    const bool whole = !out.writers.empty();
+    std::vector<walk::Day>& days = out.page.days;
     const daybox::ReadBox read = [&](size_t box) {
+      if (!whole) {
+        if (box > 0) std::swap(days[box - 1].entries, out.hot);
+        std::swap(days.at(box).entries, out.hot);
+      }
       ReadPageBox(out.spec, out.tables, out.page, box, out.room);
     };
     if (kind == PageKind::Weekly)
@@ -72,6 +82,7 @@ void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title
     else
       monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.files,
                            out.tables.Overflow_r, read);
+    if (!whole && !days.empty()) std::swap(days.back().entries, out.hot);
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);
