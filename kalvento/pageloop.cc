@@ -13,7 +13,6 @@
 #include "kalvento/runfiles.h"
 #include "kalvento/spectable.h"
 #include "kalvento/weekly.h"
-#include "kalvento/writer.h"
 #include "units/eng_vmt.h"
 
 namespace pageloop {
@@ -43,16 +42,6 @@ struct Loop {
 void Release(std::vector<walk::Entry>& entries, size_t from, Room& room) {
   for (size_t i = from; i < entries.size(); ++i) room.push_back(std::move(entries[i].text));
   entries.resize(from);
-}
-
-// The geometry of a text page of `kind` with `rows` by `columns` boxes and
-// top margin `topMargin`, its title `title` checked against the cut before
-// the page's days are read.
-geometry::Page TextSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
-                         int16_t topMargin, const std::string& title) {
-  geometry::Page sizes = geometry::BoxSizes(spec, kind, rows, columns, spec.PageLines_i, topMargin);
-  writer::CheckTitles(spec, std::string(sizes.margin, ' '), title, sizes);
-  return sizes;
 }
 
 // Reads the page in the loop's grid and hands it on: to the text calendar laid
@@ -100,7 +89,8 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
                     title, pageDate);
     std::optional<geometry::Page> sizes;
     if (out.text) {
-      sizes = TextSizes(out.spec, pageKind, rows, columns, topMargin, title);
+      sizes =
+          geometry::BoxSizes(out.spec, pageKind, rows, columns, out.spec.PageLines_i, topMargin);
       topMargin =
           sizes->topMargin;  // intended: each page's centring raise carries to the next page
     }
@@ -121,7 +111,6 @@ void DayPages(DateRec pageDate, DateRec last, Loop& out) {
     grid::MonthVars(out.spec, out.tables, out.cells, BoxKind::Day, pageDate, last, true, 1, rows,
                     title, pageDate);
     if (title.empty()) continue;
-    if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Day, 1, 1, title, sizes, out);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -139,7 +128,6 @@ void WeekPages(DateRec pageDate, DateRec last, Loop& out) {
     if (!grid::WeekVars(out.spec, out.tables, out.cells, pageDate, last, columns, rows, title,
                         pageDate))
       continue;
-    if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Weekly, rows, columns, title, sizes, out);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }

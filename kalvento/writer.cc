@@ -26,7 +26,7 @@ struct Centred {
 };
 
 // One centred title line: plain over `printChars` after the margin; print in
-// expanded bold over spec.TitleChars_i from the printer's left margin when the
+// expanded bold over TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line.
 Centred Centre(const RunSpec& spec, const std::string& margin, const std::string& text, bool fits,
                bool spaced, int printChars) {
@@ -46,20 +46,6 @@ void RequireUncut(const std::string& plain, const char* what) {
   if (plain.find_first_not_of(' ', MaxLineChars) == std::string::npos) return;
   failure::Fail({failure::RangeCheck, std::string("the ") + what + " line would be cut at " +
                                           std::to_string(MaxLineChars) + " characters"});
-}
-
-// The title and caption lines of a page's title block.
-struct Block {
-  Centred title, period;
-};
-
-Block TitleBlock(const RunSpec& spec, const std::string& margin, const std::string& caption,
-                 const geometry::Page& page) {
-  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
-  Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
-  bool spaced = fits && LooksSpaced(title.expanded);
-  Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
-  return {std::move(title), std::move(period)};
 }
 
 }  // namespace
@@ -84,16 +70,12 @@ void WriteBlankLines(const RunSpec& spec, CalendarFiles& files, int count,
   for (int i = 0; i < count; ++i) WriteOutput(spec, files, blank, "", true);
 }
 
-void CheckTitles(const RunSpec& spec, const std::string& margin, const std::string& caption,
-                 const geometry::Page& page) {
-  const Block block = TitleBlock(spec, margin, caption, page);
-  RequireUncut(block.title.plain, "title");
-  RequireUncut(block.period.plain, "caption");
-}
-
 void WriteTitles(const RunSpec& spec, CalendarFiles& files, const std::string& margin,
                  const std::string& caption, int16_t extra, const geometry::Page& page) {
-  const auto [title, period] = TitleBlock(spec, margin, caption, page);
+  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
+  const Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
+  bool spaced = fits && LooksSpaced(title.expanded);
+  const Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
   // Both lines are checked before the page's first line is written.
   RequireUncut(title.plain, "title");
   RequireUncut(period.plain, "caption");
