@@ -22,8 +22,6 @@ namespace {
 // Where the error file goes.
 std::string ErrorDir_a;
 
-void (*FlushOutput)() = nullptr;
-
 // The warnings of the run, in the order they came.
 std::vector<std::string> Warnings;
 
@@ -50,14 +48,9 @@ failure::Status WriteErrorFile(const std::string& line) {
   return written;
 }
 
-// Writes out what the run has buffered, where the disk allows: the
-// appended records first, so that an overflow marker already in the
-// calendar file has its record, then the output files. Failures here
-// leave the failure that ends the run as it is.
-void SaveBuffered() {
-  (void)paradox::PXSave();
-  if (FlushOutput) FlushOutput();
-}
+// Writes out the appended records the run has buffered, where the disk
+// allows. Failures here leave the failure that ends the run as it is.
+void SaveBuffered() { (void)paradox::PXSave(); }
 
 [[noreturn]] void ConsoleReportAndExit(int code) {
   interrupt::RestoreScreen();
@@ -68,8 +61,6 @@ void SaveBuffered() {
 }  // namespace
 
 void SetErrorDir(const std::string& dir) { ErrorDir_a = dir; }
-
-void AtFailure(void (*flush)()) { FlushOutput = flush; }
 
 void Warn(const std::string& warning) { Warnings.push_back(warning); }
 

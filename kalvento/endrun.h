@@ -12,10 +12,6 @@ namespace endrun {
 // one) that receives the error file; the entry point sets it from the
 // command line.
 void SetErrorDir(const std::string& dir);
-// Registers `flush`, which ExitRoutine calls when the run ends through a
-// failure or a signal: it writes out the output lines the run has
-// buffered, ignoring failures.
-void AtFailure(void (*flush)());
 // Writes "kalvento: " and the cause of a failure on standard error, once
 // the screen is restored so that the line stays readable; nothing for an
 // empty cause.
@@ -25,7 +21,8 @@ void ReportCause(const std::string& cause);
 // restored; the run goes on.
 void Warn(const std::string& warning);
 // End-of-run handler: after a failure or a signal, writes out the appended
-// records and the buffered output; writes the error file when the run ends
+// records (a calendar run has put its files' lines in place on its way
+// out, driver.h); writes the error file when the run ends
 // with a reportable failure (whole or not at all) and ends the process with
 // the proper exit status; a signal ends it as that signal's default would.
 // `end` is how the run ended (code 0: it did not fail, or the engine

@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 #include "kalvento/eng_vmt.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 

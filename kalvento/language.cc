@@ -1,9 +1,7 @@
 #include "kalvento/language.h"
 
 #include "kalvento/eng_vmt.h"
-#include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "kalvento/tableorder.h"
 #include "units/format.h"
 
@@ -16,24 +14,23 @@ using eng_vmt::PX;
 constexpr int LanguageRecords = 33;
 
 // Stores the text of language record `n` (1..33) where it belongs.
-void Store(int n, const std::string& text) {
-  using namespace settings;
+void Store(int n, const std::string& text, RunSpec& spec) {
   if (n <= 7) {
-    DOW[n] = format::Chop(text, 15);
+    spec.DOW[n] = format::Chop(text, 15);
   } else if (n <= 19) {
-    MOY_r[n - 7] = format::Chop(text, 15);
+    spec.MOY_r[n - 7] = format::Chop(text, 15);
   } else if (n <= 31) {
-    MON_r[n - 19] = format::Chop(text, 15);
+    spec.MON_r[n - 19] = format::Chop(text, 15);
   } else if (n == 32) {
-    DateOrder_a = text;
+    spec.DateOrder_a = text;
   } else {
-    To_a = format::Cut255(" " + text + " ");
+    spec.To_a = format::Cut255(" " + text + " ");
   }
 }
 
 }  // namespace
 
-void ReadLanguage(paradox::TableHandle table, const std::string& column) {
+void ReadLanguage(paradox::TableHandle table, const std::string& column, RunSpec& spec) {
   paradox::RecordHandle record = 0;
   paradox::FieldHandle field = 0;
   PX(paradox::PXRecFirst(table));
@@ -48,27 +45,28 @@ void ReadLanguage(paradox::TableHandle table, const std::string& column) {
       PX(paradox::PXRecGet(table, record));
       eng_vmt::Within(place, [&] { PX(paradox::PXGetAlpha(record, field, text)); });
     });
-    Store(n, text);
+    Store(n, text, spec);
   }
 }
 
-void ReadHoliday(HolidayR& holiday) {
-  PX(paradox::PXRecGet(runstate::HolidayTbl, runstate::HolidayRec));
-  eng_vmt::GetDate("Date", 0, runstate::HolidayTbl, runstate::HolidayRec, holiday.Date);
-  eng_vmt::Within([] { return eng_vmt::FieldPlace(runstate::HolidayTbl, 2); },
-                  [&] { PX(paradox::PXGetAlpha(runstate::HolidayRec, 2, holiday.Name)); });
+void ReadHoliday(const RunTables& tables, HolidayR& holiday) {
+  PX(paradox::PXRecGet(tables.HolidayTbl, tables.HolidayRec));
+  eng_vmt::GetDate("Date", 0, tables.HolidayTbl, tables.HolidayRec, holiday.Date);
+  eng_vmt::Within([&] { return eng_vmt::FieldPlace(tables.HolidayTbl, 2); },
+                  [&] { PX(paradox::PXGetAlpha(tables.HolidayRec, 2, holiday.Name)); });
 }
 
-void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
+void GetNextHoliday(const RunSpec& spec, const DateRec& date, RunTables& tables) {
+  HolidayR& holiday = tables.NextHoliday;
   if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
-  if (tableorder::HolidaysSorted()) return tableorder::NextHoliday(date, holiday);
-  eng_vmt::Within([] { return runtables::HolidayPlace(runtables::FromSettings()); }, [&] {
+  if (tables.SortedHolidays.on) return tableorder::NextHoliday(tables.SortedHolidays, date, holiday);
+  eng_vmt::Within([&] { return runtables::HolidayPlace(runtables::FromSpec(spec)); }, [&] {
     while (true) {
-      if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
+      if (paradox::PXRecNext(tables.HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
         holiday.Date.day = 0;
         return;
       }
-      ReadHoliday(holiday);
+      ReadHoliday(tables, holiday);
       if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
     }
   });

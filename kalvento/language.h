@@ -6,16 +6,20 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "paradox/px.h"
 
 namespace language {
 
 // Reads records 1..33 of the open language table from column `column`
-// into DOW, MOY_r, MON_r, DateOrder_a and To_a.
-void ReadLanguage(paradox::TableHandle table, const std::string& column);
-// Reads the current record of the holiday table into `holiday`.
-void ReadHoliday(HolidayR& holiday);
-// Advances the holiday scan to the first holiday on or after `date`.
-void GetNextHoliday(const DateRec& date, HolidayR& holiday);
+// into the DOW, MOY_r, MON_r, DateOrder_a and To_a of `spec`.
+void ReadLanguage(paradox::TableHandle table, const std::string& column, RunSpec& spec);
+// Reads the current record of the holiday table of `tables` into
+// `holiday`.
+void ReadHoliday(const RunTables& tables, HolidayR& holiday);
+// Advances the holiday scan of `tables` to the first holiday on or after
+// `date`, into its NextHoliday; a failure names the holiday table as
+// `spec` names it.
+void GetNextHoliday(const RunSpec& spec, const DateRec& date, RunTables& tables);
 
 }  // namespace language

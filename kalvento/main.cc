@@ -9,12 +9,10 @@
 #include "base/failure.h"
 #include "kalvento/endrun.h"
 #include "kalvento/entry.h"
-#include "kalvento/runfiles.h"
 #include "units/interrupt.h"
 
 int main(int argc, char** argv) {
   interrupt::Install();
-  endrun::AtFailure(runfiles::FlushRunFiles);
   failure::Status end;
   try {
     entry::Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -4,8 +4,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
-#include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
 #include "units/pagekit.h"
@@ -37,6 +35,11 @@ constexpr Border DoubleBorder{
 
 // What every line of the page shares.
 struct Page {
+  const RunSpec& spec;
+  const IndentAry& indents;
+  CalendarFiles& files;
+  const daybox::ReadBox& read;  // reads a box before its entries are placed
+  const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
   int width = 0;        // text width of a box
@@ -55,11 +58,16 @@ bool OneDay(BoxKind kind) {
   return false;
 }
 
+// The box in column `c` of week row `row`, both from 1.
+const walk::Day& Box(const Page& page, int row, int c) {
+  return page.days.days[static_cast<size_t>((row - 1) * page.columns + c - 1)];
+}
+
 // Writes a rule line, the same as plain and print form.
 void WriteRule(const Page& page, const Rule& rule) {
   std::string line =
       page.indent + RuleLine(rule.left, rule.run, page.width, page.columns, rule.between, rule.right);
-  writer::WriteOutput(line, line, true);
+  writer::WriteOutput(page.spec, page.files, line, line, true);
 }
 
 // Writes a line of one field per box, `fieldOf(column, bold)`; the print
@@ -71,23 +79,23 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
     bool bold = false;
     std::string field = fieldOf(c, bold);
     plain += field;
-    print += bold ? settings::BoldOn_a + field + settings::BoldOff_a : field;
+    print += bold ? page.spec.BoldOn_a + field + page.spec.BoldOff_a : field;
     char rule = c < page.columns ? Vertical : page.outer;
     plain += rule;
     print += rule;
   }
-  writer::WriteOutput(plain, print, true);
+  writer::WriteOutput(page.spec, page.files, plain, print, true);
 }
 
 // The weekday header: the names centred in the boxes, bold in print; a
 // Day page names its own day's weekday.
 void WriteHeader(const Page& page) {
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const DateRec& d = runstate::CellStatus[1].Date;
+    const DateRec& d = page.days.days[0].cell.Date;
     int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
-                               : (settings::FirstDOW_i + c - 2) % 7 + 1;
+                              : (page.spec.FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
-    return format::AlignString(format::Align::Center, settings::DOW[k], page.width, "", false);
+    return format::AlignString(format::Align::Center, page.spec.DOW[k], page.width, "", false);
   });
 }
 
@@ -95,17 +103,18 @@ void WriteHeader(const Page& page) {
 // in front when WithMonth_l) aligned by DateAlign_r; empty and shaded boxes
 // filled with the shade unless WithMonth_l.
 void WriteDayNumbers(const Page& page, int row) {
-  using namespace settings;
+  const RunSpec& spec = page.spec;
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const CellRec& cell = runstate::CellStatus[(row - 1) * 7 + c];
+    const CellRec& cell = Box(page, row, c).cell;
     std::string caption;
     if (cell.Date.day != 0) {
       caption = " " + std::to_string(cell.Date.day) + " ";
-      if (WithMonth_l) caption = " " + MON_r[cell.Date.month] + caption;
+      if (spec.WithMonth_l) caption = " " + spec.MON_r[cell.Date.month] + caption;
     }
-    std::string fill = (caption.empty() || cell.Shade) && !WithMonth_l ? std::string(1, Shade) : "";
+    std::string fill =
+        (caption.empty() || cell.Shade) && !spec.WithMonth_l ? std::string(1, Shade) : "";
     bold = !caption.empty();
-    return format::AlignString(DateAlign_r, caption, page.width, fill, false);
+    return format::AlignString(spec.DateAlign_r, caption, page.width, fill, false);
   });
 }
 
@@ -114,7 +123,8 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
                    TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
-    daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
+    if (page.read) page.read(static_cast<size_t>((row - 1) * page.columns + c - 1));
+    daybox::FillDayBox(page.spec, page.indents, Box(page, row, c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
@@ -125,20 +135,34 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     line += page.outer;
     line += rowLines[i];
     line += page.outer;
-    writer::WriteOutput(line, line, true);
+    writer::WriteOutput(page.spec, page.files, line, line, true);
   }
 }
 
 }  // namespace
 
-void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
-                 const geometry::Page& sizes, OverflowSink& overflow) {
-  using namespace settings;
-  failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
-  geometry::CheckGeometry(ToPageKind(kind), sizes);
-  dates::CheckWeek();
-  Page page{kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
-            Border_r == BorderLine::Single ? Vertical : DoubleVertical};
+void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                 const daybox::ReadBox& read) {
+  const int rows = days.rows, columns = days.columns;
+  failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
+                   columns >= 1 && columns <= 7 &&
+                   days.days.size() == static_cast<size_t>(rows * columns));
+  const BoxKind kind = days.kind == PageKind::Monthly     ? BoxKind::Monthly
+                       : days.kind == PageKind::Specified ? BoxKind::Specified
+                                                          : BoxKind::Day;
+  geometry::CheckGeometry(spec, days.kind, sizes);
+  dates::CheckWeek(spec);
+  Page page{spec,
+            indents,
+            files,
+            read,
+            days,
+            kind,
+            columns,
+            sizes.boxWidth - 1,
+            std::string(sizes.margin, ' '),
+            spec.Border_r == BorderLine::Single ? Vertical : DoubleVertical};
   int lines = geometry::TextLines(ToPageKind(kind), sizes);
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
@@ -146,10 +170,10 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   static DayAryPtr entries;
   if (static_cast<int>(rowLines.size()) < lines + 1) rowLines.resize(lines + 1);
   if (static_cast<int>(entries.size()) < lines + 1) entries.resize(lines + 1);
-  daybox::DropWideIndents(page.width);
-  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
+  daybox::DropWideIndents(spec.DataTables_i, page.width, indents);
+  const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title,
+  writer::WriteTitles(spec, files, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
@@ -159,7 +183,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
     WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, files, sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

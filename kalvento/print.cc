@@ -12,7 +12,6 @@
 #include "kalvento/endrun.h"
 #include "kalvento/eng_vmt.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "screen/browse.h"
 #include "screen/textloc.h"
@@ -28,15 +27,14 @@ struct PortSettings {
   std::vector<std::string> runFiles;
 };
 
-PortSettings ReadPort() {
-  PortSettings port{specfields::ReadPrint(), {}};
+PortSettings ReadPort(const std::string& privDir) {
+  PortSettings port{specfields::ReadPrint(privDir), {}};
   port.runFiles = runtables::RunFiles(port.fields.tables);
   return port;
 }
 
-// Opens the print file for reading; a failure ends the run, naming it.
-int OpenPrintFile() {
-  std::string path = settings::PrivDir_a + PrintFile_a;
+// Opens the print file `path` for reading; a failure ends the run, naming it.
+int OpenPrintFile(const std::string& path) {
   int in = textloc::OpenRegular(path);
   if (in >= 0) return in;
   failure::Fail(failure::IoFailure(errno, failure::Io::Open, "cannot read " + path));
@@ -45,8 +43,10 @@ int OpenPrintFile() {
 // The print to the port `port` names: code 0, or the failure code and its
 // message when it has one. A print to the console is kept in `shown` when
 // it is given (the browser holds the screen), else shown at once.
-failure::Status Print(const PortSettings& port, std::vector<std::string>* shown) {
-  int in = OpenPrintFile();
+failure::Status Print(const std::string& privDir, const PortSettings& port,
+                      std::vector<std::string>* shown) {
+  const std::string path = privDir + PrintFile_a;
+  int in = OpenPrintFile(path);
   if (port.fields.target.kind == delivery::Kind::Path) {
     failure::Status printed = port::Print(in, port.fields.target.name, port.runFiles);
     ::close(in);
@@ -60,22 +60,24 @@ failure::Status Print(const PortSettings& port, std::vector<std::string>* shown)
     return {};
   }
   ::close(in);
-  return delivery::Deliver(port.fields.target, settings::PrivDir_a + PrintFile_a, port.runFiles,
-                           port.fields.setup);
+  return delivery::Deliver(port.fields.target, path, port.runFiles, port.fields.setup);
 }
 
 // PrintFile, with the prints to the console kept in `shown` when given.
-failure::Status PrintOnce(bool reportErrors, std::vector<std::string>* shown) {
-  failure::Status printed = Print(ReadPort(), shown);
+failure::Status PrintOnce(const Command& command, bool reportErrors,
+                          std::vector<std::string>* shown) {
+  failure::Status printed = Print(command.PrivDir_a, ReadPort(command.PrivDir_a), shown);
   if (printed.code != 0 && !reportErrors) failure::Fail(printed);
   return printed;
 }
 
 }  // namespace
 
-failure::Status PrintFile(bool reportErrors) { return PrintOnce(reportErrors, nullptr); }
+failure::Status PrintFile(const Command& command, bool reportErrors) {
+  return PrintOnce(command, reportErrors, nullptr);
+}
 
-void BrowsePrint(bool engineNotStarted) {
+void BrowsePrint(const Command& command, bool engineNotStarted) {
   // The outcome of the last print: its code gives the browser's message,
   // its message the cause, which the browser shows where it has room. The
   // causes of the failed prints go to standard error once the browser is
@@ -88,8 +90,8 @@ void BrowsePrint(bool engineNotStarted) {
   bool startEngine = engineNotStarted;
   for (;;) {
     textloc::TextFile calendar;
-    calendar.Name = settings::PrivDir_a + TextFile_a;
-    bool leave = browse::Browser(calendar, settings::Monitor_a, port::Message(printed.code),
+    calendar.Name = command.PrivDir_a + TextFile_a;
+    bool leave = browse::Browser(calendar, command.Monitor_a, port::Message(printed.code),
                                  printed.message, &place);
     textloc::Close(calendar);
     if (leave) {
@@ -98,10 +100,10 @@ void BrowsePrint(bool engineNotStarted) {
       return;
     }
     if (startEngine) {
-      eng_vmt::InitEngine(settings::SortOrder_a);
+      eng_vmt::InitEngine(command.SortOrder_a);
       startEngine = false;
     }
-    printed = PrintOnce(true, &shown);
+    printed = PrintOnce(command, true, &shown);
     if (printed.code != 0) causes.push_back(printed.message);
   }
 }

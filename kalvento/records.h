@@ -1,14 +1,17 @@
-// The records that the run settings and the run state are made of, below
+// The records that the run's specification and its state are made of, below
 // the modules that fill and read them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "paradox/px.h"
 #include "units/daterec.h"
 #include "units/format.h"
 #include "units/limits.h"
+#include "units/outfile.h"
 
 // One box of the page grid.
 struct CellRec {
@@ -45,6 +48,54 @@ struct HolidayR {
   std::string Name;
 };
 
+// An entry of a data table, with the date of its record.
+struct DatedEntry {
+  DateRec date;
+  std::string text;
+};
+
+// A table out of date order, served from memory in date order
+// (tableorder.h): `on` when it is, its items sorted and the next one the
+// run has not used.
+template <typename Item>
+struct InDateOrder {
+  bool on = false;
+  std::vector<Item> items;
+  size_t next = 0;
+};
+
+// The calendar files of a run, written line by line as its pages are made:
+// the calendar text file, the print file and the direct destination (a port
+// or an output file; not open for the screen, a PDF or a CUPS queue).
+struct CalendarFiles {
+  OutFile Calendar_f, CalendarP_f, Calendar2_f;
+};
+
+// The tables of a calendar run with their cursors, and its calendar files,
+// open from the opening of the run files to their closing: the value the
+// driver owns and hands to the page loop.
+struct RunTables {
+  // Data tables, indexed from 1 ([0] unused): the table, its record buffer,
+  // the number of the record in the buffer (1 = first; past the last when
+  // used up) and the number of records.
+  paradox::TableHandle DataTbl[MaxTables + 1] = {};
+  paradox::RecordHandle DataRec[MaxTables + 1] = {};
+  int32_t CurrDataRec_i[MaxTables + 1] = {};
+  int32_t TotalDataRecs_i[MaxTables + 1] = {};
+  // The overflow table and the number of its last record.
+  OverflowSink Overflow_r;
+  // The holiday table and the holiday the forward scan holds.
+  paradox::TableHandle HolidayTbl = 0;
+  paradox::RecordHandle HolidayRec = 0;
+  HolidayR NextHoliday;
+  // The data tables ([0] unused) and the holiday table when out of date
+  // order: what the run reads instead of the table.
+  InDateOrder<DatedEntry> SortedData[MaxTables + 1];
+  InDateOrder<HolidayR> SortedHolidays;
+  // The calendar files, the writer's (writer.h).
+  CalendarFiles files;
+};
+
 // The display format of one data field.
 struct FormatRec {
   std::string FieldType_a;  // Paradox type text of the field; empty: not shown
@@ -63,3 +114,6 @@ struct FormatRec {
 // Formats of 5 tables by 3 fields, indexed from 1 ([0] unused).
 using FormatAry = FormatRec[MaxTables + 1][MaxFields + 1];
 
+// The indent blanks of each data table's continuation lines, indexed from
+// 1 ([0] unused).
+using IndentAry = std::array<std::string, MaxTables + 1>;

@@ -3,9 +3,7 @@
 #include "base/failure.h"
 #include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
-#include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "kalvento/tableorder.h"
 #include "units/interrupt.h"
 
@@ -45,72 +43,77 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
 
 // Moves table `t` to its next record and reads it into its buffer, unless
 // the record just used was the last; counts the record as used.
-void Advance(int16_t t) {
-  runstate::CurrDataRec_i[t]++;
-  if (runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]) return;
-  PX(paradox::PXRecNext(runstate::DataTbl[t]));
-  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
+void Advance(RunTables& tables, int16_t t) {
+  tables.CurrDataRec_i[t]++;
+  if (tables.CurrDataRec_i[t] > tables.TotalDataRecs_i[t]) return;
+  PX(paradox::PXRecNext(tables.DataTbl[t]));
+  PX(paradox::PXRecGet(tables.DataTbl[t], tables.DataRec[t]));
 }
 
 // True when table `t` has no record left.
-bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]; }
+bool UsedUp(const RunTables& tables, int16_t t) {
+  return tables.CurrDataRec_i[t] > tables.TotalDataRecs_i[t];
+}
 
 // Table t and the record in its buffer, for a failure.
-std::string EntryPlace(int16_t t) {
-  return eng_vmt::JoinPlaces(runtables::DataPlace(runtables::FromSettings(), t),
-                             eng_vmt::RecordPlace(runstate::CurrDataRec_i[t]));
+std::string EntryPlace(const RunSpec& spec, const RunTables& tables, int16_t t) {
+  return eng_vmt::JoinPlaces(runtables::DataPlace(runtables::FromSpec(spec), t),
+                             eng_vmt::RecordPlace(tables.CurrDataRec_i[t]));
 }
 
 // Appends the text of the record in the buffer of table `t`: its shown
 // columns joined.
-void AppendEntry(std::string& text, int16_t t) {
+void AppendEntry(const RunSpec& spec, const RunTables& tables, std::string& text, int16_t t) {
   for (int f = 1; f <= MaxFields; ++f) {
-    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(text, runstate::DataRec[t], t, f);
+    if (f > 1 && spec.FormatData_r[t][f].FieldType_a.empty()) continue;
+    RetrieveField(spec, tables, text, t, f);
   }
 }
 
 // RetrieveData, its engine failures not yet told at their table.
-bool NextEntry(DateRec date, int16_t t, std::string& text) {
-  if (UsedUp(t)) return false;
+bool NextEntry(const RunSpec& spec, RunTables& tables, DateRec date, int16_t t, std::string& text) {
+  if (UsedUp(tables, t)) return false;
   DateRec held;
   for (;;) {
     // A blank date reads as 0/0/0, earlier than every day: the record is
     // passed over like any record of a day not shown.
     held = DateRec{};
-    eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], held);
+    eng_vmt::GetDate("", 1, tables.DataTbl[t], tables.DataRec[t], held);
     if (daterec::DateEqualAfter(date, held)) break;
-    Advance(t);
-    if (UsedUp(t)) return false;
+    Advance(tables, t);
+    if (UsedUp(tables, t)) return false;
   }
   if (!daterec::DateEqual(held, date)) return false;
   text.clear();
-  AppendEntry(text, t);
-  Advance(t);
+  AppendEntry(spec, tables, text, t);
+  Advance(tables, t);
   return true;
 }
 
 }  // namespace
 
-bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+bool RetrieveData(const RunSpec& spec, RunTables& tables, DateRec date, int16_t t,
+                  std::string& text) {
   interrupt::FailOnSignal();  // a signal ends even a run that has written no line yet
   failure::RequireIn(t, 1, MaxTables);
-  if (tableorder::Sorted(t)) return tableorder::NextEntry(t, date, text);
-  return eng_vmt::Within([&] { return EntryPlace(t); }, [&] { return NextEntry(date, t, text); });
+  if (tables.SortedData[t].on) return tableorder::NextEntry(tables.SortedData[t], date, text);
+  return eng_vmt::Within([&] { return EntryPlace(spec, tables, t); },
+                         [&] { return NextEntry(spec, tables, date, t, text); });
 }
 
-void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
-  const FormatRec& fmt = settings::FormatData_r[t][f];
+void RetrieveField(const RunSpec& spec, const RunTables& tables, std::string& text, int16_t t,
+                   int f) {
+  const FormatRec& fmt = spec.FormatData_r[t][f];
   if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
   const auto field = static_cast<paradox::FieldHandle>(f + 1);
-  eng_vmt::Within([&] { return eng_vmt::FieldPlace(runstate::DataTbl[t], field); },
-                  [&] { AppendPiece(text, record, f, fmt); });
+  eng_vmt::Within([&] { return eng_vmt::FieldPlace(tables.DataTbl[t], field); },
+                  [&] { AppendPiece(text, tables.DataRec[t], f, fmt); });
   if (text.size() > MaxLineChars) text.resize(MaxLineChars);
 }
 
-std::string EntryText(int16_t t) {
+std::string EntryText(const RunSpec& spec, const RunTables& tables, int16_t t) {
   std::string text;
-  AppendEntry(text, t);
+  AppendEntry(spec, tables, text, t);
   return text;
 }
 

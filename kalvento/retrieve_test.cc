@@ -6,8 +6,6 @@
 
 #include "kalvento/eng_vmt.h"
 #include "kalvento/numformat.h"
-#include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 
@@ -22,7 +20,7 @@ class RetrieveTest : public kit::RunTest {
   std::vector<std::string> All(DateRec date, int16_t t) {
     std::vector<std::string> texts;
     std::string text;
-    while (retrieve::RetrieveData(date, t, text)) texts.push_back(text);
+    while (retrieve::RetrieveData(spec_, tables_, date, t, text)) texts.push_back(text);
     return texts;
   }
 };
@@ -38,8 +36,22 @@ TEST_F(RetrieveTest, SameDayEntriesOfTwoTablesInTableOrder) {
   for (const std::string& s : All(Day1, 2)) got.push_back(s);
   EXPECT_EQ(got, (Texts{"one", "two", "three", "four"}));
   // The next day's record waits in the buffer.
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 4);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 4);
   EXPECT_EQ(All(DateRec{1, 11, 1994}, 1), Texts{"later"});
+}
+
+// A table out of date order is served from the run's tables in date
+// order, records of one date in table order; a table in order beside it is
+// read from the engine as before: each table keeps its own order.
+TEST_F(RetrieveTest, TableOutOfOrderIsServedInDateOrderBesideOneInOrder) {
+  OpenDataTable(1, "d3", "Date:D,Text:A20\n1994-01-11,later\n1994-01-10,one\n1994-01-10,two\n");
+  OpenDataTable(2, "d4", "Date:D,Text:A20\n1994-01-10,four\n1994-01-11,five\n");
+  EXPECT_TRUE(tables_.SortedData[1].on);
+  EXPECT_FALSE(tables_.SortedData[2].on);
+  EXPECT_EQ(All(Day1, 1), (Texts{"one", "two"}));
+  EXPECT_EQ(All(Day1, 2), Texts{"four"});
+  EXPECT_EQ(All(DateRec{1, 11, 1994}, 1), Texts{"later"});
+  EXPECT_EQ(All(DateRec{1, 11, 1994}, 2), Texts{"five"});
 }
 
 TEST_F(RetrieveTest, RecordAfterLastDayIsNeverConsumed) {
@@ -47,7 +59,7 @@ TEST_F(RetrieveTest, RecordAfterLastDayIsNeverConsumed) {
   for (int16_t day = 1; day <= 31; ++day) {
     EXPECT_TRUE(All(DateRec{1, day, 1994}, 1).empty());
   }
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 1);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 1);
 }
 
 // Records of days not asked for (a weekday not shown, a blank date) are
@@ -57,9 +69,9 @@ TEST_F(RetrieveTest, RecordsOfDaysNotShownAreSkipped) {
                 "Date:D,Text:A20\n1994-01-08,sat\n1994-01-09,sun\n,nodate\n1994-01-10,mon\n"
                 "1994-01-12,wed\n");
   EXPECT_EQ(All(Day1, 1), Texts{"mon"});
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 5);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 5);
   EXPECT_TRUE(All(DateRec{1, 13, 1994}, 1).empty());  // wed passed over
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 6);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 6);
 }
 
 // Once used up, the table is not touched again: closing it behind the
@@ -67,18 +79,18 @@ TEST_F(RetrieveTest, RecordsOfDaysNotShownAreSkipped) {
 TEST_F(RetrieveTest, UsedUpTableMakesNoEngineCall) {
   OpenDataTable(1, "d3", "Date:D,Text:A20\n1994-01-09,a\n1994-01-10,b\n");
   EXPECT_EQ(All(Day1, 1), Texts{"b"});
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
-  eng_vmt::PX(paradox::PXTblClose(runstate::DataTbl[1]));
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
+  eng_vmt::PX(paradox::PXTblClose(tables_.DataTbl[1]));
   EXPECT_TRUE(All(DateRec{1, 11, 1994}, 1).empty());
   EXPECT_TRUE(All(DateRec{12, 31, 1999}, 1).empty());
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
 }
 
 // The same skip when the last record lies before the day asked for.
 TEST_F(RetrieveTest, TableUsedUpWhileSkipping) {
   OpenDataTable(1, "d3", "Date:D,Text:A20\n1994-01-01,a\n1994-01-02,b\n");
   EXPECT_TRUE(All(Day1, 1).empty());
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
 }
 
 // One column's format for a join case.
@@ -123,7 +135,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
     OpenDataTable(1, std::string("j") + c.name,
                   "Date:D," + c.header + "\n1994-01-10," + c.values + "\n");
     for (size_t f = 0; f < c.cols.size(); ++f) {
-      FormatRec& fmt = settings::FormatData_r[1][f + 1];
+      FormatRec& fmt = spec_.FormatData_r[1][f + 1];
       fmt.Lead_a = c.cols[f].lead;
       fmt.Trail_a = c.cols[f].trail;
       numformat::SetAlign(fmt, c.cols[f].align);
@@ -132,14 +144,14 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
       fmt.decimals_i = c.cols[f].decimals;
     }
     EXPECT_EQ(All(Day1, 1), Texts{c.expected});
-    eng_vmt::PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    eng_vmt::PX(paradox::PXTblClose(tables_.DataTbl[1]));
   }
 }
 
 // A column whose type text is empty is not shown, even when the table has it.
 TEST_F(RetrieveTest, ColumnsWithoutTypeAreLeftOut) {
   OpenDataTable(1, "d3", "Date:D,A:A9,B:A9,C:A9\n1994-01-10,a,b,c\n");
-  settings::FormatData_r[1][2].FieldType_a.clear();
+  spec_.FormatData_r[1][2].FieldType_a.clear();
   EXPECT_EQ(All(Day1, 1), Texts{"a c"});
 }
 

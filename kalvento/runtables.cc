@@ -1,6 +1,5 @@
 #include "kalvento/runtables.h"
 
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "units/limits.h"
 
@@ -9,7 +8,7 @@ namespace runtables {
 namespace {
 
 // The private directory and the base name of the input tables.
-std::string InputPrefix(const Names& n) { return settings::PrivDir_a + n.input; }
+std::string InputPrefix(const Names& n) { return n.privDir + n.input; }
 
 // `"Field" is "value"`.
 std::string Setting(const char* field, const std::string& value) {
@@ -23,9 +22,9 @@ std::string SharedSettings(const Names& n) {
 
 }  // namespace
 
-Names FromSettings() {
-  return {settings::Input_a, settings::Overflow_a, settings::SDir_a, settings::Net_l,
-          settings::Holiday_l, settings::DataTables_i};
+Names FromSpec(const RunSpec& spec) {
+  return {spec.command.PrivDir_a, spec.Input_a,     spec.Overflow_a, spec.SDir_a, spec.Net_l,
+          spec.Holiday_l,         spec.DataTables_i};
 }
 
 std::string LanguageTable(const Names& n) {
@@ -38,7 +37,7 @@ std::string HolidayTable(const Names& n) {
   return n.net ? InputPrefix(n) + "2" : n.sdir + Holidays_t;
 }
 
-std::string OverflowTable(const Names& n) { return settings::PrivDir_a + n.overflow; }
+std::string OverflowTable(const Names& n) { return n.privDir + n.overflow; }
 
 std::string DataPlace(const Names& n, int t) {
   return "table " + DataTable(n, t) + " (data table " + std::to_string(t) + "; " +
@@ -58,10 +57,12 @@ std::string OverflowPlace(const Names& n) {
   return "table " + OverflowTable(n) + " (the overflow table; " + Setting("Overflow", n.overflow) + ")";
 }
 
-std::string SpecPlace() { return "table " + settings::PrivDir_a + Spec_t + " (the specification table)"; }
+std::string SpecPlace(const std::string& privDir) {
+  return "table " + privDir + Spec_t + " (the specification table)";
+}
 
 std::vector<std::string> RunFiles(const Names& n) {
-  const std::string& dir = settings::PrivDir_a;
+  const std::string& dir = n.privDir;
   std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
   std::vector<std::string> tables = {dir + Spec_t, LanguageTable(n), OverflowTable(n)};
   for (int t = 1; t <= n.dataTables; ++t) tables.push_back(DataTable(n, t));

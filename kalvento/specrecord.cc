@@ -1,13 +1,15 @@
 #include "kalvento/specrecord.h"
 
 #include "kalvento/eng_vmt.h"
-#include "kalvento/settings.h"
+#include "units/limits.h"
 
 namespace specrecord {
 
 using eng_vmt::PX;
 
-void Open(Spec& s) { PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, s.table, 0, false)); }
+void Open(const std::string& privDir, Spec& s) {
+  PX(paradox::PXTblOpen(privDir + Spec_t, s.table, 0, false));
+}
 
 void ReadFirst(Spec& s) {
   PX(paradox::PXRecFirst(s.table));
@@ -38,9 +40,9 @@ std::string AlphaOrBlank(const Spec& s, const std::string& field) {
   return value;
 }
 
-std::string FirstAlpha(const std::string& field) {
+std::string FirstAlpha(const std::string& privDir, const std::string& field) {
   Spec s;
-  Open(s);
+  Open(privDir, s);
   ReadFirst(s);
   std::string value = Alpha(s, field);
   Close(s);

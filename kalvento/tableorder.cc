@@ -7,7 +7,6 @@
 
 #include "kalvento/endrun.h"
 #include "kalvento/eng_vmt.h"
-#include "units/limits.h"
 
 namespace tableorder {
 
@@ -15,28 +14,10 @@ namespace {
 
 using eng_vmt::PX;
 
-// An entry of a table served from memory.
-struct Entry {
-  DateRec date;
-  std::string text;
-};
-
-// A table served from memory and how far the run has used it.
-template <typename Item>
-struct SortedTable {
-  bool on = false;
-  std::vector<Item> items;
-  size_t next = 0;
-};
-
-// The tables out of order of the run in progress, set when each is opened.
-SortedTable<Entry> Data[MaxTables + 1];
-SortedTable<HolidayR> Holidays;
-
 // The date an item is sorted by; a blank date stands before every date,
 // as the forward walk reads it.
 DateRec Key(const DateRec& d) { return d.day == 0 ? DateRec{} : d; }
-DateRec Key(const Entry& e) { return Key(e.date); }
+DateRec Key(const DatedEntry& e) { return Key(e.date); }
 DateRec Key(const HolidayR& h) { return Key(h.Date); }
 
 // `d` as YYYY-MM-DD.
@@ -111,28 +92,24 @@ std::vector<Item> ReadSorted(paradox::TableHandle table, const Make& make) {
 
 }  // namespace
 
-void CheckData(int t, const Dated& table, const ReadDate& read,
+void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, const ReadDate& read,
                const std::function<std::string()>& entry, const std::string& place,
                DateRec& first, DateRec& last) {
-  SortedTable<Entry>& sorted = Data[t];
   sorted = {};
   if (!OutOfOrder(table, place)) return;
-  sorted.items = ReadSorted<Entry>(table.table, [&] {
+  sorted.items = ReadSorted<DatedEntry>(table.table, [&] {
     DateRec d = read();
-    return Entry{d, entry()};
+    return DatedEntry{d, entry()};
   });
   sorted.on = true;
-  for (const Entry& e : sorted.items) {
+  for (const DatedEntry& e : sorted.items) {
     if (e.date.day == 0) continue;
     if (first.day == 0 || daterec::DateAfter(e.date, first)) first = e.date;
     if (last.day == 0 || daterec::DateAfter(last, e.date)) last = e.date;
   }
 }
 
-bool Sorted(int t) { return Data[t].on; }
-
-bool NextEntry(int t, const DateRec& date, std::string& text) {
-  SortedTable<Entry>& sorted = Data[t];
+bool NextEntry(InDateOrder<DatedEntry>& sorted, const DateRec& date, std::string& text) {
   // Entries of days before `date` are passed over, as the forward walk does.
   while (sorted.next < sorted.items.size() &&
          daterec::DateAfter(Key(sorted.items[sorted.next]), date))
@@ -143,29 +120,28 @@ bool NextEntry(int t, const DateRec& date, std::string& text) {
   return true;
 }
 
-bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
-                   const std::string& place, HolidayR& first) {
-  Holidays = {};
+bool CheckHolidays(InDateOrder<HolidayR>& sorted, const Dated& table,
+                   const std::function<void(HolidayR&)>& read, const std::string& place,
+                   HolidayR& first) {
+  sorted = {};
   if (!OutOfOrder(table, place)) return false;
-  Holidays.items = ReadSorted<HolidayR>(table.table, [&] {
+  sorted.items = ReadSorted<HolidayR>(table.table, [&] {
     HolidayR h;
     read(h);
     return h;
   });
-  Holidays.on = true;
-  first = Holidays.items.front();
-  Holidays.next = 1;
+  sorted.on = true;
+  first = sorted.items.front();
+  sorted.next = 1;
   return true;
 }
 
-bool HolidaysSorted() { return Holidays.on; }
-
-void NextHoliday(const DateRec& date, HolidayR& holiday) {
+void NextHoliday(InDateOrder<HolidayR>& sorted, const DateRec& date, HolidayR& holiday) {
   // As the forward scan: the held holiday stays while it is on or after
   // `date`; else the next one on or after it, none (day 0) at the end.
   if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
-  while (Holidays.next < Holidays.items.size()) {
-    holiday = Holidays.items[Holidays.next++];
+  while (sorted.next < sorted.items.size()) {
+    holiday = sorted.items[sorted.next++];
     if (holiday.Date.day != 0 && daterec::DateEqualAfter(date, holiday.Date)) return;
   }
   holiday.Date.day = 0;

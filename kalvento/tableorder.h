@@ -28,30 +28,29 @@ struct Dated {
 // date (a blank date as day 0).
 using ReadDate = std::function<DateRec()>;
 
-// Scans data table `t` (1..MaxTables) of `table`; when it is out of order,
-// warns naming it by `place` and keeps its entries in date order, each
-// made by `entry` from the record in the buffer (`read` having read it).
-// Widens `first` and `last` to its earliest and latest dates. The cursor
-// is left anywhere.
-void CheckData(int t, const Dated& table, const ReadDate& read,
+// Scans data table `table` into `sorted`; when it is out of order, warns
+// naming it by `place` and keeps its entries in date order, each made by
+// `entry` from the record in the buffer (`read` having read it). Widens
+// `first` and `last` to its earliest and latest dates. The cursor is left
+// anywhere.
+void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, const ReadDate& read,
                const std::function<std::string()>& entry, const std::string& place,
                DateRec& first, DateRec& last);
-// True when data table `t` is served from memory in date order.
-bool Sorted(int t);
-// As retrieve::RetrieveData, for a table served from memory: the next
-// entry of `t` dated `date` into `text`; false when there is none left.
-bool NextEntry(int t, const DateRec& date, std::string& text);
+// As retrieve::RetrieveData, for a data table served from memory
+// (`sorted.on`): the next entry dated `date` into `text`; false when there
+// is none left.
+bool NextEntry(InDateOrder<DatedEntry>& sorted, const DateRec& date, std::string& text);
 
-// Scans the holiday table `table`, whose records `read` reads (date and
-// name into its argument); when it is out of order, warns naming it by
-// `place`, keeps its holidays in date order and puts the earliest in
-// `first`. True when it is served from memory; else the cursor is left
-// anywhere and `first` untouched.
-bool CheckHolidays(const Dated& table, const std::function<void(HolidayR&)>& read,
-                   const std::string& place, HolidayR& first);
-// True when the holiday table is served from memory.
-bool HolidaysSorted();
-// As language::GetNextHoliday, for a holiday table served from memory.
-void NextHoliday(const DateRec& date, HolidayR& holiday);
+// Scans the holiday table `table` into `sorted`, whose records `read`
+// reads (date and name into its argument); when it is out of order, warns
+// naming it by `place`, keeps its holidays in date order and puts the
+// earliest in `first`. True when it is served from memory; else the cursor
+// is left anywhere and `first` untouched.
+bool CheckHolidays(InDateOrder<HolidayR>& sorted, const Dated& table,
+                   const std::function<void(HolidayR&)>& read, const std::string& place,
+                   HolidayR& first);
+// As language::GetNextHoliday, for a holiday table served from memory
+// (`sorted.on`).
+void NextHoliday(InDateOrder<HolidayR>& sorted, const DateRec& date, HolidayR& holiday);
 
 }  // namespace tableorder

@@ -5,8 +5,7 @@
 #include <functional>
 
 #include "kalvento/eng_vmt.h"
-#include "kalvento/runstate.h"
-#include "kalvento/settings.h"
+#include "kalvento/pageloop.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/outfile.h"
@@ -17,6 +16,16 @@ namespace {
 using eng_vmt::PX;
 using kit::Cp437;
 using Lines = std::vector<std::string>;
+
+// The week that the grid left in `cells`, as the page loop reads it.
+walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells,
+                const std::string& title) {
+  walk::Page page;
+  pageloop::Room room;
+  pageloop::ReadPage(spec, tables, cells, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page,
+                     room);
+  return page;
+}
 
 // `s` (UTF-8) `n` times, as code page 437.
 std::string Times(const std::string& s, int n) {
@@ -47,10 +56,10 @@ class WeeklyTest : public kit::RunTest {
   void Fresh() {
     Restart();
     StartOverflow("ov");
-    settings::Border_r = BorderLine::Single;
-    settings::FirstDOW_i = 2;
-    settings::WeekBold_a = "<B>";
-    settings::BoldOff_a = "</B>";
+    spec_.Border_r = BorderLine::Single;
+    spec_.FirstDOW_i = 2;
+    spec_.WeekBold_a = "<B>";
+    spec_.BoldOff_a = "</B>";
     Geometry(10, 4, 2);
     Week(1);
   }
@@ -61,20 +70,21 @@ class WeeklyTest : public kit::RunTest {
               .boxLines = boxLines,
               .topLines = 4,
               .printChars = static_cast<int16_t>(WeekDayWidth_i + boxWidth)};
-    settings::ColsPerDay_i = columns;
+    spec_.ColsPerDay_i = columns;
   }
   // `days` shown days from Monday 10 January 1994, active and unshaded.
   void Week(int16_t days) {
-    settings::DaysPerWeek_i = days;
+    spec_.DaysPerWeek_i = days;
     for (int16_t j = 1; j <= days; ++j) {
-      runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
+      cells_[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2", sizes_, runstate::Overflow_r);
-    Lines plain = Written(runstate::Calendar_f);
-    EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * sizes_.boxLines);
+    weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "Week 2"), sizes_, spec_.Indent_a,
+                       tables_.files, tables_.Overflow_r);
+    Lines plain = Written(tables_.files.Calendar_f);
+    EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
   }
   // The page geometry that Draw lays the page out by.
@@ -86,10 +96,10 @@ class WeeklyTest : public kit::RunTest {
   // The lines 1..N of day `j` of a drawn frame, column after column,
   // without trailing blanks.
   Lines DayLines(const Lines& frame, int j) const {
-    using namespace settings;
-    const int t = sizes_.boxLines - 1, cw = (sizes_.boxWidth - 1) / ColsPerDay_i;
+    const int columns = spec_.ColsPerDay_i;
+    const int t = sizes_.boxLines - 1, cw = (sizes_.boxWidth - 1) / columns;
     Lines out;
-    for (int c = 0; c < ColsPerDay_i; ++c) {
+    for (int c = 0; c < columns; ++c) {
       for (int p = 0; p < t; ++p) {
         const std::string& line = frame[1 + (j - 1) * sizes_.boxLines + p];
         out.push_back(Trimmed(line.substr(WeekDayWidth_i + c * (cw + 1), cw)));
@@ -135,7 +145,7 @@ TEST_F(WeeklyTest, LabelRowsByBandLines) {
 // codes and is otherwise the plain line; rules are the same in both.
 TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines frame = Draw();
-  Lines print = Written(runstate::CalendarP_f);
+  Lines print = Written(tables_.files.CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
   EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + pagekit::Vertical +
@@ -166,12 +176,12 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.single ? "single " : "double ") << c.shade1 << c.shade2);
     Fresh();
-    settings::Border_r = c.single ? BorderLine::Single : BorderLine::Double;
+    spec_.Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
-    runstate::CellStatus[1].Active = !c.shade1;
-    runstate::CellStatus[1].Shade = c.shade1;
-    runstate::CellStatus[2].Active = !c.shade2;
-    runstate::CellStatus[2].Shade = c.shade2;
+    cells_[1].Active = !c.shade1;
+    cells_[1].Shade = c.shade1;
+    cells_[2].Active = !c.shade2;
+    cells_[2].Shade = c.shade2;
     Lines frame = Draw();
     const std::string outer = c.single ? "─" : "═";
     EXPECT_EQ(frame[0], rule(c.top, outer));
@@ -209,9 +219,9 @@ TEST_F(WeeklyTest, HolidayCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    settings::BlankLine_l = true;
-    runstate::CellStatus[1].Active = c.active;
-    runstate::CellStatus[1].Shade = c.shade;
+    spec_.BlankLine_l = true;
+    cells_[1].Active = c.active;
+    cells_[1].Shade = c.shade;
     OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     Lines frame = Draw();
@@ -221,8 +231,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     for (const std::string& text : c.text) want.push_back(Cp437(text));
     EXPECT_EQ(got, want);
     EXPECT_TRUE(ReadOverflow().empty());
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    PX(paradox::PXTblClose(runstate::HolidayTbl));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.HolidayTbl));
   }
 }
 
@@ -265,8 +275,8 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    settings::BlankLine_l = c.blankLine;
-    runstate::Overflow_r.number = 7;
+    spec_.BlankLine_l = c.blankLine;
+    tables_.Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -277,20 +287,20 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
       EXPECT_TRUE(daterec::DateEqual(got[i].date, kit::Day1));
     }
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
   }
 }
 
 // Indents longer than a text column less 3 are dropped for the run.
 TEST_F(WeeklyTest, WideIndentsAreDropped) {
   Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
-  runstate::CellStatus[1].Active = false;  // no data is read
-  settings::DataTables_i = 2;
-  settings::Indent_a[1] = std::string(6, ' ');
-  settings::Indent_a[2] = std::string(7, ' ');
+  cells_[1].Active = false;  // no data is read
+  spec_.DataTables_i = 2;
+  spec_.Indent_a[1] = std::string(6, ' ');
+  spec_.Indent_a[2] = std::string(7, ' ');
   Draw();
-  EXPECT_EQ(settings::Indent_a[1], std::string(6, ' '));
-  EXPECT_EQ(settings::Indent_a[2], "");
+  EXPECT_EQ(spec_.Indent_a[1], std::string(6, ' '));
+  EXPECT_EQ(spec_.Indent_a[2], "");
 }
 
 // A geometry the line array or the columns cannot hold is refused before
@@ -317,12 +327,14 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure =
-        kit::FailureOf([&] { weekly::DrawWeekly(1, 1, "t", sizes_, runstate::Overflow_r); });
+    const int failure = kit::FailureOf([&] {
+      weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "t"), sizes_, spec_.Indent_a,
+                         tables_.files, tables_.Overflow_r);
+    });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {
-      EXPECT_TRUE(Written(runstate::Calendar_f).empty());
+      EXPECT_TRUE(Written(tables_.files.Calendar_f).empty());
     }
   }
 }

@@ -5,7 +5,6 @@
 #include "base/failure.h"
 #include "kalvento/eng_vmt.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "units/format.h"
 
 namespace wordwrap {
@@ -54,30 +53,30 @@ size_t Consumed(std::string_view rest, size_t length, bool lineFeedBreak) {
 
 }  // namespace
 
-void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              const std::string& previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent, OverflowSink& overflow) {
+void WordWrap(const RunSpec& spec, const DateRec& date, EntryKind kind, int16_t width,
+              int16_t lastLine, std::string_view previous, const std::string& text,
+              DayAryPtr& lines, int16_t& line, const std::string& indent, OverflowSink& overflow) {
   if (text.empty()) return;
   failure::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const std::string_view entry = format::First255(text);
   // Once the marker is set, and in a box without text lines, every entry
   // goes straight to the overflow table.
   if (lastLine < 1 || lines[lastLine].status == LineStatus::Overflow) {
-    WriteOverFlow(overflow, date, entry);
+    WriteOverFlow(spec, overflow, date, entry);
     return;
   }
   int16_t l = line;
   int16_t w = width;
-  if (l == lastLine || (settings::BlankLine_l && l == lastLine + 1)) {
+  if (l == lastLine || (spec.BlankLine_l && l == lastLine + 1)) {
     SetMarker(width, lastLine, lines);
-    WriteOverFlow(overflow, date, entry);
+    WriteOverFlow(spec, overflow, date, entry);
     l++;
   } else if (l > lastLine) {
     // The entry that ended on the last line leaves the box with this one;
     // a holiday without a name keeps its record too.
     WrapOverflow(width, lastLine, lines);
-    WriteOverFlow(overflow, date, previous);
-    WriteOverFlow(overflow, date, entry);
+    WriteOverFlow(spec, overflow, date, previous);
+    WriteOverFlow(spec, overflow, date, entry);
   } else {
     const int16_t first = l;
     std::string_view rest = entry;
@@ -94,14 +93,10 @@ void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLi
     }
     if (!rest.empty()) {
       WrapOverflow(width, lastLine, lines);
-      WriteOverFlow(overflow, date, entry);
+      WriteOverFlow(spec, overflow, date, entry);
     }
   }
-  line = settings::BlankLine_l ? l + 1 : l;
-}
-
-void Remember(std::string& previous, std::string& text) {
-  if (!text.empty()) previous.swap(text);
+  line = spec.BlankLine_l ? l + 1 : l;
 }
 
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
@@ -131,7 +126,8 @@ void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines) {
   SetMarker(width, lastLine, lines);
 }
 
-void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view text) {
+void WriteOverFlow(const RunSpec& spec, OverflowSink& overflow, const DateRec& date,
+                   std::string_view text) {
   // One buffer for every record; line feeds become blanks.
   static std::string value;
   value.assign(format::First255(text));
@@ -144,7 +140,7 @@ void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view
   paradox::TDate encoded = 0;
   paradox::FieldHandle field = 0;  // the field being filled, for a failure
   auto place = [&] {
-    return eng_vmt::JoinPlaces(runtables::OverflowPlace(runtables::FromSettings()),
+    return eng_vmt::JoinPlaces(runtables::OverflowPlace(runtables::FromSpec(spec)),
                                field == 0 ? "" : eng_vmt::FieldPlace(overflow.table, field));
   };
   eng_vmt::Within(place, [&] {

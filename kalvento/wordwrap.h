@@ -9,6 +9,7 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "units/limits.h"
 constexpr char LineFeed_a = '\n';
 
@@ -34,15 +35,12 @@ using TextAryPtr = std::vector<std::string>;
 namespace wordwrap {
 
 // Places one entry of the day `date` in `lines` from `line` on, in boxes
-// of `width` characters and `lastLine` lines, and advances `line`; what
-// does not fit goes to `overflow`.
-void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              const std::string& previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent, OverflowSink& overflow);
-// The previous text once `text` has been placed: an empty entry is not
-// shown and moves nothing, so the previous text stays as it was. The text
-// is taken over, not copied: `text` is left with the old previous text.
-void Remember(std::string& previous, std::string& text);
+// of `width` characters and `lastLine` lines, and advances `line` (past a
+// blank line when the BlankLine_l of `spec`); what does not fit goes to
+// `overflow`.
+void WordWrap(const RunSpec& spec, const DateRec& date, EntryKind kind, int16_t width,
+              int16_t lastLine, std::string_view previous, const std::string& text,
+              DayAryPtr& lines, int16_t& line, const std::string& indent, OverflowSink& overflow);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,
@@ -50,7 +48,8 @@ void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
 // Removes the last entry from the box and sets the overflow marker.
 void WrapOverflow(int16_t width, int16_t lastLine, DayAryPtr& lines);
 // Appends one record (date, running number, text) to the overflow table
-// and counts it.
-void WriteOverFlow(OverflowSink& overflow, const DateRec& date, std::string_view text);
+// and counts it; a failure names the table as `spec` names it.
+void WriteOverFlow(const RunSpec& spec, OverflowSink& overflow, const DateRec& date,
+                   std::string_view text);
 
 }  // namespace wordwrap

@@ -6,8 +6,6 @@
 
 #include "base/failure.h"
 #include "kalvento/eng_vmt.h"
-#include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 
@@ -86,13 +84,13 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
   for (const WrapCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     StartOverflow("ov");
-    settings::BlankLine_l = c.blankLine;
+    spec_.BlankLine_l = c.blankLine;
     DayAryPtr lines(c.lastLine + 1);
     int16_t line = c.startLine;
     std::string previous;
     for (const Entry& e : c.entries) {
-      wordwrap::WordWrap(Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
-                         runstate::Overflow_r);
+      wordwrap::WordWrap(spec_, Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
+                         tables_.Overflow_r);
       previous = e.text;
     }
     for (int i = 1; i <= c.lastLine; ++i) {
@@ -113,14 +111,14 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
 // Numbers keep counting over boxes; each record carries its own box's date.
 TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   StartOverflow("ov");
-  runstate::CellStatus[9].Date = DateRec{2, 14, 1994};
+  cells_[9].Date = DateRec{2, 14, 1994};
   for (int16_t cell : {1, 9}) {
     DayAryPtr lines(3);
     int16_t line = 1;
     std::string previous;
     for (const char* text : {"first entry here", "second", "third"}) {
-      wordwrap::WordWrap(runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous, text,
-                         lines, line, "", runstate::Overflow_r);
+      wordwrap::WordWrap(spec_, cells_[cell].Date, EntryKind::Data, 10, 2, previous, text, lines,
+                         line, "", tables_.Overflow_r);
       previous = text;
     }
   }
@@ -132,15 +130,15 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     EXPECT_EQ(got[i].text, texts[i % 3]);
     EXPECT_TRUE(daterec::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
   }
-  EXPECT_EQ(runstate::Overflow_r.number, 6);
+  EXPECT_EQ(tables_.Overflow_r.number, 6);
 }
 
 // The short number field ends at 32767; later records keep their text and
 // their place, with the number blank.
 TEST_F(WordWrapTest, RecordsPastTheLastNumberKeepTheirText) {
   StartOverflow("many");
-  runstate::Overflow_r.number = 32766;
-  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(runstate::Overflow_r, Day1, text);
+  tables_.Overflow_r.number = 32766;
+  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(spec_, tables_.Overflow_r, Day1, text);
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].no, 32767);
@@ -155,11 +153,11 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   StartOverflow("narrow", "Date:D,No:S,Text:A5");
   DayAryPtr lines(2);
   int16_t line = 1;
-  wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
-                     runstate::Overflow_r);
+  wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
+                     tables_.Overflow_r);
   EXPECT_EQ(kit::FailureOf([&] {
-              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "fits", "too long", lines, line,
-                                 "", runstate::Overflow_r);
+              wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "fits", "too long", lines,
+                                 line, "", tables_.Overflow_r);
             }),
             0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
@@ -174,8 +172,8 @@ TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
   EXPECT_EQ(kit::FailureOf([&] {
-              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
-                                 runstate::Overflow_r);
+              wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
+                                 tables_.Overflow_r);
             }),
             failure::RangeCheck);
 }

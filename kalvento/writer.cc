@@ -1,8 +1,6 @@
 #include "kalvento/writer.h"
 
 #include "base/failure.h"
-#include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "units/format.h"
 #include "units/outfile.h"
 
@@ -30,14 +28,15 @@ struct Centred {
 // One centred title line: plain over `printChars` after the margin; print in
 // expanded bold over TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line.
-Centred Centre(const std::string& margin, const std::string& text, bool fits, bool spaced,
-               int printChars) {
-  using namespace settings;
+Centred Centre(const RunSpec& spec, const std::string& margin, const std::string& text, bool fits,
+               bool spaced, int printChars) {
   std::string plain = format::AlignString(format::Align::Center, text, printChars, "", spaced);
-  if (!fits) return {margin + plain, margin + BoldOn_a + plain + BoldOff_a, ""};
-  std::string expanded = format::AlignString(format::Align::Center, text, TitleChars_i, "", spaced);
+  if (!fits) return {margin + plain, margin + spec.BoldOn_a + plain + spec.BoldOff_a, ""};
+  std::string expanded =
+      format::AlignString(format::Align::Center, text, spec.TitleChars_i, "", spaced);
   return {margin + plain,
-          Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
+          Blanks(spec.LeftMargin) + spec.ExpandOn_a + spec.BoldOn_a + expanded + spec.BoldOff_a +
+              spec.ExpandOff_a,
           expanded};
 }
 
@@ -51,38 +50,40 @@ void RequireUncut(const std::string& plain, const char* what) {
 
 }  // namespace
 
-void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
-  using namespace settings;
+void WriteOutput(const RunSpec& spec, CalendarFiles& files, const std::string& plain,
+                 const std::string& print, bool endLine) {
   // The print form is never cut: a cut line would lose the printer string
   // that ends its bold or expanded print.
   const std::string_view p = format::First255(plain), q = print;
-  outfile::Write(runstate::Calendar_f, p, endLine);
-  outfile::Write(runstate::CalendarP_f, q, endLine);
-  if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
-  if (Dest_r == Destination::Port) outfile::Write(runstate::Calendar2_f, q, endLine);
-  else if (Dest_r == Destination::File) outfile::Write(runstate::Calendar2_f, p, endLine);
+  outfile::Write(files.Calendar_f, p, endLine);
+  outfile::Write(files.CalendarP_f, q, endLine);
+  if (!outfile::IsOpen(files.Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
+  if (spec.Dest_r == Destination::Port)
+    outfile::Write(files.Calendar2_f, q, endLine);
+  else if (spec.Dest_r == Destination::File)
+    outfile::Write(files.Calendar2_f, p, endLine);
 }
 
-void WriteBlankLines(int count, const geometry::Page& page) {
-  std::string blank = Blanks(settings::LeftMargin + page.printChars);
-  for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
+void WriteBlankLines(const RunSpec& spec, CalendarFiles& files, int count,
+                     const geometry::Page& page) {
+  std::string blank = Blanks(spec.LeftMargin + page.printChars);
+  for (int i = 0; i < count; ++i) WriteOutput(spec, files, blank, "", true);
 }
 
-void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
-                 const geometry::Page& page) {
-  using namespace settings;
-  bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  const Centred title = Centre(margin, Title_a, fits, true, page.printChars);
+void WriteTitles(const RunSpec& spec, CalendarFiles& files, const std::string& margin,
+                 const std::string& caption, int16_t extra, const geometry::Page& page) {
+  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
+  const Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
   bool spaced = fits && LooksSpaced(title.expanded);
-  const Centred period = Centre(margin, caption, fits, spaced, page.printChars);
+  const Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
   // Both lines are checked before the page's first line is written.
   RequireUncut(title.plain, "title");
   RequireUncut(period.plain, "caption");
-  WriteBlankLines(page.topMargin, page);
-  WriteOutput(title.plain, title.print, true);
-  WriteBlankLines(1, page);
-  WriteOutput(period.plain, period.print, true);
-  WriteBlankLines(extra, page);
+  WriteBlankLines(spec, files, page.topMargin, page);
+  WriteOutput(spec, files, title.plain, title.print, true);
+  WriteBlankLines(spec, files, 1, page);
+  WriteOutput(spec, files, period.plain, period.print, true);
+  WriteBlankLines(spec, files, extra, page);
 }
 
 }  // namespace writer

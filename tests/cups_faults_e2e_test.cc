@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "tests/badcups.h"
 #include "tests/kit.h"
 
