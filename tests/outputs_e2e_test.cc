@@ -94,8 +94,14 @@ std::string MakeTarget(Kind kind, const std::string& file) {
     case Kind::Null: return "ln -s /dev/null " + file;
     case Kind::Full: return "ln -s /dev/full " + file;
     // The reader gives up after a while, so that a program that never
-    // closes the FIFO cannot hold the test.
-    case Kind::Fifo: return "mkfifo " + file + "; timeout 20 cat " + file + " > ../received & reader=$!";
+    // closes the FIFO cannot hold the test. The program starts once the
+    // reader waits in its open of the FIFO (a writer finds no reader
+    // before that).
+    case Kind::Fifo:
+      return "mkfifo " + file + "; timeout 20 cat " + file + " > ../received & reader=$!; i=0; " +
+             "until c=$(cat /proc/$reader/task/$reader/children 2>/dev/null) && [ -n \"$c\" ] && " +
+             "grep -q wait_for_partner /proc/${c%% *}/wchan 2>/dev/null; do i=$((i+1)); " +
+             "[ $i -gt 400 ] && break; sleep 0.05; done";
     case Kind::Link: return "mkdir -p real; echo old > real/file; ln -s real/file " + file;
     case Kind::ReadOnly:
       return "echo old > " + file + "; mount --bind " + file + " " + file + "; mount -o remount,bind,ro " +
