@@ -105,10 +105,14 @@ failure::Status MakeTemp(TempFile& f) {
 // new file outside /dev or a regular file this user may write that is not
 // one of `runFiles`, in a directory where its temporary can be made. The
 // PDF replaces the file by a rename, which must never replace a device,
-// FIFO or directory. Code 0 or the failure.
-failure::Status CheckPdfPath(const std::string& name, const std::vector<std::string>& runFiles,
-                             std::string& path) {
-  if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no PDF file is named"};
+// FIFO or directory; an iCalendar file (`inPlace`) is written into a
+// device or FIFO where it is. Code 0 or the failure.
+failure::Status CheckFilePath(const std::string& name, const std::vector<std::string>& runFiles,
+                             bool inPlace, std::string& path) {
+  if (name.empty()) {
+    return {failure::IoCode(ENOENT, failure::Io::Create),
+            inPlace ? "no iCalendar file is named" : "no PDF file is named"};
+  }
   path = port::Resolve(name);
   if (path.empty()) return failure::IoFailure(ENOENT, failure::Io::Create, "cannot create " + name);
   struct stat st;
@@ -116,6 +120,8 @@ failure::Status CheckPdfPath(const std::string& name, const std::vector<std::str
     if (path.rfind("/dev/", 0) == 0) return {failure::DriveNotReady, "no device " + path};
   } else if (S_ISDIR(st.st_mode)) {
     return failure::IoFailure(EISDIR, failure::Io::Create, "cannot write " + name);
+  } else if (inPlace && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    return {};
   } else if (!S_ISREG(st.st_mode)) {
     return {failure::AccessDenied, "cannot write " + name + ": not a regular file"};
   } else if (port::IsRunFile(path, runFiles)) {
@@ -166,14 +172,20 @@ Target Parse(const std::string& value) {
   };
   if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
   if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
+  if (HasPrefix(value, "ICS:")) return {Kind::Ics, rest(4)};
   return {Kind::Path, value};
+}
+
+failure::Status CheckFile(const Target& target, const std::vector<std::string>& runFiles,
+                          std::string& path) {
+  return CheckFilePath(target.name, runFiles, target.kind == Kind::Ics, path);
 }
 
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   if (target.kind == Kind::Cups) return SendToQueue(target.name, source, setup);
   std::string path;
-  if (failure::Status refused = CheckPdfPath(target.name, runFiles, path); refused.code != 0)
+  if (failure::Status refused = CheckFilePath(target.name, runFiles, false, path); refused.code != 0)
     return refused;
   wholefile::RemoveStale(path);  // what a killed render left beside it
   failure::Status made = MakePdf(source, path, setup);

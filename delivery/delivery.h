@@ -1,6 +1,6 @@
-// The two prefixed forms of a "Port" or "OutputFile" value, "PDF:path"
-// and "CUPS:queue", and the delivery of a finished print or calendar file
-// to them: a PDF file, or a job on a CUPS queue.
+// The prefixed forms of a "Port" or "OutputFile" value, "PDF:path",
+// "CUPS:queue" and "ICS:path", and the delivery of a finished print or
+// calendar file to the first two: a PDF file, or a job on a CUPS queue.
 #pragma once
 
 #include <string>
@@ -16,13 +16,14 @@ enum class Kind {
   Path,  // a file or device, as it always was
   Pdf,   // a PDF file
   Cups,  // a CUPS queue
+  Ics,   // an iCalendar file, made from the run's pages
 };
 struct Target {
   Kind kind = Kind::Path;
   std::string name;  // the path, the PDF's path, or the queue (empty: the default destination)
 };
 
-// Reads a value: "PDF:" or "CUPS:" in any case, then the rest up to its
+// Reads a value: "PDF:", "CUPS:" or "ICS:" in any case, then the rest up to its
 // trailing blanks; any other value (also "./CUPS:x") is a path as it
 // stands.
 Target Parse(const std::string& value);
@@ -37,6 +38,13 @@ Target Parse(const std::string& value);
 // file or that this user may not write (5), a missing directory (3), a
 // missing file under /dev (152). Returns code 0, or the failure code and
 // its cause.
+// Where the file of a Pdf or Ics `target` goes, checked before anything is
+// made: `path` is the file at the end of its links. Refused as Deliver
+// says; a character device or FIFO is refused for a PDF (which replaces
+// its file by a rename) and taken for an iCalendar file (written in
+// place). Code 0, or the failure code and its cause.
+failure::Status CheckFile(const Target& target, const std::vector<std::string>& runFiles,
+                          std::string& path);
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
 

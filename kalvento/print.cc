@@ -9,6 +9,8 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/icsfile.h"
+#include "kalvento/pageloop.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
@@ -43,9 +45,20 @@ int OpenPrintFile() {
   failure::Fail({failure::IoCode(err, failure::Io::Open), "cannot read " + path + ": " + why});
 }
 
+// The iCalendar file of the run the tables describe, made from the tables
+// alone: no calendar or print file is read or written.
+failure::Status IcsPrint(const PortSettings& port) {
+  icsfile::File ics;
+  if (failure::Status opened = icsfile::Open(port.fields.target, port.runFiles, ics); opened.code != 0)
+    return opened;
+  pageloop::WalkTables({icsfile::Writer(ics)});
+  return icsfile::Close(ics);
+}
+
 // The print to the port `port` names: code 0, or the failure code and its
 // message when it has one.
 failure::Status Print(const PortSettings& port) {
+  if (port.fields.target.kind == delivery::Kind::Ics) return IcsPrint(port);
   int in = OpenPrintFile();
   if (port.fields.target.kind == delivery::Kind::Path) {
     failure::Status printed = port::Print(in, port.fields.target.name, port.runFiles);

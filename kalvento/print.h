@@ -13,7 +13,8 @@ void BrowsePrint(bool engineNotStarted);
 // Copies the print file whole, line by line, to the port named in the
 // specification table, read anew on each call; a "PDF:" or "CUPS:" port
 // gets a PDF of it or a job on the queue instead, paged by the table's page
-// length and width. With `reportErrors` a port that cannot be opened or
+// length and width; an "ICS:" port gets the iCalendar file of the run the
+// tables describe, made from the tables without the calendar files. With `reportErrors` a port that cannot be opened or
 // written ends the copy and returns its failure (code and message);
 // otherwise every failure ends the run. Code 0 on success. A print file that cannot be opened as a
 // regular file ends the run before the port is touched.

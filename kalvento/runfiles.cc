@@ -57,7 +57,8 @@ void CreateOutputs() {
   runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
-  // A PDF or a CUPS queue gets the finished file at the end of the run.
+  // A PDF or a CUPS queue gets the finished file at the end of the run, an
+  // iCalendar file the pages as they come.
   bool direct = settings::Dest_r != Destination::Screen && DestinationTarget().kind == delivery::Kind::Path;
   if (direct) OpenDirect();
   std::string setup = printer::SetupString(settings::Setup_a);
@@ -163,9 +164,21 @@ void FlushRunFiles() {
   outfile::FlushBuffered(runstate::Calendar2_f);
 }
 
-void DeliverDestination() {
+bool OpenIcsDestination(icsfile::File& ics) {
+  if (DestinationTarget().kind != delivery::Kind::Ics) return false;
+  failure::Status opened = icsfile::Open(settings::Address_r, RunFiles(), ics);
+  if (opened.code != 0) failure::Fail(opened);
+  return true;
+}
+
+void DeliverDestination(icsfile::File& ics) {
   delivery::Target target = DestinationTarget();
   if (target.kind == delivery::Kind::Path) return;
+  if (target.kind == delivery::Kind::Ics) {
+    failure::Status closed = icsfile::Close(ics);
+    if (closed.code != 0) failure::Fail(closed);
+    return;
+  }
   std::string source = settings::PrivDir_a + (settings::Dest_r == Destination::File ? TextFile_a : PrintFile_a);
   failure::Status r = delivery::Deliver(target, source, RunFiles(),
                                     {settings::PageLines_i, settings::PageChars_i});

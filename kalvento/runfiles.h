@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kalvento/dates.h"
+#include "kalvento/icsfile.h"
 
 namespace runfiles {
 
@@ -20,10 +21,15 @@ void CloseRunFiles();
 // calendar files. CloseInputs closes the data and holiday tables.
 void OpenInputs(DateRec& first, DateRec& last);
 void CloseInputs();
+// For a direct destination that names an iCalendar file, opens it into
+// `ics` before the first page (icsfile::Open) and returns true; false for
+// every other destination. A file refused ends the run.
+bool OpenIcsDestination(icsfile::File& ics);
 // For a direct destination that names a PDF or a CUPS queue, makes the
 // PDF or the job from the closed calendar file ("F") or print file ("P");
-// a failure ends the run.
-void DeliverDestination();
+// for an iCalendar file, ends `ics` (icsfile::Close). A failure ends the
+// run.
+void DeliverDestination(icsfile::File& ics);
 // Writes out the buffered lines of the open calendar files and direct
 // destination as far as the disk allows (the failure path).
 void FlushRunFiles();

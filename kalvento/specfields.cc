@@ -138,7 +138,7 @@ Print ReadPrint() {
   specrecord::ReadFirst(s);
   Print print;
   print.target = delivery::Parse(Alpha(s, PortField));
-  if (print.target.kind != delivery::Kind::Path) {
+  if (print.target.kind == delivery::Kind::Pdf || print.target.kind == delivery::Kind::Cups) {
     print.setup.pageLength = Short(s, PageLengthField);
     print.setup.pageWidth = Short(s, PageWidthField);
   }

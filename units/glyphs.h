@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace glyphs {
 
@@ -12,5 +13,7 @@ char32_t Unicode(uint8_t c);
 // The code-page-437 code of a typed character of 80h or above; -1 if none
 // (a character below 80h is its own code).
 int ToCP437(char32_t u);
+// The glyph of code-page-437 code `c` as UTF-8.
+std::string Utf8(uint8_t c);
 
 }  // namespace glyphs

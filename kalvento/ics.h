@@ -1,0 +1,48 @@
+// The iCalendar file (RFC 5545) of a run: one all-day event for every
+// entry and every holiday on the days the run shows, written as the pages
+// arrive (walk.h), so that memory does not grow with the run. Text goes
+// from code page 437 to UTF-8, escaped and folded as the RFC says, every
+// line ended by CR LF.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kalvento/walk.h"
+#include "units/daterec.h"
+
+namespace ics {
+
+// Where the bytes of the file go, in order.
+using Sink = std::function<void(std::string_view)>;
+
+// A TEXT value of the code-page-437 `text`: UTF-8, with "\", ";" and ","
+// escaped by a backslash and each line break (LF, CR LF or a lone CR) as
+// "\n"; the other control characters (00h to 1Fh but the tab) dropped.
+std::string Text(std::string_view text);
+// Appends the content line `line` to `out`, folded into lines of at most
+// 75 octets (the continuations start with a blank), never inside a UTF-8
+// character, each ended by CR LF.
+void Fold(std::string_view line, std::string& out);
+// The UID of an event on `date`: of the entry of data table `table` (its
+// name) with the text `text` that is the `ordinal`th (1 = first) of that
+// table on that date with this text; of the holiday named `text` when
+// `table` is empty (ordinal unused). The same for the same date, table and
+// text in every run.
+std::string Uid(const DateRec& date, std::string_view table, std::string_view text, int ordinal);
+// `seconds` since 1970 in UTC as an iCalendar UTC time, such as
+// "20270101T120000Z".
+std::string UtcTime(int64_t seconds);
+// The time the events are stamped with: `sourceDateEpoch` (the
+// SOURCE_DATE_EPOCH of the environment, may be null) when it is a decimal
+// count of seconds, else `now`.
+int64_t StampTime(const char* sourceDateEpoch, int64_t now);
+
+// The writer of one iCalendar file into `out`: the calendar's head on
+// `begin` (PRODID naming `version`, NAME and X-WR-CALNAME the title), the
+// events of each page as it comes (DTSTAMP `stamp`), the end on `end`.
+walk::Writer Writer(Sink out, std::string version, int64_t stamp);
+
+}  // namespace ics
