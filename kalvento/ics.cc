@@ -1,5 +1,6 @@
 #include "kalvento/ics.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -67,11 +68,33 @@ std::optional<DateRec> NextDay(const DateRec& date) {
                  static_cast<int16_t>(static_cast<int>(next.year()))};
 }
 
+// `text` without the blanks that end its lines: the padding of a blank or
+// aligned last field, which some readers drop and others keep.
+std::string Unpadded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\r' || c == '\n') out.erase(out.find_last_not_of(' ') + 1);
+    out += c;
+  }
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
+}
+
 // True when the code-page-437 `text` holds a line break.
 bool Multiline(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// `text` up to its first line break.
-std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+// The first line of `text` that is not blank; `otherwise` when there is
+// none: readers refuse, or fail on, an event without a summary.
+std::string_view SummaryOf(std::string_view text, std::string_view otherwise) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    if (line.find_first_not_of(' ') != std::string_view::npos) return line;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return otherwise;
+}
 
 // The file being written: what every event repeats, and the bytes of the
 // page being written.
@@ -80,6 +103,7 @@ struct State {
   std::string version;
   std::string stamp;                    // the DTSTAMP line
   std::vector<std::string> tableNames;  // as the UIDs name them, [1..]
+  std::vector<std::string> names;       // as the run opened them, [1..]
   std::vector<std::string> categories;  // the CATEGORIES line of each table, [1..]
   std::unordered_map<uint64_t, int> seen;  // texts of a table on the day written so far
   std::string buf;                      // the folded lines of the page
@@ -94,9 +118,11 @@ void Property(State& s, std::string_view name, std::string_view value) {
   Fold(s.line, s.buf);
 }
 
-// One all-day event on the day `start` (DATE text) of `date`.
+// One all-day event on the day `start` (DATE text) of `date`; `name` is
+// its summary when its text is blank (the CATEGORIES value `category`
+// holds it escaped).
 void Event(State& s, const DateRec& date, const std::string& start, const std::string& uid,
-           std::string_view text, std::string_view category, bool holiday) {
+           std::string_view text, std::string_view name, std::string_view category, bool holiday) {
   s.buf += "BEGIN:VEVENT\r\n";
   Property(s, "UID", Text(uid));
   s.buf += s.stamp;
@@ -104,8 +130,9 @@ void Event(State& s, const DateRec& date, const std::string& start, const std::s
   // The last day a DATE value can hold has no next day: its length instead.
   if (std::optional<DateRec> next = NextDay(date)) Property(s, "DTEND;VALUE=DATE", DateText(*next));
   else s.buf += "DURATION:P1D\r\n";
-  Property(s, "SUMMARY", Text(FirstLine(text)));
-  if (Multiline(text)) Property(s, "DESCRIPTION", Text(text));
+  const std::string shown = Unpadded(text);
+  Property(s, "SUMMARY", Text(SummaryOf(shown, name)));
+  if (Multiline(shown)) Property(s, "DESCRIPTION", Text(shown));
   Property(s, "CATEGORIES", category);
   if (holiday) s.buf += "TRANSP:TRANSPARENT\r\n";
   s.buf += "END:VEVENT\r\n";
@@ -115,14 +142,17 @@ void Event(State& s, const DateRec& date, const std::string& start, const std::s
 void DayEvents(State& s, const walk::Day& day) {
   const DateRec& date = day.cell.Date;
   const std::string start = DateText(date);
-  if (day.holiday) Event(s, date, start, Uid(date, "", *day.holiday, 1), *day.holiday, "Holiday", true);
+  if (day.holiday) {
+    Event(s, date, start, Uid(date, "", *day.holiday, 1), *day.holiday, "Holiday", "Holiday", true);
+  }
   s.seen.clear();
   for (const walk::Entry& e : day.entries) {
     failure::Require(e.table >= 1 && static_cast<std::size_t>(e.table) < s.tableNames.size());
     const auto t = static_cast<std::size_t>(e.table);
     // Equal texts of one table on one day are told apart by their order.
     const int ordinal = ++s.seen[Digest(e.text) * 8 + t];
-    Event(s, date, start, Uid(date, s.tableNames[t], e.text, ordinal), e.text, s.categories[t], false);
+    Event(s, date, start, Uid(date, s.tableNames[t], e.text, ordinal), e.text, s.names[t],
+          s.categories[t], false);
   }
 }
 
@@ -140,6 +170,7 @@ void Head(State& s, const walk::Calendar& calendar) {
   }
   s.tableNames.assign(1, "");
   s.categories.assign(1, "");
+  s.names = calendar.tableNames;
   for (std::size_t t = 1; t < calendar.tableNames.size(); ++t) {
     std::string name = calendar.tableNames[t];
     // Table names are DOS names: one table in any case.

@@ -43,6 +43,9 @@ int64_t StampTime(const char* sourceDateEpoch, int64_t now);
 // The writer of one iCalendar file into `out`: the calendar's head on
 // `begin` (PRODID naming `version`, NAME and X-WR-CALNAME the title), the
 // events of each page as it comes (DTSTAMP `stamp`), the end on `end`.
+// An event's SUMMARY is the first line of its text that is not blank, else
+// its category (the table's name, or "Holiday"); its DESCRIPTION the whole
+// text when that has line breaks; the blanks that end lines dropped.
 walk::Writer Writer(Sink out, std::string version, int64_t stamp);
 
 }  // namespace ics

@@ -129,7 +129,7 @@ TEST(IcsWriter, CalendarAndEventsOfTheShownDays) {
       {Page({Day(12, 31, 2026, false, "Old year", {}),
              Day(1, 1, 2027, true, "New Year", {{1, 1, "Brunch, 11h; bring \\cake"}}),
              Day(1, 2, 2027, true, std::nullopt, {{2, 1, "Call\nthen write"}, {1, 2, "Gym"}})}),
-       Page({Day(2, 28, 2027, true, "", {})})},
+       Page({Day(2, 28, 2027, true, "", {{1, 3, "\n  \nafter blank lines  \nlast  "}, {1, 4, "   "}})})},
       "  Plans 2027  ");
   const std::vector<std::string> lines = Unfold(file);
   ASSERT_GE(lines.size(), 3u);
@@ -142,7 +142,7 @@ TEST(IcsWriter, CalendarAndEventsOfTheShownDays) {
   for (const std::string& l : lines) EXPECT_NE(l.rfind("METHOD", 0), 0u) << l;
 
   std::vector<Event> events = Events(lines);
-  ASSERT_EQ(events.size(), 5u);  // the inactive day's holiday is not shown
+  ASSERT_EQ(events.size(), 7u);  // the inactive day's holiday is not shown
   const struct {
     std::string start, end, summary, category;
     bool holiday;
@@ -151,7 +151,9 @@ TEST(IcsWriter, CalendarAndEventsOfTheShownDays) {
       {"20270101", "20270102", "Brunch\\, 11h\\; bring \\\\cake", "XXINPUT3", false},
       {"20270102", "20270103", "Call", "xxinput4", false},
       {"20270102", "20270103", "Gym", "XXINPUT3", false},
-      {"20270228", "20270301", "", "Holiday", true},
+      {"20270228", "20270301", "Holiday", "Holiday", true},
+      {"20270228", "20270301", "after blank lines", "XXINPUT3", false},
+      {"20270228", "20270301", "XXINPUT3", "XXINPUT3", false},
   };
   std::set<std::string> uids;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -165,10 +167,11 @@ TEST(IcsWriter, CalendarAndEventsOfTheShownDays) {
     if (want[i].holiday) {
       EXPECT_EQ(e["TRANSP"], "TRANSP:TRANSPARENT");
     }
-    EXPECT_EQ(e.count("DESCRIPTION") == 1, i == 2) << i;
+    EXPECT_EQ(e.count("DESCRIPTION") == 1, i == 2 || i == 5) << i;
     uids.insert(e["UID"]);
   }
   EXPECT_EQ(events[2]["DESCRIPTION"], "DESCRIPTION:Call\\nthen write");
+  EXPECT_EQ(events[5]["DESCRIPTION"], "DESCRIPTION:\\n\\nafter blank lines\\nlast");
   EXPECT_EQ(uids.size(), events.size());
 }
 

@@ -1,7 +1,7 @@
 # Sourced by the set-up scripts: makes sure the Debian packages the build,
 # the tests and the benchmarks (a2ps, time) need are installed (installs
 # them when run as root).
-kv_packages="git g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux man-db dpkg-dev file libcups2-dev cups cups-client cups-filters poppler-utils libcairo2-dev libpaper-dev fonts-dejavu-core a2ps lintian sqlite3 time"
+kv_packages="git g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux man-db dpkg-dev file libcups2-dev cups cups-client cups-filters poppler-utils libical-dev python3-icalendar calcurse khal libcairo2-dev libpaper-dev fonts-dejavu-core a2ps lintian sqlite3 time"
 kv_missing=""
 for p in $kv_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kv_missing="$kv_missing $p"
