@@ -50,11 +50,55 @@ uint64_t Digest(std::string_view bytes) {
   return h;
 }
 
+// Appends `value` (0 or more) as `width` decimal digits.
+void AppendDigits(std::string& out, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
 // `date` as a DATE value, "YYYYMMDD".
 std::string DateText(const DateRec& date) {
-  char s[24];
-  std::snprintf(s, sizeof s, "%04d%02d%02d", date.year, date.month, date.day);
+  std::string s;
+  AppendDigits(s, date.year, 4);
+  AppendDigits(s, date.month, 2);
+  AppendDigits(s, date.day, 2);
   return s;
+}
+
+// Appends the TEXT value of the code-page-437 `text` to `out` (Text).
+void AppendText(std::string& out, std::string_view text) {
+  const std::array<std::string, 256>& escapes = Escapes();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != ';' && c != ',') {
+      out += static_cast<char>(c);
+    } else if (c == '\r') {
+      out += "\\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += escapes[c];
+    }
+  }
+}
+
+// Appends the UID of Uid to `out`; `day` is the DATE text of its date.
+void AppendUid(std::string& out, std::string_view day, std::string_view table, std::string_view text,
+               int ordinal) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  out += day;
+  out += table.empty() ? "-holiday-" : "-";
+  if (!table.empty()) {
+    out += table;
+    out += '-';
+  }
+  const uint64_t digest = Digest(text);
+  for (int shift = 60; shift >= 0; shift -= 4) out += Hex[(digest >> shift) & 0xF];
+  if (!table.empty()) {
+    out += '-';
+    out += std::to_string(ordinal);
+  }
+  out += "@kalvento";
 }
 
 // The day after `date`; none after the last day a DATE value can hold.
@@ -84,6 +128,11 @@ std::string Unpadded(std::string_view text) {
 // True when the code-page-437 `text` holds a line break.
 bool Multiline(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// `text` without the blanks that end it.
+std::string_view TrimEnd(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // The first line of `text` that is not blank; `otherwise` when there is
 // none: readers refuse, or fail on, an event without a summary.
 std::string_view SummaryOf(std::string_view text, std::string_view otherwise) {
@@ -106,67 +155,89 @@ struct State {
   std::vector<std::string> names;       // as the run opened them, [1..]
   std::vector<std::string> categories;  // the CATEGORIES line of each table, [1..]
   std::unordered_map<uint64_t, int> seen;  // texts of a table on the day written so far
+  std::string day;                      // the DATE text of the day being written
+  std::string dates;                    // its DTSTART and DTEND (or DURATION) lines
   std::string buf;                      // the folded lines of the page
   std::string line;                     // one content line before folding
 };
 
-// Appends the property `name` with the value `value` as it stands.
-void Property(State& s, std::string_view name, std::string_view value) {
+// Starts the content line of property `name`.
+std::string& Start(State& s, std::string_view name) {
   s.line.assign(name);
   s.line += ':';
-  s.line += value;
-  Fold(s.line, s.buf);
+  return s.line;
 }
 
-// One all-day event on the day `start` (DATE text) of `date`; `name` is
-// its summary when its text is blank (the CATEGORIES value `category`
-// holds it escaped).
-void Event(State& s, const DateRec& date, const std::string& start, const std::string& uid,
-           std::string_view text, std::string_view name, std::string_view category, bool holiday) {
-  s.buf += "BEGIN:VEVENT\r\n";
-  Property(s, "UID", Text(uid));
-  s.buf += s.stamp;
-  Property(s, "DTSTART;VALUE=DATE", start);
+// Ends the content line begun by Start: folded into the page's bytes.
+void End(State& s) { Fold(s.line, s.buf); }
+
+// Sets the lines of the day `date` that all its events share.
+void StartDay(State& s, const DateRec& date) {
+  s.day = DateText(date);
+  s.dates = "DTSTART;VALUE=DATE:" + s.day + "\r\n";
   // The last day a DATE value can hold has no next day: its length instead.
-  if (std::optional<DateRec> next = NextDay(date)) Property(s, "DTEND;VALUE=DATE", DateText(*next));
-  else s.buf += "DURATION:P1D\r\n";
-  const std::string shown = Unpadded(text);
-  Property(s, "SUMMARY", Text(SummaryOf(shown, name)));
-  if (Multiline(shown)) Property(s, "DESCRIPTION", Text(shown));
-  Property(s, "CATEGORIES", category);
-  if (holiday) s.buf += "TRANSP:TRANSPARENT\r\n";
+  if (std::optional<DateRec> next = NextDay(date)) s.dates += "DTEND;VALUE=DATE:" + DateText(*next) + "\r\n";
+  else s.dates += "DURATION:P1D\r\n";
+}
+
+// One all-day event of the day StartDay set, of the data table `table`
+// (its UID name; empty for a holiday) and the `ordinal`th of its text
+// there; `name` is its summary when its text is blank (the CATEGORIES value
+// `category` holds it escaped).
+void Event(State& s, std::string_view table, int ordinal, std::string_view text, std::string_view name,
+           std::string_view category) {
+  s.buf += "BEGIN:VEVENT\r\n";
+  std::string uid;
+  AppendUid(uid, s.day, table, text, ordinal);
+  AppendText(Start(s, "UID"), uid);
+  End(s);
+  s.buf += s.stamp;
+  s.buf += s.dates;
+  if (!Multiline(text)) {
+    const std::string_view shown = TrimEnd(text);
+    AppendText(Start(s, "SUMMARY"), shown.empty() ? name : shown);
+    End(s);
+  } else {
+    const std::string shown = Unpadded(text);
+    AppendText(Start(s, "SUMMARY"), SummaryOf(shown, name));
+    End(s);
+    AppendText(Start(s, "DESCRIPTION"), shown);
+    End(s);
+  }
+  Start(s, "CATEGORIES") += category;
+  End(s);
+  if (table.empty()) s.buf += "TRANSP:TRANSPARENT\r\n";
   s.buf += "END:VEVENT\r\n";
 }
 
 // The events of one day the run shows: its holiday, then its entries.
 void DayEvents(State& s, const walk::Day& day) {
-  const DateRec& date = day.cell.Date;
-  const std::string start = DateText(date);
-  if (day.holiday) {
-    Event(s, date, start, Uid(date, "", *day.holiday, 1), *day.holiday, "Holiday", "Holiday", true);
-  }
+  StartDay(s, day.cell.Date);
+  if (day.holiday) Event(s, "", 1, *day.holiday, "Holiday", "Holiday");
   s.seen.clear();
   for (const walk::Entry& e : day.entries) {
     failure::Require(e.table >= 1 && static_cast<std::size_t>(e.table) < s.tableNames.size());
     const auto t = static_cast<std::size_t>(e.table);
     // Equal texts of one table on one day are told apart by their order.
     const int ordinal = ++s.seen[Digest(e.text) * 8 + t];
-    Event(s, date, start, Uid(date, s.tableNames[t], e.text, ordinal), e.text, s.names[t],
-          s.categories[t], false);
+    Event(s, s.tableNames[t], ordinal, e.text, s.names[t], s.categories[t]);
   }
 }
 
 // The head of the calendar, its title `title` (blanks around it dropped).
 void Head(State& s, const walk::Calendar& calendar) {
   s.buf += "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
-  Property(s, "PRODID", Text("-//Kalvento//Kalvento " + s.version + "//EN"));
+  AppendText(Start(s, "PRODID"), "-//Kalvento//Kalvento " + s.version + "//EN");
+  End(s);
   s.buf += "CALSCALE:GREGORIAN\r\n";
   const std::string& title = calendar.title;
   const std::size_t from = title.find_first_not_of(' ');
   if (from != std::string::npos) {
     const std::string name = Text(title.substr(from, title.find_last_not_of(' ') + 1 - from));
-    Property(s, "NAME", name);
-    Property(s, "X-WR-CALNAME", name);
+    Start(s, "NAME") += name;
+    End(s);
+    Start(s, "X-WR-CALNAME") += name;
+    End(s);
   }
   s.tableNames.assign(1, "");
   s.categories.assign(1, "");
@@ -190,17 +261,8 @@ void Flush(State& s) {
 }  // namespace
 
 std::string Text(std::string_view text) {
-  const std::array<std::string, 256>& escapes = Escapes();
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += "\\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    out += escapes[static_cast<uint8_t>(text[i])];
-  }
+  AppendText(out, text);
   return out;
 }
 
@@ -220,11 +282,9 @@ void Fold(std::string_view line, std::string& out) {
 }
 
 std::string Uid(const DateRec& date, std::string_view table, std::string_view text, int ordinal) {
-  char digest[17];
-  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(Digest(text)));
-  if (table.empty()) return DateText(date) + "-holiday-" + digest + "@kalvento";
-  return DateText(date) + "-" + std::string(table) + "-" + digest + "-" + std::to_string(ordinal) +
-         "@kalvento";
+  std::string uid;
+  AppendUid(uid, DateText(date), table, text, ordinal);
+  return uid;
 }
 
 std::string UtcTime(int64_t seconds) {

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Times the iCalendar export (call type P with "Port" ICS:out.ics: the file
+# made from the tables alone) against its raw floor, with the optimised
+# Release build in build-release/ (built first, bench/release.sh), on the
+# cases of bench/run.sh (five data tables over ten years, monthly pages).
+#
+# For every profile and size it times, in pairs:
+#   A  the export: kalvento P NONE mono ascii 4
+#   B  the floor: reading the bytes of the same table files (cat) and
+#      writing as many bytes as the export wrote to a file in the same
+#      directory (dd), synced to disk as the export syncs its file
+# and prints the medians, the median of the A/B ratios, the export's peak
+# RSS (which stays flat as the cases grow: the file is written as the days
+# are walked) and the size of the file.
+#
+# Usage: bench/ics.sh [-s SIZES] [-p PROFILES] [-n PAIRS]
+#   SIZES     entries in all, comma-separated: 10k,100k,1m (default 100k,1m)
+#   PROFILES  overflow,real (default both)
+#   PAIRS     paired runs per case (default 5)
+# KALVENTO=path times another build of the program.
+set -eu
+cd "$(dirname "$0")/.."
+sizes=100k,1m profiles=overflow,real pairs=5
+while getopts "s:p:n:" opt; do
+  case $opt in
+    s) sizes=$OPTARG ;;
+    p) profiles=$OPTARG ;;
+    n) pairs=$OPTARG ;;
+    *) sed -n '/^# Usage/,/^# KALVENTO/p' "$0" >&2; exit 2 ;;
+  esac
+done
+. bench/release.sh
+prog=${KALVENTO:-$release/kalvento}
+[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
+[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1" >&2; exit 2; }
+cache=$release/bench-data   # generated tables, kept between runs (shared with run.sh)
+work=$(mktemp -d "$release/bench-ics.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$cache"
+
+. bench/cases.sh
+
+# Times COMMAND... in directory DIR: microseconds into $elapsed, peak RSS
+# (KB) into $rss.
+timed() {  # timed DIR COMMAND...
+  local dir=$1 t0 t1; shift
+  t0=$EPOCHREALTIME
+  (cd "$dir" && exec /usr/bin/time -f %M -o "$work/rss" "$@" > /dev/null)
+  t1=$EPOCHREALTIME
+  elapsed=$(( ${t1/./} - ${t0/./} ))
+  rss=$(tail -n 1 "$work/rss")
+}
+
+# The floor of run directory RUN: read the tables the export reads, write
+# BYTES bytes to a file beside them and sync it.
+floor() {  # floor RUN BYTES
+  cat "$1"/in[3-7].db "$1/xxxkvent.db" "$1/language.db" > /dev/null
+  dd if=/dev/zero of="$1/floor.ics" bs=64K count="$2" iflag=count_bytes conv=fsync status=none
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '%-8s %5s %9s %9s %6s %7s %8s %8s %8s\n' \
+  profile size "ics ms" "floor ms" ratio "RSS MB" "us/entry" "events" "ics MB"
+for profile in ${profiles//,/ }; do
+  for size in ${sizes//,/ }; do
+    data=$(data_dir "$profile" "$size")
+    n=$(entries "$size")
+    run=$work/$profile-$size
+    make_run "$run" "$data" month "$profile"
+    "$release/kvtable" set "$run/xxxkvent.db" Port=ICS:out.ics > /dev/null
+    : > "$work/a"; : > "$work/b"; : > "$work/ratio"; : > "$work/m"
+    for ((p = 1; p <= pairs; p++)); do
+      timed "$run" "$prog" P NONE mono ascii 4
+      a=$elapsed; echo "$rss" >> "$work/m"
+      if [ -f "$run/xxxxkve.sc" ] || [ ! -f "$run/out.ics" ]; then
+        echo "export failed ($profile $size): $(cat "$run/xxxxkve.sc" 2>/dev/null)" >&2
+        exit 1
+      fi
+      bytes=$(stat -c %s "$run/out.ics")
+      t0=$EPOCHREALTIME; (floor "$run" "$bytes"); t1=$EPOCHREALTIME
+      b=$(( ${t1/./} - ${t0/./} ))
+      echo "$a" >> "$work/a"; echo "$b" >> "$work/b"
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"
+    done
+    events=$(grep -c '^BEGIN:VEVENT' "$run/out.ics")
+    awk -v p="$profile" -v s="$size" -v n="$n" -v e="$events" -v bytes="$bytes" \
+      -v a="$(median < "$work/a")" -v b="$(median < "$work/b")" \
+      -v r="$(median < "$work/ratio")" -v m="$(sort -n "$work/m" | tail -n 1)" 'BEGIN {
+        printf "%-8s %5s %9.1f %9.1f %6.2f %7.1f %8.2f %8d %8.1f\n",
+          p, s, a / 1000, b / 1000, r, m / 1024, a / n, e, bytes / 1048576 }'
+    rm -rf "$run"
+  done
+done
