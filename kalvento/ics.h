@@ -22,16 +22,11 @@ using Sink = std::function<void(std::string_view)>;
 // escaped by a backslash and each line break (LF, CR LF or a lone CR) as
 // "\n"; the other control characters (00h to 1Fh but the tab) dropped.
 std::string Text(std::string_view text);
-// Appends the content line `line` to `out`, folded into lines of at most
-// 75 octets (the continuations start with a blank), never inside a UTF-8
-// character, each ended by CR LF.
-void Fold(std::string_view line, std::string& out);
-// The UID of an event on `date`: of the entry of data table `table` (its
-// name) with the text `text` that is the `ordinal`th (1 = first) of that
-// table on that date with this text; of the holiday named `text` when
-// `table` is empty (ordinal unused). The same for the same date, table and
-// text in every run.
-std::string Uid(const DateRec& date, std::string_view table, std::string_view text, int ordinal);
+// Appends to `out` the content line of property `name` (ASCII) with the
+// TEXT value of `text`, folded into lines of at most 75 octets (the
+// continuations start with a blank), never inside a UTF-8 character, each
+// ended by CR LF.
+void ContentLine(std::string_view name, std::string_view text, std::string& out);
 // `seconds` since 1970 in UTC as an iCalendar UTC time, such as
 // "20270101T120000Z".
 std::string UtcTime(int64_t seconds);

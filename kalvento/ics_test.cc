@@ -101,26 +101,34 @@ TEST(IcsText, EscapesConvertsAndDropsControls) {
   for (const auto& c : cases) EXPECT_EQ(ics::Text(c.in), c.out) << c.in;
 }
 
-TEST(IcsFold, SeventyFiveOctetsNeverInsideACharacter) {
-  std::string threeByte;
-  for (int i = 0; i < 100; ++i) threeByte += "\xE2\x95\x90";  // ═
-  const std::string cases[] = {
-      "SUMMARY:short",
-      "SUMMARY:" + std::string(67, 'x'),  // exactly 75
-      "SUMMARY:" + std::string(68, 'x'),  // 76
-      "SUMMARY:" + std::string(400, 'y'),
-      "SUMMARY:" + threeByte,
-      "SUMMARY:x" + threeByte,
-      "SUMMARY:xx" + threeByte,
-      "DESCRIPTION:" + std::string(70, 'a') + "\\n\\,\\;" + threeByte,
+TEST(IcsContentLine, FoldedAtSeventyFiveOctetsNeverInsideACharacter) {
+  std::string box, boxes;  // ═ in code page 437, and in UTF-8
+  for (int i = 0; i < 100; ++i) box += "\xCD", boxes += "\xE2\x95\x90";
+  const struct {
+    std::string name, text, line;
+  } cases[] = {
+      {"SUMMARY", "short", "SUMMARY:short"},
+      {"SUMMARY", std::string(67, 'x'), "SUMMARY:" + std::string(67, 'x')},  // exactly 75
+      {"SUMMARY", std::string(68, 'x'), "SUMMARY:" + std::string(68, 'x')},  // 76
+      {"SUMMARY", std::string(400, 'y'), "SUMMARY:" + std::string(400, 'y')},
+      {"SUMMARY", box, "SUMMARY:" + boxes},
+      {"SUMMARY", "x" + box, "SUMMARY:x" + boxes},
+      {"SUMMARY", "xx" + box, "SUMMARY:xx" + boxes},
+      // Escapes across a fold, then glyphs; a run of plain text after both.
+      {"DESCRIPTION", std::string(70, 'a') + "\n,;" + box + std::string(90, 'b'),
+       "DESCRIPTION:" + std::string(70, 'a') + "\\n\\,\\;" + boxes + std::string(90, 'b')},
+      {"DESCRIPTION", std::string(61, 'a') + "\\,;\t\x82" + std::string(80, 'c'),
+       "DESCRIPTION:" + std::string(61, 'a') + "\\\\\\,\\;\t\xC3\xA9" + std::string(80, 'c')},
   };
-  for (const std::string& line : cases) {
-    std::string out;
-    ics::Fold(line, out);
+  for (const auto& c : cases) {
+    std::string out = "before";
+    ics::ContentLine(c.name, c.text, out);
+    ASSERT_EQ(out.rfind("before", 0), 0u);
+    out.erase(0, 6);
     std::vector<std::string> lines = Unfold(out);
-    ASSERT_EQ(lines.size(), 1u) << line;
-    EXPECT_EQ(lines[0], line);
-    EXPECT_EQ(out.find("\r\n") == out.size() - 2, line.size() <= 75) << line;
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(out.find("\r\n") == out.size() - 2, c.line.size() <= 75) << c.line;
   }
 }
 

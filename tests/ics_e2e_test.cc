@@ -206,7 +206,7 @@ class IcsTest : public kit::RunTest {
                       [&](const walk::Page& p) {
                         for (const walk::Day& d : p.days) {
                           if (!d.cell.Active) continue;
-                          char date[16];
+                          char date[32];  // room for any int16_t year, month and day
                           std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.cell.Date.year,
                                         d.cell.Date.month, d.cell.Date.day);
                           if (d.holiday) events.push_back({date, Summary(*d.holiday, "Holiday"), "Holiday"});

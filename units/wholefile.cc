@@ -19,15 +19,20 @@ namespace {
 
 constexpr std::size_t Chunk = 1 << 16;  // bytes gathered before a write
 
-// Writes what `f` buffers; records the first failure in f.err.
-void Drain(File& f) {
+// Writes `bytes` to the file; records the first failure in f.err.
+void Write(File& f, std::string_view bytes) {
   std::size_t done = 0;
-  while (f.err == 0 && done < f.buf.size()) {
-    ssize_t n = ::write(f.fd, f.buf.data() + done, f.buf.size() - done);
+  while (f.err == 0 && done < bytes.size()) {
+    ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) f.err = n < 0 ? errno : ENOSPC;
     else done += static_cast<std::size_t>(n);
   }
+}
+
+// Writes what `f` buffers.
+void Drain(File& f) {
+  Write(f, f.buf);
   f.buf.clear();
 }
 
@@ -128,6 +133,8 @@ void RemoveStale(const std::string& target) {
 
 void Append(File& f, std::string_view bytes) {
   if (f.err != 0) return;
+  // A big piece with nothing before it goes as it is, not through the buffer.
+  if (f.buf.empty() && bytes.size() >= Chunk) return Write(f, bytes);
   f.buf.append(bytes);
   if (f.buf.size() >= Chunk) Drain(f);
 }
