@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "kalvento/walk.h"
-#include "units/daterec.h"
 
 namespace ics {
 
@@ -40,7 +39,11 @@ int64_t StampTime(const char* sourceDateEpoch, int64_t now);
 // events of each page as it comes (DTSTAMP `stamp`), the end on `end`.
 // An event's SUMMARY is the first line of its text that is not blank, else
 // its category (the table's name, or "Holiday"); its DESCRIPTION the whole
-// text when that has line breaks; the blanks that end lines dropped.
+// text when that has line breaks; the blanks that end lines dropped. Its
+// UID holds its date, its data table (in lower case; "holiday" for a
+// holiday), a digest of its text and, for an entry, its place among the
+// entries of that table with that text on that day (1 = first): the same
+// for the same record on the same date in every run, unique in the file.
 walk::Writer Writer(Sink out, std::string version, int64_t stamp);
 
 }  // namespace ics
