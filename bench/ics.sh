@@ -10,8 +10,8 @@
 #      writing as many bytes as the export wrote to a file in the same
 #      directory (dd), synced to disk as the export syncs its file
 # and prints the medians, the median of the A/B ratios, the export's peak
-# RSS (which stays flat as the cases grow: the file is written as the days
-# are walked) and the size of the file.
+# RSS (which grows with a page's entries, read at once, not with the file:
+# that is written as the days are walked) and the size of the file.
 #
 # Usage: bench/ics.sh [-s SIZES] [-p PROFILES] [-n PAIRS]
 #   SIZES     entries in all, comma-separated: 10k,100k,1m (default 100k,1m)
