@@ -3,49 +3,40 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "kalvento/language.h"
-#include "kalvento/progress.h"
-#include "kalvento/retrieve.h"
-#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
-#include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/pagekit.h"
 
 namespace daybox {
 
-void PlaceHoliday(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
-                  int16_t& line, std::string& previous, OverflowSink& overflow) {
-  HolidayR& holiday = runstate::NextHoliday;
-  language::GetNextHoliday(date, holiday);
-  if (holiday.Date.day == 0 || !eng_vmt::DateEqual(holiday.Date, date)) return;
-  if (!holiday.Name.empty()) {
-    wordwrap::WordWrap(date, EntryKind::Holiday, width, lines, previous, holiday.Name, entries,
+void PlaceHoliday(const walk::Day& day, int16_t width, int16_t lines, DayAryPtr& entries,
+                  int16_t& line, std::string_view& previous, OverflowSink& overflow) {
+  if (!day.holiday) return;
+  const std::string& name = *day.holiday;
+  if (!name.empty()) {
+    wordwrap::WordWrap(day.cell.Date, EntryKind::Holiday, width, lines, previous, name, entries,
                        line, "", overflow);
   } else {
     // The room of an empty text and its blank line.
     line = static_cast<int16_t>(line + (settings::BlankLine_l ? 2 : 1));
   }
-  previous = holiday.Name;
+  previous = name;
 }
 
-void PlaceData(const DateRec& date, int16_t width, int16_t lines, DayAryPtr& entries,
-               int16_t& line, std::string& previous, OverflowSink& overflow,
+void PlaceData(const walk::Day& day, int16_t width, int16_t lines, DayAryPtr& entries,
+               int16_t& line, std::string_view& previous, OverflowSink& overflow,
                int16_t columnLines) {
-  const int tables = std::min<int32_t>(settings::DataTables_i, MaxTables);
-  static std::string text;  // one buffer for every entry of the run
-  for (int16_t t = 1; t <= tables; ++t) {
-    while (retrieve::RetrieveData(date, t, text)) {
-      wordwrap::WordWrap(date, EntryKind::Data, width, lines, previous, text, entries, line,
-                         settings::Indent_a[t], overflow);
-      wordwrap::Remember(previous, text);
-      // The blank line after an entry that filled a column would stand at
-      // the top of the next one; after the day's last line it is kept, so
-      // that the next entry finds the day full.
-      if (settings::BlankLine_l && columnLines > 0 && line > columnLines &&
-          line % columnLines == 2 && line != lines + 2) {
-        line--;
-      }
+  for (const walk::Entry& e : day.entries) {
+    wordwrap::WordWrap(day.cell.Date, EntryKind::Data, width, lines, previous, e.text, entries,
+                       line, settings::Indent_a[e.table], overflow);
+    // An empty entry is not shown and moves nothing: the previous text stays.
+    if (!e.text.empty()) previous = e.text;
+    // The blank line after an entry that filled a column would stand at
+    // the top of the next one; after the day's last line it is kept, so
+    // that the next entry finds the day full.
+    if (settings::BlankLine_l && columnLines > 0 && line > columnLines &&
+        line % columnLines == 2 && line != lines + 2) {
+      line--;
     }
   }
 }
@@ -56,27 +47,23 @@ void DropWideIndents(int width) {
   }
 }
 
-void FillDayBox(int16_t cell, int16_t width, int16_t lines, DayAryPtr& entries,
+void FillDayBox(const walk::Day& day, int16_t width, int16_t lines, DayAryPtr& entries,
                 TextAryPtr& rowLines, OverflowSink& overflow) {
-  failure::RequireIn(cell, 1, MaxCells);
   const int rows = std::max<int>(lines, 0);
   failure::Require(static_cast<int>(entries.size()) > rows &&
                    static_cast<int>(rowLines.size()) > rows);
-  const CellRec& box = runstate::CellStatus[cell];
+  const CellRec& box = day.cell;
   // Cleared, not replaced, so that the lines keep their room from box to box.
   for (int i = 1; i <= rows; ++i) {
     entries[i].text.clear();
     entries[i].status = LineStatus::Free;
   }
-  std::string previous;
+  std::string_view previous;
   int16_t line = 1;
-  if (settings::Holiday_l) PlaceHoliday(box.Date, width, lines, entries, line, previous, overflow);
+  if (settings::Holiday_l) PlaceHoliday(day, width, lines, entries, line, previous, overflow);
 
   const int16_t start = line;
-  if (box.Active) {
-    if (settings::Display_l) progress::DisplayDate(box.Date);
-    PlaceData(box.Date, width, lines, entries, line, previous, overflow);
-  }
+  if (box.Active) PlaceData(day, width, lines, entries, line, previous, overflow);
   // Only the holiday took room: its blank line is not kept, and the lines
   // under it get the box's fill.
   const bool holidayOnly = settings::Holiday_l && line == start && line > 1;

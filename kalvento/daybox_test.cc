@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -19,6 +20,13 @@ namespace {
 using kit::Day1;
 using eng_vmt::PX;
 
+// The day of cell `cell` of CellStatus, as the page loop reads it.
+walk::Day Read(int16_t cell) {
+  walk::Day day;
+  pageloop::ReadDay(runstate::CellStatus[cell], day);
+  return day;
+}
+
 const std::string S10(10, pagekit::Shade);  // a shaded line of width 10
 const std::string B10(10, ' ');     // a blank line of width 10
 
@@ -30,7 +38,7 @@ class DayBoxTest : public kit::RunTest {
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
     DayAryPtr entries(lines + 1);
     TextAryPtr rows(lines + 1, "|");
-    daybox::FillDayBox(cell, 10, lines, entries, rows, runstate::Overflow_r);
+    daybox::FillDayBox(Read(cell), 10, lines, entries, rows, runstate::Overflow_r);
     std::vector<std::string> appended;
     for (int i = 1; i <= lines; ++i) {
       EXPECT_EQ(rows[i].substr(0, 1), "|");
@@ -286,7 +294,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     DayAryPtr box(t + 1);
     TextAryPtr rows(t + 1);
-    daybox::FillDayBox(cell, w, t, box, rows, runstate::Overflow_r);
+    daybox::FillDayBox(Read(cell), w, t, box, rows, runstate::Overflow_r);
     for (int i = 1; i <= t; ++i) EXPECT_EQ(static_cast<int>(rows[i].size()), w);
     const bool holidayFirst = holiday.count(day) && !holiday[day].empty();
     std::vector<std::string> runs = BoxEntries(box, t, w, indent, holidayFirst);

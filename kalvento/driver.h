@@ -2,10 +2,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "kalvento/walk.h"
 
 namespace driver {
 
-// Runs one calendar; `runArgument` "4" keeps a screen calendar from being shown.
-void Calendar(const std::string& runArgument);
+// Runs one calendar; `runArgument` "4" keeps a screen calendar from being
+// shown. Each page goes to the calendar files and then to each of
+// `writers` (the iCalendar or HTML file of the destination), which see
+// the pages as the text calendar has them (pageloop::CalendarPages).
+void Calendar(const std::string& runArgument, const std::vector<walk::Writer>& writers = {});
 
 }  // namespace driver

@@ -4,7 +4,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
-#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
@@ -37,6 +36,7 @@ constexpr Border DoubleBorder{
 
 // What every line of the page shares.
 struct Page {
+  const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
   int width = 0;        // text width of a box
@@ -53,6 +53,11 @@ bool OneDay(BoxKind kind) {
     case BoxKind::Day: return true;
   }
   return false;
+}
+
+// The box in column `c` of week row `row`, both from 1.
+const walk::Day& Box(const Page& page, int row, int c) {
+  return page.days.days[static_cast<size_t>((row - 1) * page.columns + c - 1)];
 }
 
 // Writes a rule line, the same as plain and print form.
@@ -83,7 +88,7 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
 // Day page names its own day's weekday.
 void WriteHeader(const Page& page) {
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const DateRec& d = runstate::CellStatus[1].Date;
+    const DateRec& d = page.days.days[0].cell.Date;
     int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
                                : (settings::FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
@@ -97,7 +102,7 @@ void WriteHeader(const Page& page) {
 void WriteDayNumbers(const Page& page, int row) {
   using namespace settings;
   WriteFieldLine(page, [&](int c, bool& bold) {
-    const CellRec& cell = runstate::CellStatus[(row - 1) * 7 + c];
+    const CellRec& cell = Box(page, row, c).cell;
     std::string caption;
     if (cell.Date.day != 0) {
       caption = " " + std::to_string(cell.Date.day) + " ";
@@ -114,7 +119,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
                    TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
-    daybox::FillDayBox(static_cast<int16_t>((row - 1) * 7 + c), static_cast<int16_t>(page.width),
+    daybox::FillDayBox(Box(page, row, c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
@@ -131,13 +136,18 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
 
 }  // namespace
 
-void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
-                 const geometry::Page& sizes, OverflowSink& overflow) {
+void DrawMonthly(const walk::Page& days, const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
-  failure::Require(rows >= 1 && rows * 7 <= MaxCells && columns >= 1 && columns <= 7);
-  geometry::CheckGeometry(ToPageKind(kind), sizes);
+  const int rows = days.rows, columns = days.columns;
+  failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
+                   columns >= 1 && columns <= 7 &&
+                   days.days.size() == static_cast<size_t>(rows * columns));
+  const BoxKind kind = days.kind == PageKind::Monthly     ? BoxKind::Monthly
+                       : days.kind == PageKind::Specified ? BoxKind::Specified
+                                                          : BoxKind::Day;
+  geometry::CheckGeometry(days.kind, sizes);
   dates::CheckWeek();
-  Page page{kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
+  Page page{days, kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
             Border_r == BorderLine::Single ? Vertical : DoubleVertical};
   int lines = geometry::TextLines(ToPageKind(kind), sizes);
   // The line arrays are kept from page to page with the room their lines
@@ -149,7 +159,7 @@ void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string&
   daybox::DropWideIndents(page.width);
   const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title,
+  writer::WriteTitles(page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);

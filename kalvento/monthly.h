@@ -8,15 +8,15 @@
 #include "kalvento/geometry.h"
 #include "kalvento/pagekind.h"
 #include "kalvento/records.h"
+#include "kalvento/walk.h"
 
 namespace monthly {
 
-// Writes one page of `rows` week rows by `columns` boxes (1 and 1 for
-// Day) from CellStatus, titled `title`: the title block, the frame, the
-// weekday header, per row the day numbers and the box texts, the closing
-// lines, laid out by `sizes` (from geometry::BoxSizes); entries that
-// find no room go to `overflow`.
-void DrawMonthly(BoxKind kind, int16_t rows, int16_t columns, const std::string& title,
-                 const geometry::Page& sizes, OverflowSink& overflow);
+// Writes box-grid page `page` (Monthly, Specified or Day: its rows by
+// columns boxes, 1 and 1 for Day): the title block, the frame, the weekday
+// header, per row the day numbers and the box texts, the closing lines,
+// laid out by `sizes` (from geometry::BoxSizes); entries that find no room
+// go to `overflow`.
+void DrawMonthly(const walk::Page& page, const geometry::Page& sizes, OverflowSink& overflow);
 
 }  // namespace monthly

@@ -8,6 +8,7 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
+#include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "tests/kit.h"
@@ -21,6 +22,13 @@ namespace {
 using kit::Lines;
 
 using namespace pagekit;
+
+// The page that the grid left in CellStatus, as the page loop reads it.
+walk::Page Read(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
+  walk::Page page;
+  pageloop::ReadPage(ToPageKind(kind), rows, columns, title, page);
+  return page;
+}
 
 // Frame characters as strings, to build expected lines from.
 const std::string D(1, DoubleHorizontal), V(1, Vertical), VV(1, DoubleVertical);
@@ -58,7 +66,7 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   const geometry::Page page{.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1};
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Specified, 1, 3, "Week 2", page, runstate::Overflow_r);
+  monthly::DrawMonthly(Read(BoxKind::Specified, 1, 3, "Week 2"), page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -82,7 +90,7 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   settings::FirstDOW_i = 2;  // the header names the box's own weekday
   const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Day, 1, 1, "January 5, 1994", page, runstate::Overflow_r);
+  monthly::DrawMonthly(Read(BoxKind::Day, 1, 1, "January 5, 1994"), page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -105,7 +113,7 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 3, "January 1994", page, runstate::Overflow_r);
+  monthly::DrawMonthly(Read(BoxKind::Monthly, 1, 3, "January 1994"), page, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -120,7 +128,7 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17};
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(BoxKind::Monthly, 1, 2, "January 1994", page, runstate::Overflow_r);
+  monthly::DrawMonthly(Read(BoxKind::Monthly, 1, 2, "January 1994"), page, runstate::Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
@@ -133,7 +141,7 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   settings::Indent_a[2] = "     ";
   settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   settings::DataTables_i = 2;
-  monthly::DrawMonthly(BoxKind::Specified, 1, 1, "x", page, runstate::Overflow_r);
+  monthly::DrawMonthly(Read(BoxKind::Specified, 1, 1, "x"), page, runstate::Overflow_r);
   EXPECT_EQ(settings::Indent_a[1], "    ");
   EXPECT_EQ(settings::Indent_a[2], "");
   EXPECT_EQ(settings::Indent_a[3], "          ");
@@ -180,7 +188,7 @@ std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
     geometry::Page page{.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57};
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust(page);
-    monthly::DrawMonthly(kind, rows, columns, "t", page, runstate::Overflow_r);
+    monthly::DrawMonthly(Read(kind, rows, columns, "t"), page, runstate::Overflow_r);
   };
 }
 
@@ -281,7 +289,7 @@ std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
       topMargin = sizes.topMargin;
     }
     if (title.empty()) continue;
-    monthly::DrawMonthly(kind, rows, columns, title, sizes, runstate::Overflow_r);
+    monthly::DrawMonthly(Read(kind, rows, columns, title), sizes, runstate::Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));

@@ -87,12 +87,8 @@ std::string FieldType(int t, paradox::FieldHandle field) {
   return type.substr(0, 4);
 }
 
-}  // namespace
-
-void OpenRunFiles(DateRec& first, DateRec& last) {
-  CheckDestination();
-  CreateOutputs();
-  runtables::Names names = runtables::FromSettings();
+// The language and data tables, `first`/`last` widened to the data's dates.
+void OpenReadTables(const runtables::Names& names, DateRec& first, DateRec& last) {
   ReadLanguageTable(runtables::LanguageTable(names));
   for (int t = 1; t <= settings::DataTables_i; ++t) {
     OpenDataTable(t, runtables::DataTable(names, t), first, last);
@@ -100,6 +96,26 @@ void OpenRunFiles(DateRec& first, DateRec& last) {
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) PX(paradox::PXERR_INVALIDDATE);
+}
+
+}  // namespace
+
+void OpenInputs(DateRec& first, DateRec& last) {
+  runtables::Names names = runtables::FromSettings();
+  OpenReadTables(names, first, last);
+  if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));
+}
+
+void CloseInputs() {
+  for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
+  if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+}
+
+void OpenRunFiles(DateRec& first, DateRec& last) {
+  CheckDestination();
+  CreateOutputs();
+  runtables::Names names = runtables::FromSettings();
+  OpenReadTables(names, first, last);
   if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
   OpenOverflow(runtables::OverflowTable(names));
   if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));

@@ -14,6 +14,12 @@ namespace runfiles {
 void OpenRunFiles(DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday tables and the calendar files.
 void CloseRunFiles();
+// The tables a run reads, opened as OpenRunFiles opens them and nothing
+// else: the language table, the data tables (`first`/`last` widened to
+// their dates) and the holiday table; for a walk of the pages without
+// calendar files. CloseInputs closes the data and holiday tables.
+void OpenInputs(DateRec& first, DateRec& last);
+void CloseInputs();
 // For a direct destination that names a PDF or a CUPS queue, makes the
 // PDF or the job from the closed calendar file ("F") or print file ("P");
 // a failure ends the run.

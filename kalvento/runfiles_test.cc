@@ -20,7 +20,7 @@ class RunFilesTest : public kit::RunTest {
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
     return kit::FailureOf([&] {
-      spectable::Initialize(kind_, first_, last_, fit_);
+      spectable::Initialize(kind_, first_, last_);
       runfiles::CloseRunFiles();
       outfile::Close(runstate::Calendar2_f);
     });
@@ -28,7 +28,6 @@ class RunFilesTest : public kit::RunTest {
 
   std::optional<PageKind> kind_;
   DateRec first_, last_;
-  bool fit_ = false;
 };
 
 bool Is(const DateRec& d, int year, int month, int day) {
@@ -46,7 +45,7 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   EXPECT_TRUE(Is(last_, 1994, 12, 31));
   EXPECT_TRUE(settings::BeginDate_l);
   EXPECT_FALSE(settings::EndDate_l);
-  EXPECT_TRUE(fit_);
+  EXPECT_EQ(kind_, PageKind::Monthly);
   EXPECT_EQ(runstate::TotalDataRecs_i[1], 2);
   EXPECT_EQ(runstate::TotalDataRecs_i[3], 1);
   EXPECT_EQ(runstate::CurrDataRec_i[2], 1);

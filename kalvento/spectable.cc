@@ -27,9 +27,8 @@ void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last)
   specrecord::Close(s);
 }
 
-void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last, bool& fit) {
+void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
   ReadSpecTable(kind, first, last);
-  fit = kind == PageKind::Monthly;
   runfiles::OpenRunFiles(first, last);
 }
 

@@ -18,7 +18,7 @@ constexpr int TooManyTables = 31;
 void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last);
 
 // The whole set-up of a run: reads the specification table, then opens the
-// run files and tables and fixes the date range. `fit` is true for Monthly.
-void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last, bool& fit);
+// run files and tables and fixes the date range.
+void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last);
 
 }  // namespace spectable

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "base/failure.h"
 #include "kalvento/daybox.h"
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
-#include "kalvento/progress.h"
-#include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
@@ -46,24 +45,27 @@ constexpr Border DoubleBorder{
 
 // What every line of the page shares.
 struct Page {
+  const walk::Page& days;  // the week's days, [0] the first
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
   int boxLines = 0;     // lines of a band, its rule included
   int columns = 0;      // text columns of a band
   int colWidth = 0;     // width of one text column
-  std::string indent;   // the frame's indent, in blanks
+  std::string indent{};  // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
-// A filled day: its cell of CellStatus, the line after its entries (L)
+// A filled day: its number on the page, the line after its entries (L)
 // and the line its data entries started on (L0).
 struct Day {
-  int16_t number = 0;  // J, the cell of CellStatus
+  int16_t number = 0;  // J, from 1
   int16_t line = 1;
   int16_t start = 1;
 };
 
-const CellRec& Cell(int j) { return runstate::CellStatus[j]; }
+// Day `j` (from 1) of the page.
+const walk::Day& DayOf(const Page& page, int j) { return page.days.days[static_cast<size_t>(j - 1)]; }
+const CellRec& Cell(const Page& page, int j) { return DayOf(page, j).cell; }
 
 // Writes a rule line, the same as plain and print form; `above` and
 // `below` tell whether the bands beside it have text-column rules.
@@ -78,7 +80,8 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
 // an inactive day), then, on an active day, every data entry.
 Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
   using namespace settings;
-  const CellRec& cell = Cell(j);
+  const walk::Day& walkDay = DayOf(page, j);
+  const CellRec& cell = walkDay.cell;
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
   // Cleared, not replaced, so that the lines keep their room from day to day.
   for (int i = 1; i <= n; ++i) {
@@ -86,17 +89,16 @@ Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overf
     entries[i].status = LineStatus::Free;
   }
   Day day{j, 1, 1};
-  std::string previous;
+  std::string_view previous;
   if (Holiday_l) {
     int16_t width = static_cast<int16_t>(cell.Active ? page.colWidth : page.width);
-    daybox::PlaceHoliday(cell.Date, width, n, entries, day.line, previous, overflow);
+    daybox::PlaceHoliday(walkDay, width, n, entries, day.line, previous, overflow);
     // An inactive day keeps no blank line under its holiday.
     if (!cell.Active && BlankLine_l && day.line > 1) day.line--;
   }
   if (!cell.Active) return day;
   day.start = day.line;
-  if (Display_l) progress::DisplayDate(cell.Date);
-  daybox::PlaceData(cell.Date, static_cast<int16_t>(page.colWidth), n, entries, day.line,
+  daybox::PlaceData(walkDay, static_cast<int16_t>(page.colWidth), n, entries, day.line,
                     previous, overflow, static_cast<int16_t>(page.lines));
   return day;
 }
@@ -107,7 +109,7 @@ Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overf
 std::string Label(const Page& page, int p, int j) {
   using namespace settings;
   if (p == 1 || p == page.lines) return std::string(LabelWidth, Shade);
-  const DateRec& d = Cell(j).Date;
+  const DateRec& d = Cell(page, j).Date;
   std::string text;
   bool spaced = false;
   if (p == 2 && page.lines >= 5) {
@@ -132,7 +134,7 @@ void AppendLeft(std::string& out, const std::string& text, int width) {
 // stands alone has the rest of its lines shaded.
 void AppendTextPart(std::string& part, const Page& page, const Day& day, int p,
                     const DayAryPtr& entries) {
-  const CellRec& cell = Cell(day.number);
+  const CellRec& cell = Cell(page, day.number);
   if (cell.Shade) {
     const std::string& text = entries[p].text;
     bool shown = settings::Holiday_l && day.line > 1 && p < day.line && !text.empty();
@@ -178,12 +180,13 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
 
 }  // namespace
 
-void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
-                const geometry::Page& sizes, OverflowSink& overflow) {
+void DrawWeekly(const walk::Page& days, const geometry::Page& sizes, OverflowSink& overflow) {
   using namespace settings;
   geometry::CheckGeometry(PageKind::Weekly, sizes);
   dates::CheckWeek();
-  Page page;
+  failure::Require(days.kind == PageKind::Weekly &&
+                   days.days.size() == static_cast<size_t>(DaysPerWeek_i));
+  Page page{days};
   page.width = sizes.boxWidth - 1;
   page.lines = geometry::TextLines(PageKind::Weekly, sizes);
   page.boxLines = sizes.boxLines;
@@ -198,16 +201,16 @@ void DrawWeekly(int16_t /*rows*/, int16_t /*columns*/, const std::string& title,
   daybox::DropWideIndents(page.colWidth);
   const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, title,
+  writer::WriteTitles(page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::WeekTitleLines), sizes);
-  WriteRule(page, border.top, false, !Cell(1).Shade);
+  WriteRule(page, border.top, false, !Cell(page, 1).Shade);
   for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
     Day day = FillDay(page, j, entries, overflow);
     WriteBand(page, day, entries);
     if (j < DaysPerWeek_i) {
-      WriteRule(page, border.between, !Cell(j).Shade, !Cell(j + 1).Shade);
+      WriteRule(page, border.between, !Cell(page, j).Shade, !Cell(page, j + 1).Shade);
     } else {
-      WriteRule(page, border.bottom, !Cell(j).Shade, false);
+      WriteRule(page, border.bottom, !Cell(page, j).Shade, false);
     }
   }
   writer::WriteBlankLines(sizes.bottomMargin, sizes);

@@ -7,17 +7,16 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/records.h"
+#include "kalvento/walk.h"
 
 namespace weekly {
 
-// Writes the page of the week in CellStatus (cells 1..DaysPerWeek_i),
-// titled `title`: the title block, per day a band of a label column
-// (month, day number, weekday on a shaded ground) and ColsPerDay_i text
-// columns through which the day's entries flow, the rules between the
-// bands, the closing lines, laid out by the weekly `sizes` (from
-// geometry::BoxSizes). `rows` and `columns` are taken as DrawMonthly takes
-// them and not used. Entries that find no room go to `overflow`.
-void DrawWeekly(int16_t rows, int16_t columns, const std::string& title,
-                const geometry::Page& sizes, OverflowSink& overflow);
+// Writes weekly page `page` (its days, DaysPerWeek_i of them, one a row):
+// the title block, per day a band of a label column (month, day number,
+// weekday on a shaded ground) and ColsPerDay_i text columns through which
+// the day's entries flow, the rules between the bands, the closing lines,
+// laid out by the weekly `sizes` (from geometry::BoxSizes). Entries that
+// find no room go to `overflow`.
+void DrawWeekly(const walk::Page& page, const geometry::Page& sizes, OverflowSink& overflow);
 
 }  // namespace weekly

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
 #include "kalvento/settings.h"
 #include "paradox/px.h"
@@ -17,6 +18,13 @@ namespace {
 using eng_vmt::PX;
 using kit::Cp437;
 using Lines = std::vector<std::string>;
+
+// The week that the grid left in CellStatus, as the page loop reads it.
+walk::Page Read(const std::string& title) {
+  walk::Page page;
+  pageloop::ReadPage(PageKind::Weekly, settings::DaysPerWeek_i, 1, title, page);
+  return page;
+}
 
 // `s` (UTF-8) `n` times, as code page 437.
 std::string Times(const std::string& s, int n) {
@@ -72,7 +80,7 @@ class WeeklyTest : public kit::RunTest {
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(settings::DaysPerWeek_i, 1, "Week 2", sizes_, runstate::Overflow_r);
+    weekly::DrawWeekly(Read("Week 2"), sizes_, runstate::Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
     EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
@@ -318,7 +326,7 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     const int failure =
-        kit::FailureOf([&] { weekly::DrawWeekly(1, 1, "t", sizes_, runstate::Overflow_r); });
+        kit::FailureOf([&] { weekly::DrawWeekly(Read("t"), sizes_, runstate::Overflow_r); });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

@@ -54,7 +54,7 @@ size_t Consumed(std::string_view rest, size_t length, bool lineFeedBreak) {
 }  // namespace
 
 void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              const std::string& previous, const std::string& text, DayAryPtr& lines,
+              std::string_view previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent, OverflowSink& overflow) {
   if (text.empty()) return;
   failure::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
@@ -97,10 +97,6 @@ void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLi
     }
   }
   line = settings::BlankLine_l ? l + 1 : l;
-}
-
-void Remember(std::string& previous, std::string& text) {
-  if (!text.empty()) previous.swap(text);
 }
 
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,

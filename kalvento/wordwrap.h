@@ -37,12 +37,8 @@ namespace wordwrap {
 // of `width` characters and `lastLine` lines, and advances `line`; what
 // does not fit goes to `overflow`.
 void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              const std::string& previous, const std::string& text, DayAryPtr& lines,
+              std::string_view previous, const std::string& text, DayAryPtr& lines,
               int16_t& line, const std::string& indent, OverflowSink& overflow);
-// The previous text once `text` has been placed: an empty entry is not
-// shown and moves nothing, so the previous text stays as it was. The text
-// is taken over, not copied: `text` is left with the old previous text.
-void Remember(std::string& previous, std::string& text);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,

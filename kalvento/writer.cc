@@ -49,6 +49,20 @@ void RequireUncut(const std::string& plain, const char* what) {
                                           std::to_string(MaxLineChars) + " characters"});
 }
 
+// The title and caption lines of a page's title block.
+struct Block {
+  Centred title, period;
+};
+
+Block TitleBlock(const std::string& margin, const std::string& caption, const geometry::Page& page) {
+  using namespace settings;
+  bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
+  Centred title = Centre(margin, Title_a, fits, true, page.printChars);
+  bool spaced = fits && LooksSpaced(title.expanded);
+  Centred period = Centre(margin, caption, fits, spaced, page.printChars);
+  return {std::move(title), std::move(period)};
+}
+
 }  // namespace
 
 void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
@@ -68,13 +82,16 @@ void WriteBlankLines(int count, const geometry::Page& page) {
   for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
 }
 
+void CheckTitles(const std::string& margin, const std::string& caption,
+                 const geometry::Page& page) {
+  const Block block = TitleBlock(margin, caption, page);
+  RequireUncut(block.title.plain, "title");
+  RequireUncut(block.period.plain, "caption");
+}
+
 void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
                  const geometry::Page& page) {
-  using namespace settings;
-  bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  const Centred title = Centre(margin, Title_a, fits, true, page.printChars);
-  bool spaced = fits && LooksSpaced(title.expanded);
-  const Centred period = Centre(margin, caption, fits, spaced, page.printChars);
+  const auto [title, period] = TitleBlock(margin, caption, page);
   // Both lines are checked before the page's first line is written.
   RequireUncut(title.plain, "title");
   RequireUncut(period.plain, "caption");

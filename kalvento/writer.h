@@ -25,6 +25,12 @@ void WriteOutput(const std::string& plain, const std::string& print, bool endLin
 void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
                  const geometry::Page& page);
 
+// Refuses (201) a title block of `page` whose title or caption line would
+// lose more than blanks at the cut at MaxLineChars, as WriteTitles does:
+// for the page loop, before it reads a page's days.
+void CheckTitles(const std::string& margin, const std::string& caption,
+                 const geometry::Page& page);
+
 // Writes `count` blank lines of `page` (none when count <= 0): plain form
 // LeftMargin + printChars blanks, print form empty.
 void WriteBlankLines(int count, const geometry::Page& page);

@@ -1,0 +1,150 @@
+#include "kalvento/pageloop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kalvento/driver.h"
+#include "kalvento/settings.h"
+#include "tests/kit.h"
+#include "units/eng_vmt.h"
+
+namespace {
+
+// What a writer was handed: the calendar, each page, and whether it ended.
+struct Seen {
+  int begins = 0, ends = 0;
+  walk::Calendar calendar;
+  std::vector<walk::Page> pages;
+};
+
+// A writer that keeps everything it is handed in `seen`.
+walk::Writer Keeper(Seen& seen) {
+  return {[&](const walk::Calendar& c) {
+            ++seen.begins;
+            seen.calendar = c;
+          },
+          [&](const walk::Page& p) { seen.pages.push_back(p); },
+          [&] { ++seen.ends; }};
+}
+
+// One entry or holiday of a day as text, to compare walks by.
+std::vector<std::string> Describe(const std::vector<walk::Page>& pages) {
+  std::vector<std::string> out;
+  for (const walk::Page& p : pages) {
+    out.push_back("page " + p.title + " " + std::to_string(p.rows) + "x" + std::to_string(p.columns));
+    for (const walk::Day& d : p.days) {
+      const DateRec& date = d.cell.Date;
+      std::string day = std::to_string(date.month) + "/" + std::to_string(date.day) +
+                        (d.cell.Active ? " active" : "") + (d.cell.Shade ? " shaded" : "");
+      if (d.holiday) day += " holiday [" + *d.holiday + "]";
+      for (const walk::Entry& e : d.entries)
+        day += " " + std::to_string(e.table) + ":" + std::to_string(e.record) + " [" + e.text + "]";
+      out.push_back(day);
+    }
+  }
+  return out;
+}
+
+class PageLoopTest : public kit::RunTest {
+ protected:
+  PageLoopTest() : RunTest({.privateDir = true, .engine = true}) {}
+  // A run of two data tables, the second with a number column, and two
+  // holidays (one without a name), 3 to 16 January 1994 as the
+  // specification gives it, Monday first, five days a week, two weeks a
+  // page (for a specified range).
+  // The tables are made in a directory of their own, the run's private one.
+  void MakeTables(const std::string& kind) {
+    run_ = dir_ + kind + "/";
+    std::filesystem::create_directory(run_);
+    settings::PrivDir_a = run_;
+    eng_vmt::SetErrorDir(run_);
+    kit::SpecTable spec;
+    spec.Records(2)
+        .Set("Calendar-Month", "")
+        .Set(kind, "\xE2\x88\x9A")
+        .Set("BeginDate", "1994-01-03")
+        .Set("EndDate", "1994-01-16")
+        .Set("FirstDOW", "2")
+        .Set("DaysPerWeek", "5")
+        .Set("Holidays", "Yes")
+        .Set("Field 2", "Count", 2)
+        .Set("LeadChar2", "#", 2);
+    kit::MakeRun(run_, spec,
+                 {"Date:D,Text:A20\n1993-12-31,Before\n1994-01-04,Staff\n1994-01-04,Lunch\n"
+                  "1994-01-09,Sunday\n1994-01-12,Later\n",
+                  "Date:D,Text:A20,Count:N\n1994-01-04,Beds,12\n1994-01-20,After,1\n"});
+    kit::MakeTable(run_ + "holidays", "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-11,\n");
+  }
+  // Runs the calendar in this process, as call type C does, with `writer`.
+  void RunCalendar(const walk::Writer& writer) {
+    settings::PrivDir_a = run_;
+    driver::Calendar("4", {writer});
+  }
+  std::string run_;
+};
+
+TEST_F(PageLoopTest, PagesDaysAndEntriesOfASpecifiedRun) {
+  MakeTables("Calendar-Spec");
+  Seen seen;
+  RunCalendar(Keeper(seen));
+  EXPECT_EQ(seen.begins, 1);
+  EXPECT_EQ(seen.ends, 1);
+  EXPECT_EQ(seen.calendar.title, "Plan");
+  EXPECT_EQ(seen.calendar.kind, PageKind::Specified);
+  EXPECT_EQ(seen.calendar.firstDow, 2);
+  EXPECT_EQ(seen.calendar.daysPerWeek, 5);
+  EXPECT_EQ(seen.calendar.dayNames[2], "Monday");
+  EXPECT_EQ(seen.calendar.monthNames[1], "January");
+  EXPECT_EQ(seen.calendar.shortMonthNames[12], "Dec");
+  EXPECT_EQ(seen.calendar.tableNames, (std::vector<std::string>{"", "in3", "in4"}));
+  // The data widen the range to 31 December and 20 January; the entry of a
+  // hidden Sunday is passed over (record 4), the others keep their record
+  // numbers; the number is formatted once, with its lead; a holiday
+  // without a name is a holiday all the same; shaded days get no entries.
+  const std::vector<std::string> want = {
+      "page December 31, 1993 to January 7, 1994 2x5",
+      "12/27 shaded", "12/28 shaded", "12/29 shaded", "12/30 shaded",
+      "12/31 active 1:1 [Before]",
+      "1/3 active",
+      "1/4 active 1:2 [Staff] 1:3 [Lunch] 2:1 [Beds #12]",
+      "1/5 active",
+      "1/6 active holiday [Epiphany]",
+      "1/7 active",
+      "page January 10, 1994 to January 20, 1994 2x5",
+      "1/10 active",
+      "1/11 active holiday []",
+      "1/12 active 1:5 [Later]",
+      "1/13 active", "1/14 active", "1/17 active", "1/18 active", "1/19 active",
+      "1/20 active 2:2 [After #1]",
+      "1/21 shaded",
+  };
+  EXPECT_EQ(Describe(seen.pages), want);
+}
+
+TEST_F(PageLoopTest, TheTablesAloneWalkAsTheCalendarRunDoes) {
+  for (const char* kind : {"Calendar-Month", "Calendar-Spec", "Calendar-Week", "Calendar-Day"}) {
+    SCOPED_TRACE(kind);
+    settings::Reset();
+    MakeTables(kind);
+    const std::string overflow = kit::ReadFile(run_ + "xxovflow.db");
+    Seen tablesOnly;
+    pageloop::WalkTables({Keeper(tablesOnly)});
+    // Neither calendar file is made, nothing goes to the overflow table.
+    EXPECT_FALSE(kit::Exists(run_ + TextFile_a));
+    EXPECT_FALSE(kit::Exists(run_ + PrintFile_a));
+    EXPECT_EQ(kit::ReadFile(run_ + "xxovflow.db"), overflow);
+    settings::Reset();
+    Seen run;
+    RunCalendar(Keeper(run));
+    EXPECT_EQ(tablesOnly.begins, 1);
+    EXPECT_EQ(tablesOnly.ends, 1);
+    EXPECT_EQ(tablesOnly.calendar.kind, run.calendar.kind);
+    EXPECT_EQ(tablesOnly.calendar.tableNames, run.calendar.tableNames);
+    EXPECT_FALSE(run.pages.empty());
+    EXPECT_EQ(Describe(tablesOnly.pages), Describe(run.pages));
+    EXPECT_TRUE(kit::Exists(run_ + TextFile_a));
+  }
+}
+
+}  // namespace
