@@ -166,6 +166,7 @@ Target Parse(const std::string& value) {
   };
   if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
   if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
+  if (HasPrefix(value, "HTML:")) return {Kind::Html, rest(5)};
   return {Kind::Path, value};
 }
 
@@ -179,6 +180,15 @@ failure::Status Deliver(const Target& target, const std::string& source,
   failure::Status made = MakePdf(source, path, setup);
   if (made.code != 0 && made.message.empty()) made.message = "cannot write " + target.name;
   return made;
+}
+
+failure::Status CreateWhole(const std::string& name, const std::vector<std::string>& runFiles,
+                            wholefile::File& f) {
+  if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no file is named"};
+  std::string path;
+  if (failure::Status refused = CheckPdfPath(name, runFiles, path); refused.code != 0) return refused;
+  wholefile::RemoveStale(path);
+  return wholefile::Create(path, f);
 }
 
 }  // namespace delivery

@@ -1,6 +1,6 @@
-// The two prefixed forms of a "Port" or "OutputFile" value, "PDF:path"
-// and "CUPS:queue", and the delivery of a finished print or calendar file
-// to them: a PDF file, or a job on a CUPS queue.
+// The prefixed forms of a "Port" or "OutputFile" value, "PDF:path",
+// "CUPS:queue" and "HTML:path", and the delivery of a finished print or
+// calendar file to the first two: a PDF file, or a job on a CUPS queue.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "pdf/pdf.h"
+#include "units/wholefile.h"
 
 namespace delivery {
 
@@ -16,13 +17,14 @@ enum class Kind {
   Path,  // a file or device, as it always was
   Pdf,   // a PDF file
   Cups,  // a CUPS queue
+  Html,  // an HTML page, made by the run's walk of its pages
 };
 struct Target {
   Kind kind = Kind::Path;
   std::string name;  // the path, the PDF's path, or the queue (empty: the default destination)
 };
 
-// Reads a value: "PDF:" or "CUPS:" in any case, then the rest up to its
+// Reads a value: "PDF:", "CUPS:" or "HTML:" in any case, then the rest up to its
 // trailing blanks; any other value (also "./CUPS:x") is a path as it
 // stands.
 Target Parse(const std::string& value);
@@ -39,5 +41,12 @@ Target Parse(const std::string& value);
 // its cause.
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
+
+// Creates in `f` the temporary of a file that is to replace the file
+// `name` names whole, such as an HTML page: the path taken and refused as
+// a PDF's (the same failures, before anything is written), the
+// temporaries of killed writers beside it removed. Code 0 or the failure.
+failure::Status CreateWhole(const std::string& name, const std::vector<std::string>& runFiles,
+                            wholefile::File& f);
 
 }  // namespace delivery

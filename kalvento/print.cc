@@ -9,6 +9,7 @@
 #include "base/failure.h"
 #include "delivery/delivery.h"
 #include "delivery/port.h"
+#include "kalvento/htmlfile.h"
 #include "kalvento/runtables.h"
 #include "kalvento/settings.h"
 #include "kalvento/specfields.h"
@@ -46,6 +47,9 @@ int OpenPrintFile() {
 // The print to the port `port` names: code 0, or the failure code and its
 // message when it has one.
 failure::Status Print(const PortSettings& port) {
+  // The HTML page is made from the tables, not from the print file.
+  if (port.fields.target.kind == delivery::Kind::Html)
+    return htmlfile::Print(port.fields.target, port.runFiles, port.fields.setup);
   int in = OpenPrintFile();
   if (port.fields.target.kind == delivery::Kind::Path) {
     failure::Status printed = port::Print(in, port.fields.target.name, port.runFiles);

@@ -165,7 +165,8 @@ void FlushRunFiles() {
 
 void DeliverDestination() {
   delivery::Target target = DestinationTarget();
-  if (target.kind == delivery::Kind::Path) return;
+  // A path was written line by line, an HTML page by the run's walk.
+  if (target.kind == delivery::Kind::Path || target.kind == delivery::Kind::Html) return;
   std::string source = settings::PrivDir_a + (settings::Dest_r == Destination::File ? TextFile_a : PrintFile_a);
   failure::Status r = delivery::Deliver(target, source, RunFiles(),
                                     {settings::PageLines_i, settings::PageChars_i});
