@@ -50,6 +50,12 @@ int WeekOfRow(int64_t start, int firstDow) {
   return WeekOfThursday(start + ((5 - firstDow) % 7 + 7) % 7);
 }
 
+// What each code-page-437 byte becomes in the page: its glyph as UTF-8,
+// but a line feed itself and &, <, > and " as character references.
+struct Glyphs {
+  std::string text[256];
+};
+
 // Appends code point `u` as UTF-8.
 void AppendUtf8(std::string& out, char32_t u) {
   if (u < 0x80) {
@@ -62,6 +68,17 @@ void AppendUtf8(std::string& out, char32_t u) {
     out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
+}
+
+Glyphs MakeGlyphs() {
+  Glyphs g;
+  for (int c = 0; c < 256; ++c) AppendUtf8(g.text[c], glyphs::Unicode(static_cast<uint8_t>(c)));
+  g.text['\n'] = "\n";
+  g.text['&'] = "&amp;";
+  g.text['<'] = "&lt;";
+  g.text['>'] = "&gt;";
+  g.text['"'] = "&quot;";
+  return g;
 }
 
 void AppendNumber(std::string& out, int64_t n, int width = 0) {
@@ -290,21 +307,17 @@ int RowWeek(const DateRec& date, int firstDow) {
 }
 
 void AppendText(std::string& out, std::string_view text) {
+  static const Glyphs glyphs = MakeGlyphs();
+  std::size_t plain = 0;  // the start of the bytes that stand for themselves
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\n': out += '\n'; break;
-      case '\r':
-        if (i + 1 < text.size() && text[i + 1] == '\n') break;
-        AppendUtf8(out, glyphs::Unicode(c));
-        break;
-      default: AppendUtf8(out, glyphs::Unicode(c));
-    }
+    if (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"') continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += glyphs.text[c];
   }
+  out.append(text.data() + plain, text.size() - plain);
 }
 
 walk::Writer Writer(Sink sink, Sheet sheet) {
