@@ -54,6 +54,7 @@ int WeekOfRow(int64_t start, int firstDow) {
 // but a line feed itself and &, <, > and " as character references.
 struct Glyphs {
   std::string text[256];
+  bool plain[256] = {};  // the byte stands for itself
 };
 
 // Appends code point `u` as UTF-8.
@@ -78,6 +79,7 @@ Glyphs MakeGlyphs() {
   g.text['<'] = "&lt;";
   g.text['>'] = "&gt;";
   g.text['"'] = "&quot;";
+  for (int c = 0; c < 256; ++c) g.plain[c] = g.text[c] == std::string(1, static_cast<char>(c));
   return g;
 }
 
@@ -311,7 +313,7 @@ void AppendText(std::string& out, std::string_view text) {
   std::size_t plain = 0;  // the start of the bytes that stand for themselves
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"') continue;
+    if (glyphs.plain[c]) continue;
     out.append(text.data() + plain, i - plain);
     plain = i + 1;
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
