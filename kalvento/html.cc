@@ -112,7 +112,7 @@ void AppendStyle(std::string& out, Sheet sheet) {
   out += ";background:#ffffff;font:10pt/1.3 sans-serif;margin:1em}\n"
          "h1{font-size:16pt;margin:0 0 .3em}\n"
          ".legend{list-style:none;margin:0 0 .6em;padding:0}\n"
-         ".legend li{display:inline-block;margin:0 1em .2em 0;padding:0 .4em;border-left:.6em solid}\n"
+         ".legend li{display:inline-block;margin:0 1em .2em 0;padding:0 .4em;border-left-style:solid;border-left-width:.6em}\n"
          "table.page{width:100%;border-collapse:collapse;table-layout:fixed;margin:0 0 1.5em}\n"
          "caption{font-weight:bold;font-size:13pt;text-align:left;padding:.2em 0}\n"
          "th,td{border:1px solid #555555;vertical-align:top;padding:2px 3px}\n"
