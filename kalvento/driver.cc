@@ -9,33 +9,34 @@
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "screen/fwrite.h"
 #include "units/outfile.h"
 
 namespace driver {
 
-void Calendar(const std::string& runArgument, const std::vector<walk::Writer>& writers) {
+void Calendar(const Command& command, const std::string& runArgument,
+              const std::vector<walk::Writer>& writers) {
   std::optional<PageKind> kind;
   DateRec first, last;
-  spectable::Initialize(kind, first, last);
+  const RunSpec spec = spectable::Initialize(command, kind, first, last);
   // An HTML destination gets the page in place of the print, its file
   // checked before any page is made.
   std::vector<walk::Writer> all = writers;
-  if (settings::Dest_r != Destination::Screen && settings::Address_r.kind == delivery::Kind::Html)
-    all.push_back(htmlfile::RunWriter(settings::Address_r, runtables::RunFiles(runtables::FromSettings()),
-                                      {settings::PageLines_i, settings::PageChars_i}));
+  const delivery::Target target = delivery::Parse(spec.Address_a);
+  if (spec.Dest_r != Destination::Screen && target.kind == delivery::Kind::Html)
+    all.push_back(htmlfile::RunWriter(target, runtables::RunFiles(runtables::FromSpec(spec)),
+                                      {spec.PageLines_i, spec.PageChars_i}));
   // No kind checked: no page, the files are still closed and shown.
-  pageloop::CalendarPages(kind, first, last, all);
+  pageloop::CalendarPages(spec, kind, first, last, all);
   fw::Window(1, 1, 80, 25);
-  runfiles::CloseRunFiles();
-  if (settings::Dest_r != Destination::Screen) {
+  runfiles::CloseRunFiles(spec);
+  if (spec.Dest_r != Destination::Screen) {
     outfile::Close(runstate::Calendar2_f);
-    runfiles::DeliverDestination();
+    runfiles::DeliverDestination(spec);
     return;
   }
-  if (runArgument != "4") print::BrowsePrint(false);
+  if (runArgument != "4") print::BrowsePrint(command, false);
 }
 
 }  // namespace driver

@@ -42,12 +42,12 @@ walk::Writer RunWriter(const delivery::Target& target, const std::vector<std::st
   return w;
 }
 
-failure::Status Print(const delivery::Target& target, const std::vector<std::string>& runFiles,
-                      const pdf::PageSetup& setup) {
+failure::Status Print(const Command& command, const delivery::Target& target,
+                      const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   auto out = std::make_shared<Out>();
   failure::Status opened = delivery::CreateWhole(target.name, runFiles, out->file);
   if (opened.code != 0) return opened;
-  pageloop::WalkTables({PageTo(out, setup)});
+  pageloop::WalkTables(command, {PageTo(out, setup)});
   return out->done;
 }
 

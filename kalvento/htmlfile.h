@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "delivery/delivery.h"
+#include "kalvento/runspec.h"
 #include "kalvento/walk.h"
 #include "pdf/pdf.h"
 
@@ -21,11 +22,12 @@ namespace htmlfile {
 walk::Writer RunWriter(const delivery::Target& target, const std::vector<std::string>& runFiles,
                        const pdf::PageSetup& setup);
 
-// Makes the page from the tables alone (no calendar file is touched) and
+// Makes the page from the tables of `command`'s run alone (no calendar
+// file is touched) and
 // writes it whole to the file `target` names, on the sheet of `setup`.
 // Code 0, or the failure of the file (refused before the tables are read,
 // or not written: the old file stays). An engine failure ends the run.
-failure::Status Print(const delivery::Target& target, const std::vector<std::string>& runFiles,
-                      const pdf::PageSetup& setup);
+failure::Status Print(const Command& command, const delivery::Target& target,
+                      const std::vector<std::string>& runFiles, const pdf::PageSetup& setup);
 
 }  // namespace htmlfile
