@@ -76,14 +76,6 @@ sys_days Day(const std::string& iso) {
   return sys_days{year{y} / month{m} / day{d}};
 }
 
-std::string Iso(sys_days d) {
-  year_month_day ymd{d};
-  char s[16];
-  std::snprintf(s, sizeof s, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
-                unsigned(ymd.day()));
-  return s;
-}
-
 // The ISO 8601 week of a Thursday: the weeks of its year so far.
 int WeekOfThursday(sys_days thursday) {
   sys_days jan1{year_month_day{thursday}.year() / January / 1};
@@ -224,13 +216,17 @@ void CheckPage(const std::string& page, const Expected& e) {
       cls = p[3];
       const sys_days d = Day(date);
       // Shown once, in order, with no day left out.
-      if (previous) EXPECT_EQ(d, *previous + days{1}) << date;
+      if (previous) {
+        EXPECT_EQ(d, *previous + days{1}) << date;
+      }
       previous = d;
       const unsigned dow = weekday{d}.c_encoding();  // 0 = Sunday
       const bool onePerPage = columns.size() == 2;
       ASSERT_GT(columns.size(), std::size_t(std::stoi(p[1])) + 1);
       EXPECT_EQ(columns[std::size_t(std::stoi(p[1])) + 1], dayNames[dow]) << date;
-      if (!onePerPage) EXPECT_EQ(std::stoul(p[1]), dow) << date;
+      if (!onePerPage) {
+        EXPECT_EQ(std::stoul(p[1]), dow) << date;
+      }
       if (!weekChecked) {
         // Rows run from Sunday: the week of their Thursday.
         EXPECT_EQ(week, WeekOfThursday(d - days{dow} + days{4})) << date;
@@ -312,7 +308,7 @@ TEST_P(HtmlKinds, ExamplePagePrintsValidatesAndHoldsEveryDay) {
 INSTANTIATE_TEST_SUITE_P(Kinds, HtmlKinds,
                          ::testing::Values("Calendar-Month", "Calendar-Spec", "Calendar-Week",
                                            "Calendar-Day"),
-                         [](const auto& info) { return std::string(info.param).substr(9); });
+                         [](const auto& kind) { return std::string(kind.param).substr(9); });
 
 // A day whose entries the text calendar's box cannot hold: the overflow
 // table gets the rest as always, and the page has every entry whole, its
