@@ -1,7 +1,9 @@
 #include "kalvento/html.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "pdf/pdfpage.h"
@@ -50,37 +52,70 @@ int WeekOfRow(int64_t start, int firstDow) {
   return WeekOfThursday(start + ((5 - firstDow) % 7 + 7) % 7);
 }
 
+// The bytes one code-page-437 byte becomes in the page.
+struct Glyph {
+  char bytes[7];  // "&quot;" is the longest
+  uint8_t size;
+};
 // What each code-page-437 byte becomes in the page: its glyph as UTF-8,
 // but a line feed itself and &, <, > and " as character references.
 struct Glyphs {
-  std::string text[256];
+  Glyph text[256];
   bool plain[256] = {};  // the byte stands for itself
 };
 
-// Appends code point `u` as UTF-8.
-void AppendUtf8(std::string& out, char32_t u) {
+// Sets `g` to code point `u` as UTF-8.
+void SetUtf8(Glyph& g, char32_t u) {
   if (u < 0x80) {
-    out += static_cast<char>(u);
+    g = {{static_cast<char>(u)}, 1};
   } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
+    g = {{static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))}, 2};
   } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
+    g = {{static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (u & 0x3F))},
+         3};
   }
 }
 
+// Sets `g` to the characters of `s` (at most 7).
+void SetText(Glyph& g, std::string_view s) {
+  g.size = static_cast<uint8_t>(s.copy(g.bytes, sizeof g.bytes));
+}
+
+// The page's form of all 256 bytes, made once.
 Glyphs MakeGlyphs() {
   Glyphs g;
-  for (int c = 0; c < 256; ++c) AppendUtf8(g.text[c], glyphs::Unicode(static_cast<uint8_t>(c)));
-  g.text['\n'] = "\n";
-  g.text['&'] = "&amp;";
-  g.text['<'] = "&lt;";
-  g.text['>'] = "&gt;";
-  g.text['"'] = "&quot;";
-  for (int c = 0; c < 256; ++c) g.plain[c] = g.text[c] == std::string(1, static_cast<char>(c));
+  for (int c = 0; c < 256; ++c) SetUtf8(g.text[c], glyphs::Unicode(static_cast<uint8_t>(c)));
+  SetText(g.text['\n'], "\n");
+  SetText(g.text['&'], "&amp;");
+  SetText(g.text['<'], "&lt;");
+  SetText(g.text['>'], "&gt;");
+  SetText(g.text['"'], "&quot;");
+  for (int c = 0; c < 256; ++c)
+    g.plain[c] = g.text[c].size == 1 && g.text[c].bytes[0] == static_cast<char>(c);
   return g;
+}
+
+// The bytes AppendText checks at a time.
+constexpr std::size_t Block = 16;
+
+// True when each of the Block bytes at `p` is printable ASCII (20h..7Eh)
+// other than &, <, > and ": bytes that code page 437 and UTF-8 share and
+// HTML text takes as they are, so that a text made of them is copied whole.
+// Written as a loop without branches over a fixed block, which the
+// compiler makes a few vector instructions.
+bool PlainBlock(const char* p) {
+  unsigned char other[Block];
+  for (std::size_t i = 0; i < Block; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    // 22h and 26h differ only in bit 2, 3Ch and 3Eh only in bit 1.
+    other[i] = (c < 0x20) | (c > 0x7E) | ((c | 0x04) == 0x26) | ((c | 0x02) == 0x3E);
+  }
+  uint64_t words[Block / 8];
+  std::memcpy(words, other, sizeof words);
+  uint64_t any = 0;
+  for (uint64_t w : words) any |= w;
+  return any == 0;
 }
 
 void AppendNumber(std::string& out, int64_t n, int width = 0) {
@@ -244,6 +279,17 @@ Grid GridOf(const walk::Page& page) {
   return {page.days.size() / columns, columns};
 }
 
+// Hands what the part made to the sink, keeping the buffer's room.
+void Flush(State& s) {
+  s.sink(s.buf);
+  s.buf.clear();
+}
+
+// The bytes a page gathers before it hands them on: the page's text is
+// made and written in pieces that stay in the cache, whatever the size of
+// the calendar page.
+constexpr std::size_t Piece = 1 << 16;
+
 void AppendPage(State& s, const walk::Page& page) {
   std::string& out = s.buf;
   const walk::Calendar& c = s.calendar;
@@ -274,17 +320,13 @@ void AppendPage(State& s, const walk::Page& page) {
     out += "<tr><th scope=\"row\">";
     AppendNumber(out, WeekOfRow(start + 7 * static_cast<int64_t>(r), c.firstDow));
     out += "</th>\n";
-    for (std::size_t col = 0; col < grid.columns; ++col)
+    for (std::size_t col = 0; col < grid.columns; ++col) {
       AppendDay(out, c, page.kind, page.days[r * grid.columns + col]);
+      if (out.size() >= Piece) Flush(s);
+    }
     out += "</tr>\n";
   }
   out += "</tbody>\n</table>\n";
-}
-
-// Hands what the part made to the sink, keeping the buffer's room.
-void Flush(State& s) {
-  s.sink(s.buf);
-  s.buf.clear();
 }
 
 }  // namespace
@@ -310,16 +352,32 @@ int RowWeek(const DateRec& date, int firstDow) {
 
 void AppendText(std::string& out, std::string_view text) {
   static const Glyphs glyphs = MakeGlyphs();
-  std::size_t plain = 0;  // the start of the bytes that stand for themselves
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (glyphs.plain[c]) continue;
-    out.append(text.data() + plain, i - plain);
-    plain = i + 1;
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += glyphs.text[c];
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* plain = p;  // the start of the bytes that stand for themselves
+  while (p != end) {
+    // A block at a time while the blocks are plain, the last one ending at
+    // the text's end (over bytes already checked); byte by byte through a
+    // block that is not, or a text shorter than a block.
+    if (static_cast<std::size_t>(end - p) >= Block) {
+      if (PlainBlock(p)) {
+        p += Block;
+        continue;
+      }
+    } else if (text.size() >= Block && PlainBlock(end - Block)) {
+      break;
+    }
+    for (const char* stop = p + std::min<std::size_t>(Block, static_cast<std::size_t>(end - p)); p != stop;
+         ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (glyphs.plain[c]) continue;
+      out.append(plain, static_cast<std::size_t>(p - plain));
+      plain = p + 1;
+      if (c == '\r' && p + 1 != end && p[1] == '\n') continue;
+      out.append(glyphs.text[c].bytes, glyphs.text[c].size);
+    }
   }
-  out.append(text.data() + plain, text.size() - plain);
+  out.append(plain, static_cast<std::size_t>(end - plain));
 }
 
 walk::Writer Writer(Sink sink, Sheet sheet) {

@@ -102,6 +102,35 @@ TEST(HtmlText, CodePage437AsEscapedUtf8) {
   }
 }
 
+// Plain text is copied in blocks: any byte, and a DOS line end, at any
+// place of a longer text (the block edges and the text's last bytes
+// among them) comes out as it does alone, the plain text around it as it
+// is.
+TEST(HtmlText, EveryByteAtEveryPlaceOfALongerText) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    std::string alone;
+    html::AppendText(alone, byte);
+    for (std::size_t size : {std::size_t(15), std::size_t(16), std::size_t(17), plain.size()}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string in = plain.substr(0, size);
+        in[at] = static_cast<char>(b);
+        std::string out;
+        html::AppendText(out, in);
+        ASSERT_EQ(out, in.substr(0, at) + alone + in.substr(at + 1)) << "byte " << b << " at " << at << " of " << size;
+      }
+    }
+  }
+  for (std::size_t at = 0; at + 1 < plain.size(); ++at) {
+    std::string in = plain;
+    in.replace(at, 2, "\r\n");
+    std::string out;
+    html::AppendText(out, in);
+    ASSERT_EQ(out, plain.substr(0, at) + "\n" + plain.substr(at + 2)) << "at " << at;
+  }
+}
+
 // The relative luminance of "#rrggbb", as WCAG defines it.
 double Luminance(const char* hex) {
   unsigned rgb[3];
