@@ -288,7 +288,7 @@ void Flush(State& s) {
 // The bytes a page gathers before it hands them on: the page's text is
 // made and written in pieces that stay in the cache, whatever the size of
 // the calendar page.
-constexpr std::size_t Piece = 1 << 16;
+constexpr std::size_t Piece = 1 << 18;
 
 void AppendPage(State& s, const walk::Page& page) {
   std::string& out = s.buf;
