@@ -1,6 +1,7 @@
-# The benchmark cases, sourced by bench/run.sh and bench/ics.sh: the
-# generated data tables of a profile and size (made once into $cache with
-# the Release build in $release) and a run directory over them.
+# Sourced by the benchmarks from the project's root after bench/release.sh:
+# the generated cases (five data tables over ten years in a profile and a
+# size, made once into $cache), their run directories, and the timing of a
+# command. Uses $release, $cache and $work.
 
 entries() {  # 10k -> 10000
   case $1 in
@@ -85,3 +86,23 @@ make_run() {  # make_run DIR DATA KIND PROFILE
   "$release/kvtable" make "$run/xxxkvent.db" "$run/spec.csv"
 }
 
+# Times COMMAND... (run in directory DIR) in microseconds into $elapsed and
+# its peak RSS (KB) into $rss.
+timed() {  # timed DIR COMMAND...
+  local dir=$1 t0 t1; shift
+  t0=$EPOCHREALTIME
+  (cd "$dir" && exec /usr/bin/time -f %M -o "$work/rss" "$@" > /dev/null)
+  t1=$EPOCHREALTIME
+  elapsed=$(( ${t1/./} - ${t0/./} ))
+  rss=$(tail -n 1 "$work/rss")
+}
+
+# The floor of an export from run directory RUN: read the table files it
+# reads, write BYTES bytes to a file beside them and sync it to disk.
+export_floor() {  # export_floor RUN BYTES
+  cat "$1"/in[3-7].db "$1/xxxkvent.db" "$1/language.db" > /dev/null
+  dd if=/dev/zero of="$1/floor.out" bs=64K count="$2" iflag=count_bytes conv=fsync status=none
+}
+
+# The median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

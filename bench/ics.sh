@@ -2,7 +2,7 @@
 # Times the iCalendar export (call type P with "Port" ICS:out.ics: the file
 # made from the tables alone) against its raw floor, with the optimised
 # Release build in build-release/ (built first, bench/release.sh), on the
-# cases of bench/run.sh (five data tables over ten years, monthly pages).
+# cases of bench/cases.sh (five data tables over ten years, monthly pages).
 #
 # For every profile and size it times, in pairs:
 #   A  the export: kalvento P NONE mono ascii 4
@@ -33,32 +33,12 @@ done
 prog=${KALVENTO:-$release/kalvento}
 [ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
 [ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1" >&2; exit 2; }
-cache=$release/bench-data   # generated tables, kept between runs (shared with run.sh)
+cache=$release/bench-data   # generated tables, kept between runs (shared with the other benchmarks)
 work=$(mktemp -d "$release/bench-ics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$cache"
 
 . bench/cases.sh
-
-# Times COMMAND... in directory DIR: microseconds into $elapsed, peak RSS
-# (KB) into $rss.
-timed() {  # timed DIR COMMAND...
-  local dir=$1 t0 t1; shift
-  t0=$EPOCHREALTIME
-  (cd "$dir" && exec /usr/bin/time -f %M -o "$work/rss" "$@" > /dev/null)
-  t1=$EPOCHREALTIME
-  elapsed=$(( ${t1/./} - ${t0/./} ))
-  rss=$(tail -n 1 "$work/rss")
-}
-
-# The floor of run directory RUN: read the tables the export reads, write
-# BYTES bytes to a file beside them and sync it.
-floor() {  # floor RUN BYTES
-  cat "$1"/in[3-7].db "$1/xxxkvent.db" "$1/language.db" > /dev/null
-  dd if=/dev/zero of="$1/floor.ics" bs=64K count="$2" iflag=count_bytes conv=fsync status=none
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '%-8s %5s %9s %9s %6s %7s %8s %8s %8s\n' \
   profile size "ics ms" "floor ms" ratio "RSS MB" "us/entry" "events" "ics MB"
@@ -78,7 +58,7 @@ for profile in ${profiles//,/ }; do
         exit 1
       fi
       bytes=$(stat -c %s "$run/out.ics")
-      t0=$EPOCHREALTIME; (floor "$run" "$bytes"); t1=$EPOCHREALTIME
+      t0=$EPOCHREALTIME; (export_floor "$run" "$bytes"); t1=$EPOCHREALTIME
       b=$(( ${t1/./} - ${t0/./} ))
       echo "$a" >> "$work/a"; echo "$b" >> "$work/b"
       awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"

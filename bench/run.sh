@@ -51,17 +51,6 @@ mkdir -p "$cache" "$work"
 
 . bench/cases.sh
 
-# Times COMMAND... (run in directory DIR) in microseconds into $elapsed and
-# its peak RSS (KB) into $rss.
-timed() {  # timed DIR COMMAND...
-  local dir=$1 t0 t1; shift
-  t0=$EPOCHREALTIME
-  (cd "$dir" && exec /usr/bin/time -f %M -o "$work/rss" "$@" > /dev/null)
-  t1=$EPOCHREALTIME
-  elapsed=$(( ${t1/./} - ${t0/./} ))
-  rss=$(tail -n 1 "$work/rss")
-}
-
 # Times the floor like `timed` (no RSS).
 timed_floor() {  # timed_floor RUN CAL PRINT OVERFLOW SYNC
   local t0 t1
@@ -83,7 +72,6 @@ floor() {  # floor RUN CAL PRINT OVERFLOW SYNC (byte counts; SYNC: fsync or empt
   dd if=/dev/zero of="$run/xxovflow.db" bs=64K count="$4" iflag=count_bytes status=none ${5:+conv=$5}
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 results=$work/results
 : > "$results"

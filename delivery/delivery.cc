@@ -14,6 +14,7 @@
 #include "delivery/cups.h"
 #include "delivery/port.h"
 #include "units/interrupt.h"
+#include "units/outfile.h"
 #include "units/strings.h"
 #include "units/wholefile.h"
 
@@ -100,18 +101,29 @@ failure::Status MakeTemp(TempFile& f) {
   return {};
 }
 
-// Where a PDF for `name` goes, checked as a port is before anything is
+// What a file target is called in the message that names none.
+const char* FileNoun(Kind kind) {
+  switch (kind) {
+    case Kind::Ics: return "iCalendar file";
+    case Kind::Html: return "HTML file";
+    default: return "PDF file";
+  }
+}
+
+// Where the file of `target` goes, checked as a port is before anything is
 // written: the file at the end of its links (in `path`), which must be a
 // new file outside /dev or a regular file this user may write that is not
-// one of `runFiles`, in a directory where its temporary can be made. The
-// PDF replaces the file by a rename, which must never replace a device,
-// FIFO or directory; an iCalendar file (`inPlace`) is written into a
+// one of `runFiles`, in a directory where its temporary can be made. A PDF
+// or an HTML page replaces the file by a rename, which must never replace a
+// device, FIFO or directory; an iCalendar file is written into a character
 // device or FIFO where it is. Code 0 or the failure.
-failure::Status CheckFilePath(const std::string& name, const std::vector<std::string>& runFiles,
-                             bool inPlace, std::string& path) {
+failure::Status CheckFile(const Target& target, const std::vector<std::string>& runFiles,
+                          std::string& path) {
+  const std::string& name = target.name;
+  const bool inPlace = target.kind == Kind::Ics;
   if (name.empty()) {
     return {failure::IoCode(ENOENT, failure::Io::Create),
-            inPlace ? "no iCalendar file is named" : "no PDF file is named"};
+            std::string("no ") + FileNoun(target.kind) + " is named"};
   }
   path = port::Resolve(name);
   if (path.empty()) return failure::IoFailure(ENOENT, failure::Io::Create, "cannot create " + name);
@@ -173,24 +185,49 @@ Target Parse(const std::string& value) {
   if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
   if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
   if (HasPrefix(value, "ICS:")) return {Kind::Ics, rest(4)};
+  if (HasPrefix(value, "HTML:")) return {Kind::Html, rest(5)};
   return {Kind::Path, value};
-}
-
-failure::Status CheckFile(const Target& target, const std::vector<std::string>& runFiles,
-                          std::string& path) {
-  return CheckFilePath(target.name, runFiles, target.kind == Kind::Ics, path);
 }
 
 failure::Status Deliver(const Target& target, const std::string& source,
                     const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
   if (target.kind == Kind::Cups) return SendToQueue(target.name, source, setup);
   std::string path;
-  if (failure::Status refused = CheckFilePath(target.name, runFiles, false, path); refused.code != 0)
-    return refused;
+  if (failure::Status refused = CheckFile(target, runFiles, path); refused.code != 0) return refused;
   wholefile::RemoveStale(path);  // what a killed render left beside it
   failure::Status made = MakePdf(source, path, setup);
   if (made.code != 0 && made.message.empty()) made.message = "cannot write " + target.name;
   return made;
+}
+
+failure::Status Open(const Target& target, const std::vector<std::string>& runFiles,
+                     OutputFile& f) {
+  std::string path;
+  if (failure::Status refused = CheckFile(target, runFiles, path); refused.code != 0) return refused;
+  f.name = target.name;
+  struct stat st;
+  f.inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (f.inPlace) return port::Open(path, runFiles, f.device);
+  wholefile::RemoveStale(path);  // what a killed writer left beside it
+  return wholefile::Create(path, f.whole);
+}
+
+void Put(OutputFile& f, std::string_view bytes) {
+  if (!f.inPlace) return wholefile::Append(f.whole, bytes);
+  if (f.err == 0) f.err = outfile::TryWrite(f.device, bytes, false);
+}
+
+failure::Status Close(OutputFile& f) {
+  if (!f.inPlace) return wholefile::Commit(f.whole);
+  if (f.err == 0) f.err = outfile::TryFlush(f.device);
+  if (f.err == 0) {
+    outfile::Close(f.device);
+    return {};
+  }
+  outfile::Abandon(f.device);
+  int code = failure::IoCode(f.err, failure::Io::Write, true);
+  if (f.err == EAGAIN) return {code, f.name + " takes no data"};
+  return {code, "cannot write to " + f.name + ": " + failure::Reason(f.err, failure::Io::Write)};
 }
 
 }  // namespace delivery

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "units/format.h"
 
 namespace dates {
@@ -26,9 +25,9 @@ int16_t CommonMonthLength(int month) {
 }
 
 // Name of month `month` from the language table.
-const std::string& MonthName(int16_t month) {
+const std::string& MonthName(const RunSpec& spec, int16_t month) {
   failure::RequireIn(month, 1, 12);
-  return settings::MOY_r[month];
+  return spec.MOY_r[month];
 }
 
 }  // namespace
@@ -85,30 +84,30 @@ void CalcDate(DateRec date, int16_t count, DateRec& result) {
   result = d;
 }
 
-std::string RangeStr(DateRec first, DateRec last) {
-  return DateStr("Full", first) + settings::To_a + DateStr("Full", last);
+std::string RangeStr(const RunSpec& spec, DateRec first, DateRec last) {
+  return DateStr(spec, "Full", first) + spec.To_a + DateStr(spec, "Full", last);
 }
 
 void RequireWeekday(int value) { failure::RequireIn(value, 1, 7); }
 
-void CheckWeek() {
-  RequireWeekday(settings::FirstDOW_i);
-  RequireWeekday(settings::DaysPerWeek_i);
+void CheckWeek(const RunSpec& spec) {
+  RequireWeekday(spec.FirstDOW_i);
+  RequireWeekday(spec.DaysPerWeek_i);
 }
 
-int16_t WeekPos(int16_t dow) {
-  RequireWeekday(settings::FirstDOW_i);
+int16_t WeekPos(const RunSpec& spec, int16_t dow) {
+  RequireWeekday(spec.FirstDOW_i);
   RequireWeekday(dow);
-  const int16_t first = settings::FirstDOW_i;
+  const int16_t first = spec.FirstDOW_i;
   return static_cast<int16_t>(dow >= first ? dow - first + 1 : 7 - first + dow + 1);
 }
 
-void CalcFirstDate(PageKind kind, DateRec date, DateRec& result) {
-  CheckWeek();
+void CalcFirstDate(const RunSpec& spec, PageKind kind, DateRec date, DateRec& result) {
+  CheckWeek(spec);
   DateRec d = date;
   switch (kind) {
     case PageKind::Day:
-      while (WeekPos(GetDow(d.month, d.day, d.year)) > settings::DaysPerWeek_i) CalcDate(d, 1, d);
+      while (WeekPos(spec, GetDow(d.month, d.day, d.year)) > spec.DaysPerWeek_i) CalcDate(d, 1, d);
       result = d;
       return;
     case PageKind::Monthly:
@@ -118,20 +117,20 @@ void CalcFirstDate(PageKind kind, DateRec date, DateRec& result) {
     case PageKind::Weekly:
       break;
   }
-  const int16_t p = WeekPos(GetDow(d.month, d.day, d.year));
-  if (p <= settings::DaysPerWeek_i) {
+  const int16_t p = WeekPos(spec, GetDow(d.month, d.day, d.year));
+  if (p <= spec.DaysPerWeek_i) {
     CalcDate(d, static_cast<int16_t>(1 - p), result);
   } else {
     CalcDate(d, static_cast<int16_t>(8 - p), result);
   }
 }
 
-std::string DateStr(const std::string& format, DateRec date) {
-  const std::string& name = MonthName(date.month);
+std::string DateStr(const RunSpec& spec, const std::string& format, DateRec date) {
+  const std::string& name = MonthName(spec, date.month);
   const std::string year = std::to_string(date.year);
   if (format == "Month") return format::Cut255(name + " " + year);
   const std::string day = std::to_string(date.day);
-  if (settings::DateOrder_a == "DAY") return format::Cut255(day + " " + name + " " + year);
+  if (spec.DateOrder_a == "DAY") return format::Cut255(day + " " + name + " " + year);
   return format::Cut255(name + " " + day + ", " + year);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 
 namespace {
@@ -39,17 +38,17 @@ DateRec FromChrono(chr::sys_days t) {
 // A year in which February has 29 days for MonthMaxDays but not in the calendar.
 bool ExtraLeapDay(int year) { return year % 4 == 0 && year % 100 == 0 && year % 400 != 0; }
 
-// Resets the run settings; English month names.
+// A fresh specification with English month names.
 class Dates : public kit::RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    for (int m = 1; m <= 12; ++m) settings::MOY_r[m] = kit::EnglishMonths[m - 1];
+    for (int m = 1; m <= 12; ++m) spec_.MOY_r[m] = kit::EnglishMonths[m - 1];
   }
   // Sets the calendar week.
-  static void Week(int16_t first, int16_t days) {
-    settings::FirstDOW_i = first;
-    settings::DaysPerWeek_i = days;
+  void Week(int16_t first, int16_t days) {
+    spec_.FirstDOW_i = first;
+    spec_.DaysPerWeek_i = days;
   }
 };
 
@@ -135,7 +134,7 @@ TEST_F(Dates, WeekdayEdgesAndRangeChecks) {
               CalcDate({1, 1, -32768}, -1, d);
             }),
             failure::RangeCheck);
-  EXPECT_EQ(FailureOf([] { DateStr("Month", {0, 1, 1994}); }), failure::RangeCheck);
+  EXPECT_EQ(FailureOf([&] { DateStr(spec_, "Month", {0, 1, 1994}); }), failure::RangeCheck);
 }
 
 TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
@@ -164,7 +163,7 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
   for (const Case& c : cases) {
     Week(c.first, c.days);
     DateRec got;
-    CalcFirstDate(c.kind, c.date, got);
+    CalcFirstDate(spec_, c.kind, c.date, got);
     EXPECT_TRUE(Same(got, c.want)) << static_cast<int>(c.kind) << " " << Show(c.date) << " with " << c.first << "/"
                                    << c.days << " gave " << Show(got);
   }
@@ -172,7 +171,7 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
   for (int16_t first = 1; first <= 7; ++first) {
     Week(first, 7);
     for (int16_t dow = 1; dow <= 7; ++dow) {
-      const int16_t pos = dates::WeekPos(dow);
+      const int16_t pos = dates::WeekPos(spec_, dow);
       EXPECT_EQ((first - 1 + pos - 1) % 7 + 1, dow) << "first " << first << " dow " << dow;
     }
   }
@@ -180,9 +179,9 @@ TEST_F(Dates, FirstDatesOfPagesAndWeeks) {
   const std::pair<int16_t, int16_t> refused[] = {{2, 0}, {2, -5}, {0, 5}, {8, 5}, {2, 8}};
   for (const auto& [first, days] : refused) {
     Week(first, days);
-    EXPECT_EQ(FailureOf([] {
+    EXPECT_EQ(FailureOf([&] {
                 DateRec d;
-                CalcFirstDate(PageKind::Day, {1, 9, 1994}, d);
+                CalcFirstDate(spec_, PageKind::Day, {1, 9, 1994}, d);
               }),
               failure::RangeCheck)
         << first << "/" << days;
@@ -206,8 +205,8 @@ TEST_F(Dates, Captions) {
       {"Full", "DAY", {3, 1, 5}, "1 March 5"},
   };
   for (const Case& c : cases) {
-    settings::DateOrder_a = c.order;
-    EXPECT_EQ(DateStr(c.format, c.date), c.want) << c.format << " " << c.order;
+    spec_.DateOrder_a = c.order;
+    EXPECT_EQ(DateStr(spec_, c.format, c.date), c.want) << c.format << " " << c.order;
   }
 }
 

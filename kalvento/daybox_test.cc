@@ -9,7 +9,6 @@
 
 #include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -20,10 +19,10 @@ namespace {
 using kit::Day1;
 using eng_vmt::PX;
 
-// The day of cell `cell` of CellStatus, as the page loop reads it.
-walk::Day Read(int16_t cell) {
+// The day of cell `cell` of CellStatus, as the page loop reads it by `spec`.
+walk::Day Read(const RunSpec& spec, int16_t cell) {
   walk::Day day;
-  pageloop::ReadDay(runstate::CellStatus[cell], day);
+  pageloop::ReadDay(spec, runstate::CellStatus[cell], day);
   return day;
 }
 
@@ -38,7 +37,8 @@ class DayBoxTest : public kit::RunTest {
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
     DayAryPtr entries(lines + 1);
     TextAryPtr rows(lines + 1, "|");
-    daybox::FillDayBox(Read(cell), 10, lines, entries, rows, runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), 10, lines, entries, rows,
+                       runstate::Overflow_r);
     std::vector<std::string> appended;
     for (int i = 1; i <= lines; ++i) {
       EXPECT_EQ(rows[i].substr(0, 1), "|");
@@ -85,7 +85,7 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
     SCOPED_TRACE(c.name);
     Restart();
     runstate::CellStatus[1] = CellRec{Day1, c.active, c.shade};
-    settings::BlankLine_l = c.blankLine;
+    spec_.BlankLine_l = c.blankLine;
     StartOverflow("ov");
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
@@ -94,7 +94,7 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
       EXPECT_EQ(runstate::CurrDataRec_i[1], 1);  // nothing consumed
     }
     PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+    if (spec_.Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
   }
 }
 
@@ -104,8 +104,8 @@ TEST_F(DayBoxTest, TablesInOrderWithTheirIndents) {
   StartOverflow("ov");
   OpenDataTable(2, "d4", "Date:D,Text:A40\n1994-01-10,dddddd eeee\n");
   OpenDataTable(1, "d3", "Date:D,Text:A40\n1994-01-10,aaaa bbbb cccc\n");
-  settings::Indent_a[1] = "  ";
-  settings::Indent_a[2] = "   ";
+  spec_.Indent_a[1] = "  ";
+  spec_.Indent_a[2] = "   ";
   EXPECT_EQ(Fill(1), (Lines{"aaaa bbbb ", "  cccc    ", "dddddd    ", "   eeee   "}));
   EXPECT_TRUE(ReadOverflow().empty());
 }
@@ -282,9 +282,9 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     const int16_t w = static_cast<int16_t>(width(rng));
     const int16_t t = static_cast<int16_t>(lines(rng));
     const bool active = mostly(rng);
-    settings::BlankLine_l = coin(rng);
+    spec_.BlankLine_l = coin(rng);
     const std::string indent = coin(rng) && w >= 5 ? "  " : "";
-    for (int k = 1; k <= Tables; ++k) settings::Indent_a[k] = indent;
+    for (int k = 1; k <= Tables; ++k) spec_.Indent_a[k] = indent;
     const int16_t cell = static_cast<int16_t>((day - 1) % MaxCells + 1);
     runstate::CellStatus[cell] = CellRec{DayDate(day), active, coin(rng)};
 
@@ -294,7 +294,8 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     DayAryPtr box(t + 1);
     TextAryPtr rows(t + 1);
-    daybox::FillDayBox(Read(cell), w, t, box, rows, runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), w, t, box, rows,
+                       runstate::Overflow_r);
     for (int i = 1; i <= t; ++i) EXPECT_EQ(static_cast<int>(rows[i].size()), w);
     const bool holidayFirst = holiday.count(day) && !holiday[day].empty();
     std::vector<std::string> runs = BoxEntries(box, t, w, indent, holidayFirst);

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "kalvento/runspec.h"
 #include "kalvento/walk.h"
 
 namespace driver {
 
-// Runs one calendar; `runArgument` "4" keeps a screen calendar from being
-// shown. Each page goes to the calendar files and then to each of
-// `writers` (the iCalendar or HTML file of the destination), which see
-// the pages as the text calendar has them (pageloop::CalendarPages).
-void Calendar(const std::string& runArgument, const std::vector<walk::Writer>& writers = {});
+// Runs one calendar of the private directory of `command`; `runArgument`
+// "4" keeps a screen calendar from being shown. Each page goes to the calendar files and then to
+// each of `writers` (the iCalendar or HTML file of the destination), which see the pages as the
+// text calendar has them (pageloop::CalendarPages).
+void Calendar(const Command& command, const std::string& runArgument,
+              const std::vector<walk::Writer>& writers = {});
 
 }  // namespace driver

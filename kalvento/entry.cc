@@ -9,7 +9,6 @@
 #include "base/failure.h"
 #include "kalvento/driver.h"
 #include "kalvento/print.h"
-#include "kalvento/settings.h"
 #include "screen/browse.h"
 #include "screen/terminal.h"
 #include "units/eng_vmt.h"
@@ -50,25 +49,26 @@ void Run(const std::vector<std::string>& params) {
     terminal::WriteConsoleLine("Kalvento runs from within Paradox");
     return;
   }
-  settings::CallType_a = params[0].substr(0, 1);
+  Command command;
+  command.CallType_a = params[0].substr(0, 1);
   // A longer prefix cut to its first 255 characters would name another
   // directory (an ancestor of the one given): refused before any file.
   if (params[1].size() > MaxPathChars) failure::Fail(failure::PathNotFound);
-  settings::PrivDir_a = params[1];
-  settings::Monitor_a = format::Cut255(params[2]);
-  settings::SortOrder_a = params[3];
-  if (settings::PrivDir_a == "NONE") settings::PrivDir_a.clear();
-  eng_vmt::SetErrorDir(settings::PrivDir_a);
+  command.PrivDir_a = params[1];
+  command.Monitor_a = format::Cut255(params[2]);
+  command.SortOrder_a = params[3];
+  if (command.PrivDir_a == "NONE") command.PrivDir_a.clear();
+  eng_vmt::SetErrorDir(command.PrivDir_a);
 
-  if (settings::CallType_a == "V") {
-    print::BrowsePrint(true);
-  } else if (settings::CallType_a == "D") {
-    DeleteFile(settings::PrivDir_a + TextFile_a);
-    DeleteFile(settings::PrivDir_a + PrintFile_a);
-  } else if (settings::CallType_a == "C") {
-    WithEngine(params[3], [&] { driver::Calendar(params[4]); });
-  } else if (settings::CallType_a == "P") {
-    WithEngine(params[3], [] { print::PrintFile(false); });
+  if (command.CallType_a == "V") {
+    print::BrowsePrint(command, true);
+  } else if (command.CallType_a == "D") {
+    DeleteFile(command.PrivDir_a + TextFile_a);
+    DeleteFile(command.PrivDir_a + PrintFile_a);
+  } else if (command.CallType_a == "C") {
+    WithEngine(params[3], [&] { driver::Calendar(command, params[4]); });
+  } else if (command.CallType_a == "P") {
+    WithEngine(params[3], [&] { print::PrintFile(command, false); });
   } else {
     WithEngine(params[3], [] {});
   }

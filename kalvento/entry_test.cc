@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"

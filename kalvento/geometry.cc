@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "kalvento/wordwrap.h"
 
 namespace geometry {
@@ -22,7 +21,7 @@ bool IsBoxGrid(PageKind kind) {
 
 // Box width, frame width, centring indent and title-block lines of a page
 // of `kind`.
-void Widths(PageKind kind, int columns, Page& g) {
+void Widths(const RunSpec& spec, PageKind kind, int columns, Page& g) {
   if (IsBoxGrid(kind)) {
     failure::RequireDivisor(columns);
     g.boxWidth = static_cast<int16_t>((g.printChars - 1) / columns);
@@ -31,7 +30,7 @@ void Widths(PageKind kind, int columns, Page& g) {
     g.topLines = BoxTitleLines;
     return;
   }
-  const int16_t cols = settings::ColsPerDay_i;
+  const int16_t cols = spec.ColsPerDay_i;
   failure::RequireDivisor(cols);
   g.boxWidth = static_cast<int16_t>((g.printChars - WeekDayWidth_i) / cols * cols);
   g.frameChars = static_cast<int16_t>(WeekDayWidth_i + g.boxWidth);
@@ -53,12 +52,12 @@ int TextLines(PageKind kind, const Page& g) {
   return g.boxLines - 1;
 }
 
-void CheckGeometry(PageKind kind, const Page& g) {
-  using namespace settings;
-  failure::Require(g.topMargin >= 0 && BotMargin >= 0 && LeftMargin >= 0 && RightMargin >= 0);
+void CheckGeometry(const RunSpec& spec, PageKind kind, const Page& g) {
+  failure::Require(g.topMargin >= 0 && spec.BotMargin >= 0 && spec.LeftMargin >= 0 &&
+                   spec.RightMargin >= 0);
   failure::Require(g.margin >= 0 && g.bottomMargin >= 0 && g.printChars > 0);
   if (FrameLineChars(g) > MaxLineChars)
-    failure::Fail({failure::RangeCheck, "PageWidth " + std::to_string(PageChars_i) +
+    failure::Fail({failure::RangeCheck, "PageWidth " + std::to_string(spec.PageChars_i) +
                                             " makes frame lines of " +
                                             std::to_string(FrameLineChars(g)) +
                                             " characters; a calendar line holds at most " +
@@ -69,35 +68,35 @@ void CheckGeometry(PageKind kind, const Page& g) {
     failure::Require(lines >= 0 && lines <= MaxLines);
     return;
   }
-  failure::RequireDivisor(ColsPerDay_i);
-  failure::Require(g.boxWidth >= 2 * ColsPerDay_i);  // text columns at least 1 wide
+  failure::RequireDivisor(spec.ColsPerDay_i);
+  failure::Require(g.boxWidth >= 2 * spec.ColsPerDay_i);  // text columns at least 1 wide
   int lines = TextLines(kind, g);
-  failure::Require(lines >= 1 && lines * ColsPerDay_i <= MaxLines);
+  failure::Require(lines >= 1 && lines * spec.ColsPerDay_i <= MaxLines);
 }
 
-Page Measure(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin) {
-  using namespace settings;
+Page Measure(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns, int16_t lines,
+             int16_t topMargin) {
   Page g;
   g.topMargin = topMargin;
-  int available = lines - g.topMargin - BotMargin;
-  g.printChars = static_cast<int16_t>(PageChars_i - LeftMargin - RightMargin);
-  Widths(kind, columns, g);
+  int available = lines - g.topMargin - spec.BotMargin;
+  g.printChars = static_cast<int16_t>(spec.PageChars_i - spec.LeftMargin - spec.RightMargin);
+  Widths(spec, kind, columns, g);
   g.printChars = static_cast<int16_t>(g.printChars - 2 * g.margin);
-  g.margin = static_cast<int16_t>(g.margin + LeftMargin);
+  g.margin = static_cast<int16_t>(g.margin + spec.LeftMargin);
   failure::RequireDivisor(rows);
   g.boxLines = static_cast<int16_t>((available - g.topLines) / rows);
   g.bottomMargin = static_cast<int16_t>(lines - g.topLines - g.boxLines * rows - g.topMargin);
   return g;
 }
 
-Page BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin) {
-  using namespace settings;
-  Page g = Measure(kind, rows, columns, lines, topMargin);
-  CheckGeometry(kind, g);
-  if (g.bottomMargin <= BotMargin) return g;
+Page BoxSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns, int16_t lines,
+              int16_t topMargin) {
+  Page g = Measure(spec, kind, rows, columns, lines, topMargin);
+  CheckGeometry(spec, kind, g);
+  if (g.bottomMargin <= spec.BotMargin) return g;
   ++g.topLines;
   --g.bottomMargin;
-  int raise = (g.bottomMargin - BotMargin) / 2;
+  int raise = (g.bottomMargin - spec.BotMargin) / 2;
   if (raise <= 0) return g;
   g.topMargin = static_cast<int16_t>(g.topMargin + raise);
   g.bottomMargin = static_cast<int16_t>(g.bottomMargin - raise);

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "kalvento/pagekind.h"
+#include "kalvento/runspec.h"
 
 namespace geometry {
 
@@ -35,10 +36,12 @@ struct Page {
 // boxLines * rows + bottomMargin == lines. Refuses settings that cannot
 // make a page (see CheckGeometry); each refusal ends the run through
 // failure::Fail.
-Page BoxSizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin);
+Page BoxSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns, int16_t lines,
+              int16_t topMargin);
 // The geometry that BoxSizes starts from, before its check and the
 // centring: what a refused page would have been.
-Page Measure(PageKind kind, int16_t rows, int16_t columns, int16_t lines, int16_t topMargin);
+Page Measure(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns, int16_t lines,
+             int16_t topMargin);
 
 // Text lines of one box row of `page`: boxLines - 2 (Monthly, Specified),
 // boxLines - 1 (Day and the bands of Weekly).
@@ -49,12 +52,11 @@ int TextLines(PageKind kind, const Page& page);
 // longer; the writer cuts that blank (see writer::WriteTitles).
 int FrameLineChars(const Page& page);
 
-// `page` can be a page of `kind`: margins not negative, printChars above
-// 0, frame lines of at most MaxLineChars (FrameLineChars; a wider page is
-// refused with a message naming its width), a text column in every box
-// (boxWidth >= 2; on weekly pages text columns of at least 1: boxWidth >=
-// 2 * ColsPerDay_i, ColsPerDay_i >= 1), room for a row (boxLines >= 2, >= 1
-// for Day) and at most MaxLines text lines a box.
-void CheckGeometry(PageKind kind, const Page& page);
+// `page` can be a page of `kind` by the margins and columns of `spec`: margins not negative,
+// printChars above 0, frame lines of at most MaxLineChars (FrameLineChars; a wider page is refused
+// with a message naming its width), a text column in every box (boxWidth >= 2; on weekly pages text
+// columns of at least 1: boxWidth >= 2 * ColsPerDay_i, ColsPerDay_i >= 1), room for a row (boxLines
+// >= 2, >= 1 for Day) and at most MaxLines text lines a box.
+void CheckGeometry(const RunSpec& spec, PageKind kind, const Page& page);
 
 }  // namespace geometry

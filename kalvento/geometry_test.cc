@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 
 namespace {
@@ -40,16 +39,16 @@ class BoxSizesTest : public kit::RunTest, public testing::WithParamInterface<Siz
 
 TEST_P(BoxSizesTest, SetsGeometryAndKeepsTheLineBudget) {
   const SizesCase& c = GetParam();
-  settings::PageChars_i = c.pageChars;
-  settings::LeftMargin = c.left;
-  settings::RightMargin = c.right;
-  settings::BotMargin = c.bottom;
-  settings::ColsPerDay_i = c.colsPerDay;
+  spec_.PageChars_i = c.pageChars;
+  spec_.LeftMargin = c.left;
+  spec_.RightMargin = c.right;
+  spec_.BotMargin = c.bottom;
+  spec_.ColsPerDay_i = c.colsPerDay;
   // Each call starts from the top margin the one before left, as the page
   // loop carries it.
   geometry::Page g{.topMargin = c.top};
   for (int i = 0; i < c.calls; ++i) {
-    g = geometry::BoxSizes(c.kind, c.rows, c.columns, c.lines, g.topMargin);
+    g = geometry::BoxSizes(spec_, c.kind, c.rows, c.columns, c.lines, g.topMargin);
     EXPECT_EQ(g.topMargin + g.topLines + g.boxLines * c.rows + g.bottomMargin, c.lines)
         << "call " << i + 1;
   }
@@ -103,12 +102,13 @@ TEST_F(BoxSizesWide, FrameLinesOfAtMost255Characters) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.pageChars) +
                  " " + std::to_string(c.left) + "/" + std::to_string(c.right));
     Restart();
-    settings::PageChars_i = c.pageChars;
-    settings::LeftMargin = c.left;
-    settings::RightMargin = c.right;
-    settings::ColsPerDay_i = c.colsPerDay;
-    int code = kit::FailureOf([&] { geometry::BoxSizes(c.kind, c.rows, c.columns, 66, 0); });
-    EXPECT_EQ(geometry::FrameLineChars(geometry::Measure(c.kind, c.rows, c.columns, 66, 0)), c.line);
+    spec_.PageChars_i = c.pageChars;
+    spec_.LeftMargin = c.left;
+    spec_.RightMargin = c.right;
+    spec_.ColsPerDay_i = c.colsPerDay;
+    int code = kit::FailureOf([&] { geometry::BoxSizes(spec_, c.kind, c.rows, c.columns, 66, 0); });
+    EXPECT_EQ(geometry::FrameLineChars(geometry::Measure(spec_, c.kind, c.rows, c.columns, 66, 0)),
+              c.line);
     EXPECT_EQ(code, c.line <= 255 ? -1 : failure::RangeCheck);
   }
 }

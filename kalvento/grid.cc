@@ -5,7 +5,6 @@
 #include "kalvento/geometry.h"
 #include "kalvento/language.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 
 namespace grid {
@@ -20,12 +19,12 @@ struct ShownDates {
 
 // Range test and shading rule for a cell on a shown weekday; records the
 // date in `shown` when the cell stays unshaded.
-void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDate,
-                   ShownDates& shown) {
+void PlaceShownDay(const RunSpec& spec, CellRec& cell, const DateRec& pageDate,
+                   const DateRec& endDate, ShownDates& shown) {
   const DateRec& d = cell.Date;
   cell.Active = eng_vmt::DateEqualAfter(pageDate, d) && eng_vmt::DateEqualAfter(d, endDate);
-  cell.Shade = !cell.Active && ((eng_vmt::DateAfter(d, pageDate) && !settings::BeginDate_l) ||
-                                (eng_vmt::DateAfter(endDate, d) && !settings::EndDate_l));
+  cell.Shade = !cell.Active && ((eng_vmt::DateAfter(d, pageDate) && !spec.BeginDate_l) ||
+                                (eng_vmt::DateAfter(endDate, d) && !spec.EndDate_l));
   if (cell.Shade) return;
   if (!shown.any) shown.first = d;
   shown.any = true;
@@ -33,10 +32,10 @@ void PlaceShownDay(CellRec& cell, const DateRec& pageDate, const DateRec& endDat
 }
 
 // The first date of the page, with the holiday cursor moved up to it.
-DateRec PageStart(PageKind kind, const DateRec& pageDate) {
+DateRec PageStart(const RunSpec& spec, PageKind kind, const DateRec& pageDate) {
   DateRec first;
-  dates::CalcFirstDate(kind, pageDate, first);
-  if (settings::Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
+  dates::CalcFirstDate(spec, kind, pageDate, first);
+  if (spec.Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
   return first;
 }
 
@@ -59,8 +58,8 @@ int CellCount(BoxKind kind, int16_t rows) {
 
 // Monthly page: blanks the neighbouring months, counts the week rows, sets
 // the title and the first of the next month.
-void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& rows,
-                 std::string& title, DateRec& next) {
+void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell, bool fit,
+                 int16_t& rows, std::string& title, DateRec& next) {
   for (int i = 1; i <= MonthCells; ++i) {
     CellRec& cell = runstate::CellStatus[i];
     if (cell.Date.month == pageDate.month) continue;
@@ -69,62 +68,62 @@ void FinishMonth(const DateRec& pageDate, int lastMonthCell, bool fit, int16_t& 
     cell.Shade = true;
   }
   rows = fit ? static_cast<int16_t>((lastMonthCell + 6) / 7) : MonthRows;
-  title = dates::DateStr("Month", pageDate);
+  title = dates::DateStr(spec, "Month", pageDate);
   next = DateRec{static_cast<int16_t>(pageDate.month % 12 + 1), 1,
                  static_cast<int16_t>(pageDate.year + pageDate.month / 12)};
 }
 
 }  // namespace
 
-void MonthVars(BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
+void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
                int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
-  dates::CheckWeek();
+  dates::CheckWeek(spec);
   int n = CellCount(kind, rows);
-  DateRec d = PageStart(ToPageKind(kind), pageDate);
+  DateRec d = PageStart(spec, ToPageKind(kind), pageDate);
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
     CellRec& cell = runstate::CellStatus[i];
     cell = CellRec{d, false, false};
     int position = (i - 1) % 7 + 1;
-    if (position > settings::DaysPerWeek_i) {
+    if (position > spec.DaysPerWeek_i) {
       cell.Shade = true;
     } else {
       if (d.month == pageDate.month) lastMonthCell = i;
-      PlaceShownDay(cell, pageDate, endDate, shown);
+      PlaceShownDay(spec, cell, pageDate, endDate, shown);
     }
     dates::CalcDate(d, 1, d);
   }
   switch (kind) {
     case BoxKind::Monthly:
-      FinishMonth(pageDate, lastMonthCell, fit, rows, title, next);
+      FinishMonth(spec, pageDate, lastMonthCell, fit, rows, title, next);
       return;
     case BoxKind::Day:
       next = d;
-      title = shown.any ? dates::DateStr("Full", shown.first) : "";
+      title = shown.any ? dates::DateStr(spec, "Full", shown.first) : "";
       return;
     case BoxKind::Specified:
       next = d;
       // A page whose days all lie hidden or shaded is titled by its whole span.
       if (!shown.any) shown = {true, runstate::CellStatus[1].Date, runstate::CellStatus[n].Date};
-      title = dates::RangeStr(shown.first, shown.last);
+      title = dates::RangeStr(spec, shown.first, shown.last);
       return;
   }
 }
 
-bool WeekVars(DateRec pageDate, DateRec endDate, int16_t /*columns*/, int16_t /*rows*/,
-              std::string& title, DateRec& next) {
-  dates::CheckWeek();
-  DateRec first = PageStart(PageKind::Weekly, pageDate);
+bool WeekVars(const RunSpec& spec, DateRec pageDate, DateRec endDate, int16_t /*columns*/,
+              int16_t /*rows*/, std::string& title, DateRec& next) {
+  dates::CheckWeek(spec);
+  DateRec first = PageStart(spec, PageKind::Weekly, pageDate);
   DateRec d = first;
   ShownDates shown;
-  for (int i = 1; i <= settings::DaysPerWeek_i; ++i) {
+  for (int i = 1; i <= spec.DaysPerWeek_i; ++i) {
     CellRec& cell = runstate::CellStatus[i];
     cell = CellRec{d, false, false};
-    PlaceShownDay(cell, pageDate, endDate, shown);
+    PlaceShownDay(spec, cell, pageDate, endDate, shown);
     dates::CalcDate(d, 1, d);
   }
-  title = shown.any ? dates::RangeStr(shown.first, shown.last) : "";
+  title = shown.any ? dates::RangeStr(spec, shown.first, shown.last) : "";
   next = d;
   return shown.any;
 }

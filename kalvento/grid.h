@@ -11,13 +11,13 @@
 
 namespace grid {
 
-// Fills CellStatus for the box-grid page of `kind` starting at `pageDate`;
-// sets rows (monthly), the title and the next date. `next` may be the same
-// variable as `pageDate`.
-void MonthVars(BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
+// Fills CellStatus for the box-grid page of `kind` starting at `pageDate`
+// by `spec`; sets rows (monthly), the title and the next date. `next` may
+// be the same variable as `pageDate`.
+void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
                int16_t columns, int16_t& rows, std::string& title, DateRec& next);
 // The same for a weekly page; true when some day is shown unshaded.
-bool WeekVars(DateRec pageDate, DateRec endDate, int16_t columns, int16_t rows,
+bool WeekVars(const RunSpec& spec, DateRec pageDate, DateRec endDate, int16_t columns, int16_t rows,
               std::string& title, DateRec& next);
 
 }  // namespace grid

@@ -7,7 +7,6 @@
 
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -100,18 +99,18 @@ class GridTest : public kit::RunTest, public testing::WithParamInterface<GridCas
 
 TEST_P(GridTest, FillsCellsTitleAndNextDate) {
   const GridCase& c = GetParam();
-  settings::FirstDOW_i = c.firstDow;
-  settings::DaysPerWeek_i = c.daysPerWeek;
-  settings::BeginDate_l = c.beginBlank;
-  settings::EndDate_l = c.endBlank;
+  spec_.FirstDOW_i = c.firstDow;
+  spec_.DaysPerWeek_i = c.daysPerWeek;
+  spec_.BeginDate_l = c.beginBlank;
+  spec_.EndDate_l = c.endBlank;
   int16_t rows = c.rowsIn;
   std::string title = "stale";
   DateRec next;
   bool shown = true;
   if (!c.kind)
-    shown = grid::WeekVars(c.pageDate, c.endDate, 1, c.daysPerWeek, title, next);
+    shown = grid::WeekVars(spec_, c.pageDate, c.endDate, 1, c.daysPerWeek, title, next);
   else
-    grid::MonthVars(*c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek, rows, title, next);
+    grid::MonthVars(spec_, *c.kind, c.pageDate, c.endDate, c.fit, c.daysPerWeek, rows, title, next);
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(rows, c.rows);
   EXPECT_EQ(title, c.title);
@@ -135,12 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridTest, testing::ValuesIn(kGrid),
 TEST_F(GridTest, MonthlyCellsFollowTheCalendar) {
   for (int16_t dow = 1; dow <= 7; ++dow) {
     for (int16_t days = 1; days <= 7; ++days) {
-      settings::FirstDOW_i = dow;
-      settings::DaysPerWeek_i = days;
+      spec_.FirstDOW_i = dow;
+      spec_.DaysPerWeek_i = days;
       int16_t rows = 0;
       std::string title;
       DateRec next;
-      grid::MonthVars(BoxKind::Monthly, {3, 1, 2024}, {12, 31, 2024}, true, days, rows, title, next);
+      grid::MonthVars(spec_, BoxKind::Monthly, {3, 1, 2024}, {12, 31, 2024}, true, days, rows,
+                      title, next);
       int seen = 0;
       for (int i = 1; i <= 42; ++i) {
         const CellRec& cell = runstate::CellStatus[i];
@@ -173,17 +173,19 @@ TEST_F(GridHolidayTest, PagesMoveTheHolidayCursorToTheirFirstDate) {
   kit::MakeTable(dir_ + "holidays",
                  "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-31,Late\n1994-02-14,Hearts\n");
   runfiles::OpenHolidays(dir_ + "holidays");
-  settings::FirstDOW_i = 1;
-  settings::DaysPerWeek_i = 7;
+  spec_.FirstDOW_i = 1;
+  spec_.DaysPerWeek_i = 7;
   int16_t rows = 0;
   std::string title;
   DateRec next;
-  grid::MonthVars(BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  grid::MonthVars(spec_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title,
+                  next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");  // holidays not shown: cursor stays
-  settings::Holiday_l = true;
-  grid::MonthVars(BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title, next);
+  spec_.Holiday_l = true;
+  grid::MonthVars(spec_, BoxKind::Monthly, {2, 1, 1994}, {12, 31, 1994}, true, 7, rows, title,
+                  next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Late");  // the page starts on 30 January
-  grid::WeekVars({2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
+  grid::WeekVars(spec_, {2, 13, 1994}, {12, 31, 1994}, 1, 7, title, next);
   EXPECT_EQ(runstate::NextHoliday.Name, "Hearts");
 }
 

@@ -1,7 +1,6 @@
 #include "kalvento/language.h"
 
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
 
@@ -14,24 +13,23 @@ using eng_vmt::PX;
 constexpr int LanguageRecords = 33;
 
 // Stores the text of language record `n` (1..33) where it belongs.
-void Store(int n, const std::string& text) {
-  using namespace settings;
+void Store(int n, const std::string& text, RunSpec& spec) {
   if (n <= 7) {
-    DOW[n] = format::Chop(text, 15);
+    spec.DOW[n] = format::Chop(text, 15);
   } else if (n <= 19) {
-    MOY_r[n - 7] = format::Chop(text, 15);
+    spec.MOY_r[n - 7] = format::Chop(text, 15);
   } else if (n <= 31) {
-    MON_r[n - 19] = format::Chop(text, 15);
+    spec.MON_r[n - 19] = format::Chop(text, 15);
   } else if (n == 32) {
-    DateOrder_a = text;
+    spec.DateOrder_a = text;
   } else {
-    To_a = format::Cut255(" " + text + " ");
+    spec.To_a = format::Cut255(" " + text + " ");
   }
 }
 
 }  // namespace
 
-void ReadLanguage(paradox::TableHandle table, const std::string& column) {
+void ReadLanguage(paradox::TableHandle table, const std::string& column, RunSpec& spec) {
   paradox::RecordHandle record = 0;
   paradox::FieldHandle field = 0;
   PX(paradox::PXRecFirst(table));
@@ -41,7 +39,7 @@ void ReadLanguage(paradox::TableHandle table, const std::string& column) {
     std::string text;
     PX(paradox::PXRecGet(table, record));
     PX(paradox::PXGetAlpha(record, field, text));
-    Store(n, text);
+    Store(n, text, spec);
     if (n < LanguageRecords) PX(paradox::PXRecNext(table));
   }
 }

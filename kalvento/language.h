@@ -6,13 +6,14 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "paradox/px.h"
 
 namespace language {
 
 // Reads records 1..33 of the open language table from column `column`
-// into DOW, MOY_r, MON_r, DateOrder_a and To_a.
-void ReadLanguage(paradox::TableHandle table, const std::string& column);
+// into the DOW, MOY_r, MON_r, DateOrder_a and To_a of `spec`.
+void ReadLanguage(paradox::TableHandle table, const std::string& column, RunSpec& spec);
 // Reads the current record of the holiday table into `holiday`.
 void ReadHoliday(HolidayR& holiday);
 // Advances the holiday scan to the first holiday on or after `date`.

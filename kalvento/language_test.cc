@@ -5,7 +5,6 @@
 #include "base/failure.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -44,23 +43,23 @@ TEST_F(LanguageTest, ReadsTheNamedColumnCutToFifteen) {
   std::string csv = "Long:A40\n";
   for (int i = 1; i <= 31; ++i) csv += "Name" + std::to_string(i) + "-abcdefghijklmnop\n";
   csv += "DAY and more than fifteen\nab\nrecord 34 is never read\n";
-  language::ReadLanguage(Open("lang", csv), "long");
-  EXPECT_EQ(settings::DOW[1], "Name1-abcdefghi");
-  EXPECT_EQ(settings::DOW[7], "Name7-abcdefghi");
-  EXPECT_EQ(settings::MOY_r[1], "Name8-abcdefghi");
-  EXPECT_EQ(settings::MOY_r[12], "Name19-abcdefgh");
-  EXPECT_EQ(settings::MON_r[12], "Name31-abcdefgh");
-  EXPECT_EQ(settings::DateOrder_a, "DAY and more than fifteen");
-  EXPECT_EQ(settings::To_a, " ab ");
+  language::ReadLanguage(Open("lang", csv), "long", spec_);
+  EXPECT_EQ(spec_.DOW[1], "Name1-abcdefghi");
+  EXPECT_EQ(spec_.DOW[7], "Name7-abcdefghi");
+  EXPECT_EQ(spec_.MOY_r[1], "Name8-abcdefghi");
+  EXPECT_EQ(spec_.MOY_r[12], "Name19-abcdefgh");
+  EXPECT_EQ(spec_.MON_r[12], "Name31-abcdefgh");
+  EXPECT_EQ(spec_.DateOrder_a, "DAY and more than fifteen");
+  EXPECT_EQ(spec_.To_a, " ab ");
 }
 
 TEST_F(LanguageTest, ShortTableOrMissingColumnEndsTheRun) {
   std::string csv = "English:A20\n";
   for (int i = 1; i <= 32; ++i) csv += "x\n";
   paradox::TableHandle t = Open("short", csv);
-  EXPECT_THROW(language::ReadLanguage(t, "English"), failure::Failure);
+  EXPECT_THROW(language::ReadLanguage(t, "English", spec_), failure::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "End of table");
-  EXPECT_THROW(language::ReadLanguage(Open("lang", kit::EnglishLanguageCsv()), "Klingon"),
+  EXPECT_THROW(language::ReadLanguage(Open("lang", kit::EnglishLanguageCsv()), "Klingon", spec_),
                failure::Failure);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Invalid field name");
 }

@@ -4,7 +4,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
-#include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
 #include "units/pagekit.h"
@@ -36,6 +35,8 @@ constexpr Border DoubleBorder{
 
 // What every line of the page shares.
 struct Page {
+  const RunSpec& spec;
+  const IndentAry& indents;
   const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
@@ -64,7 +65,7 @@ const walk::Day& Box(const Page& page, int row, int c) {
 void WriteRule(const Page& page, const Rule& rule) {
   std::string line =
       page.indent + RuleLine(rule.left, rule.run, page.width, page.columns, rule.between, rule.right);
-  writer::WriteOutput(line, line, true);
+  writer::WriteOutput(page.spec, line, line, true);
 }
 
 // Writes a line of one field per box, `fieldOf(column, bold)`; the print
@@ -76,12 +77,12 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
     bool bold = false;
     std::string field = fieldOf(c, bold);
     plain += field;
-    print += bold ? settings::BoldOn_a + field + settings::BoldOff_a : field;
+    print += bold ? page.spec.BoldOn_a + field + page.spec.BoldOff_a : field;
     char rule = c < page.columns ? Vertical : page.outer;
     plain += rule;
     print += rule;
   }
-  writer::WriteOutput(plain, print, true);
+  writer::WriteOutput(page.spec, plain, print, true);
 }
 
 // The weekday header: the names centred in the boxes, bold in print; a
@@ -90,9 +91,9 @@ void WriteHeader(const Page& page) {
   WriteFieldLine(page, [&](int c, bool& bold) {
     const DateRec& d = page.days.days[0].cell.Date;
     int k = OneDay(page.kind) ? dates::GetDow(d.month, d.day, d.year)
-                               : (settings::FirstDOW_i + c - 2) % 7 + 1;
+                              : (page.spec.FirstDOW_i + c - 2) % 7 + 1;
     bold = true;
-    return format::AlignString(format::Align::Center, settings::DOW[k], page.width, "", false);
+    return format::AlignString(format::Align::Center, page.spec.DOW[k], page.width, "", false);
   });
 }
 
@@ -100,17 +101,18 @@ void WriteHeader(const Page& page) {
 // in front when WithMonth_l) aligned by DateAlign_r; empty and shaded boxes
 // filled with the shade unless WithMonth_l.
 void WriteDayNumbers(const Page& page, int row) {
-  using namespace settings;
+  const RunSpec& spec = page.spec;
   WriteFieldLine(page, [&](int c, bool& bold) {
     const CellRec& cell = Box(page, row, c).cell;
     std::string caption;
     if (cell.Date.day != 0) {
       caption = " " + std::to_string(cell.Date.day) + " ";
-      if (WithMonth_l) caption = " " + MON_r[cell.Date.month] + caption;
+      if (spec.WithMonth_l) caption = " " + spec.MON_r[cell.Date.month] + caption;
     }
-    std::string fill = (caption.empty() || cell.Shade) && !WithMonth_l ? std::string(1, Shade) : "";
+    std::string fill =
+        (caption.empty() || cell.Shade) && !spec.WithMonth_l ? std::string(1, Shade) : "";
     bold = !caption.empty();
-    return format::AlignString(DateAlign_r, caption, page.width, fill, false);
+    return format::AlignString(spec.DateAlign_r, caption, page.width, fill, false);
   });
 }
 
@@ -119,7 +121,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
                    TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
-    daybox::FillDayBox(Box(page, row, c), static_cast<int16_t>(page.width),
+    daybox::FillDayBox(page.spec, page.indents, Box(page, row, c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
     for (int i = 1; i <= lines; ++i) rowLines[i] += Vertical;
@@ -130,14 +132,14 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     line += page.outer;
     line += rowLines[i];
     line += page.outer;
-    writer::WriteOutput(line, line, true);
+    writer::WriteOutput(page.spec, line, line, true);
   }
 }
 
 }  // namespace
 
-void DrawMonthly(const walk::Page& days, const geometry::Page& sizes, OverflowSink& overflow) {
-  using namespace settings;
+void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
+                 IndentAry& indents, OverflowSink& overflow) {
   const int rows = days.rows, columns = days.columns;
   failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
                    columns >= 1 && columns <= 7 &&
@@ -145,10 +147,16 @@ void DrawMonthly(const walk::Page& days, const geometry::Page& sizes, OverflowSi
   const BoxKind kind = days.kind == PageKind::Monthly     ? BoxKind::Monthly
                        : days.kind == PageKind::Specified ? BoxKind::Specified
                                                           : BoxKind::Day;
-  geometry::CheckGeometry(days.kind, sizes);
-  dates::CheckWeek();
-  Page page{days, kind, columns, sizes.boxWidth - 1, std::string(sizes.margin, ' '),
-            Border_r == BorderLine::Single ? Vertical : DoubleVertical};
+  geometry::CheckGeometry(spec, days.kind, sizes);
+  dates::CheckWeek(spec);
+  Page page{spec,
+            indents,
+            days,
+            kind,
+            columns,
+            sizes.boxWidth - 1,
+            std::string(sizes.margin, ' '),
+            spec.Border_r == BorderLine::Single ? Vertical : DoubleVertical};
   int lines = geometry::TextLines(ToPageKind(kind), sizes);
   // The line arrays are kept from page to page with the room their lines
   // took, so that a run of many pages does not build them again each time.
@@ -156,10 +164,10 @@ void DrawMonthly(const walk::Page& days, const geometry::Page& sizes, OverflowSi
   static DayAryPtr entries;
   if (static_cast<int>(rowLines.size()) < lines + 1) rowLines.resize(lines + 1);
   if (static_cast<int>(entries.size()) < lines + 1) entries.resize(lines + 1);
-  daybox::DropWideIndents(page.width);
-  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
+  daybox::DropWideIndents(spec.DataTables_i, page.width, indents);
+  const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, days.title,
+  writer::WriteTitles(spec, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
@@ -169,7 +177,7 @@ void DrawMonthly(const walk::Page& days, const geometry::Page& sizes, OverflowSi
     WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

@@ -8,15 +8,18 @@
 #include "kalvento/geometry.h"
 #include "kalvento/pagekind.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "kalvento/walk.h"
 
 namespace monthly {
 
 // Writes box-grid page `page` (Monthly, Specified or Day: its rows by
-// columns boxes, 1 and 1 for Day): the title block, the frame, the weekday
-// header, per row the day numbers and the box texts, the closing lines,
-// laid out by `sizes` (from geometry::BoxSizes); entries that find no room
-// go to `overflow`.
-void DrawMonthly(const walk::Page& page, const geometry::Page& sizes, OverflowSink& overflow);
+// columns boxes, 1 and 1 for Day) of the run `spec`: the title block, the
+// frame, the weekday header, per row the day numbers and the box texts,
+// the closing lines, laid out by `sizes` (from geometry::BoxSizes); entries
+// that find no room go to `overflow`. `indents` are the run's indents,
+// those too wide for this page's boxes dropped first for good.
+void DrawMonthly(const RunSpec& spec, const walk::Page& page, const geometry::Page& sizes,
+                 IndentAry& indents, OverflowSink& overflow);
 
 }  // namespace monthly

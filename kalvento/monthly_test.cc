@@ -10,7 +10,6 @@
 #include "kalvento/grid.h"
 #include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -24,9 +23,10 @@ using kit::Lines;
 using namespace pagekit;
 
 // The page that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(BoxKind kind, int16_t rows, int16_t columns, const std::string& title) {
+walk::Page Read(const RunSpec& spec, BoxKind kind, int16_t rows, int16_t columns,
+                const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(ToPageKind(kind), rows, columns, title, page);
+  pageloop::ReadPage(spec, ToPageKind(kind), rows, columns, title, page);
   return page;
 }
 
@@ -46,11 +46,11 @@ class MonthlyTest : public kit::RunTest {
   MonthlyTest() : RunTest({.engine = true, .englishNames = true, .outputs = true}) {}
   void SetUp() override {
     RunTest::SetUp();
-    settings::BoldOn_a = "<B>";
-    settings::BoldOff_a = "</B>";
-    settings::FirstDOW_i = 1;
-    settings::DaysPerWeek_i = 7;
-    settings::DateAlign_r = format::Align::Left;
+    spec_.BoldOn_a = "<B>";
+    spec_.BoldOff_a = "</B>";
+    spec_.FirstDOW_i = 1;
+    spec_.DaysPerWeek_i = 7;
+    spec_.DateAlign_r = format::Align::Left;
   }
   // The plain and print lines written so far.
   std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
@@ -62,11 +62,12 @@ class MonthlyTest : public kit::RunTest {
 };
 
 TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
-  settings::Border_r = BorderLine::Single;
+  spec_.Border_r = BorderLine::Single;
   const geometry::Page page{.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1};
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
   for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(Read(BoxKind::Specified, 1, 3, "Week 2"), page, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 3, "Week 2"), page, spec_.Indent_a,
+                       runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -86,11 +87,12 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
 }
 
 TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
-  settings::Border_r = BorderLine::Double;
-  settings::FirstDOW_i = 2;  // the header names the box's own weekday
+  spec_.Border_r = BorderLine::Double;
+  spec_.FirstDOW_i = 2;  // the header names the box's own weekday
   const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
   runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(Read(BoxKind::Day, 1, 1, "January 5, 1994"), page, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Day, 1, 1, "January 5, 1994"), page,
+                       spec_.Indent_a, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -107,13 +109,14 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
 }
 
 TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
-  settings::Border_r = BorderLine::Single;
+  spec_.Border_r = BorderLine::Single;
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25};
-  settings::DateAlign_r = format::Align::Right;
+  spec_.DateAlign_r = format::Align::Right;
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
   runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(Read(BoxKind::Monthly, 1, 3, "January 1994"), page, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 3, "January 1994"), page,
+                       spec_.Indent_a, runstate::Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -123,28 +126,30 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
 }
 
 TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
-  settings::Border_r = BorderLine::Single;
-  settings::WithMonth_l = true;
+  spec_.Border_r = BorderLine::Single;
+  spec_.WithMonth_l = true;
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17};
   runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
   runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(Read(BoxKind::Monthly, 1, 2, "January 1994"), page, runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 2, "January 1994"), page,
+                       spec_.Indent_a, runstate::Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
 TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
-  settings::Border_r = BorderLine::Single;
+  spec_.Border_r = BorderLine::Single;
   // text width 7: an indent may have 4 characters
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9};
   runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
-  settings::Indent_a[1] = "    ";
-  settings::Indent_a[2] = "     ";
-  settings::Indent_a[3] = "          ";  // beyond DataTables_i: left alone
-  settings::DataTables_i = 2;
-  monthly::DrawMonthly(Read(BoxKind::Specified, 1, 1, "x"), page, runstate::Overflow_r);
-  EXPECT_EQ(settings::Indent_a[1], "    ");
-  EXPECT_EQ(settings::Indent_a[2], "");
-  EXPECT_EQ(settings::Indent_a[3], "          ");
+  spec_.Indent_a[1] = "    ";
+  spec_.Indent_a[2] = "     ";
+  spec_.Indent_a[3] = "          ";  // beyond DataTables_i: left alone
+  spec_.DataTables_i = 2;
+  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 1, "x"), page, spec_.Indent_a,
+                       runstate::Overflow_r);
+  EXPECT_EQ(spec_.Indent_a[1], "    ");
+  EXPECT_EQ(spec_.Indent_a[2], "");
+  EXPECT_EQ(spec_.Indent_a[3], "          ");
 }
 
 // Settings that cannot make a page and the failure code that refuses them
@@ -152,7 +157,7 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
 constexpr int Passes = -1;
 struct RefusalCase {
   const char* name;
-  std::function<void()> run;
+  std::function<void(RunSpec&)> run;
   int code;
 };
 
@@ -160,35 +165,39 @@ struct RefusalCase {
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 // Sets an 80 by 66 page without margins and calls BoxSizes.
-std::function<void()> Sizes(PageKind kind, int16_t rows, int16_t columns, int16_t lines,
-                            std::function<void()> adjust = [] {}) {
-  return [=] {
-    settings::PageChars_i = 80;
-    settings::ColsPerDay_i = 1;
-    adjust();
-    geometry::BoxSizes(kind, rows, columns, lines, settings::TopMargin);
+std::function<void(RunSpec&)> Sizes(
+    PageKind kind, int16_t rows, int16_t columns, int16_t lines,
+    std::function<void(RunSpec&)> adjust = [](RunSpec&) {}) {
+  return [=](RunSpec& s) {
+    s.PageChars_i = 80;
+    s.ColsPerDay_i = 1;
+    adjust(s);
+    geometry::BoxSizes(s, kind, rows, columns, lines, s.TopMargin);
   };
 }
 
 // Calls MonthVars for January 1994 after `adjust`.
-std::function<void()> Month(BoxKind kind, int16_t rows, std::function<void()> adjust = [] {}) {
-  return [=] {
-    adjust();
+std::function<void(RunSpec&)> Month(
+    BoxKind kind, int16_t rows, std::function<void(RunSpec&)> adjust = [](RunSpec&) {}) {
+  return [=](RunSpec& s) {
+    adjust(s);
     int16_t r = rows;
     std::string title;
     DateRec next;
-    grid::MonthVars(kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
+    grid::MonthVars(s, kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
   };
 }
 
 // Calls DrawMonthly on a valid 3-line box geometry changed by `adjust`.
-std::function<void()> Draw(BoxKind kind, int16_t rows, int16_t columns,
-                           std::function<void(geometry::Page&)> adjust = [](geometry::Page&) {}) {
-  return [=] {
+std::function<void(RunSpec&)> Draw(
+    BoxKind kind, int16_t rows, int16_t columns,
+    std::function<void(geometry::Page&)> adjust = [](geometry::Page&) {}) {
+  return [=](RunSpec& s) {
     geometry::Page page{.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57};
     for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
     adjust(page);
-    monthly::DrawMonthly(Read(kind, rows, columns, "t"), page, runstate::Overflow_r);
+    monthly::DrawMonthly(s, Read(s, kind, rows, columns, "t"), page, s.Indent_a,
+                         runstate::Overflow_r);
   };
 }
 
@@ -197,51 +206,73 @@ const RefusalCase kRefusals[] = {
     {"NegativeColumns", Sizes(PageKind::Monthly, 5, -1, 66), 201},
     {"NoRows", Sizes(PageKind::Monthly, 0, 7, 66), 200},
     {"NegativeRows", Sizes(PageKind::Specified, -2, 7, 66), 201},
-    {"NoColumnsPerDay", Sizes(PageKind::Weekly, 7, 1, 66, [] { settings::ColsPerDay_i = 0; }), 200},
-    {"NegativeColumnsPerDay", Sizes(PageKind::Weekly, 7, 1, 66, [] { settings::ColsPerDay_i = -2; }), 201},
-    {"BoxWithoutText", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::PageChars_i = 14; }), 201},
-    {"BoxOfOneCharacter", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::PageChars_i = 15; }), Passes},
-    {"WeeklyColumnsWithoutText", Sizes(PageKind::Weekly, 7, 1, 66, [] {
-       settings::PageChars_i = 26;
-       settings::ColsPerDay_i = 4;
-     }), 201},
-    {"WeeklyColumnsOfOneCharacter", Sizes(PageKind::Weekly, 7, 1, 66, [] {
-       settings::PageChars_i = 27;
-       settings::ColsPerDay_i = 4;
-     }), Passes},
-    {"NoPrintedWidth", Sizes(PageKind::Day, 1, 1, 66, [] {
-       settings::LeftMargin = 50;
-       settings::RightMargin = 30;
-     }), 201},
-    {"NegativeMargin", Sizes(PageKind::Monthly, 5, 7, 66, [] { settings::TopMargin = -1; }), 201},
+    {"NoColumnsPerDay", Sizes(PageKind::Weekly, 7, 1, 66, [](RunSpec& s) { s.ColsPerDay_i = 0; }),
+     200},
+    {"NegativeColumnsPerDay",
+     Sizes(PageKind::Weekly, 7, 1, 66, [](RunSpec& s) { s.ColsPerDay_i = -2; }), 201},
+    {"BoxWithoutText", Sizes(PageKind::Monthly, 5, 7, 66, [](RunSpec& s) { s.PageChars_i = 14; }),
+     201},
+    {"BoxOfOneCharacter",
+     Sizes(PageKind::Monthly, 5, 7, 66, [](RunSpec& s) { s.PageChars_i = 15; }), Passes},
+    {"WeeklyColumnsWithoutText",
+     Sizes(PageKind::Weekly, 7, 1, 66,
+           [](RunSpec& s) {
+             s.PageChars_i = 26;
+             s.ColsPerDay_i = 4;
+           }),
+     201},
+    {"WeeklyColumnsOfOneCharacter",
+     Sizes(PageKind::Weekly, 7, 1, 66,
+           [](RunSpec& s) {
+             s.PageChars_i = 27;
+             s.ColsPerDay_i = 4;
+           }),
+     Passes},
+    {"NoPrintedWidth",
+     Sizes(PageKind::Day, 1, 1, 66,
+           [](RunSpec& s) {
+             s.LeftMargin = 50;
+             s.RightMargin = 30;
+           }),
+     201},
+    {"NegativeMargin", Sizes(PageKind::Monthly, 5, 7, 66, [](RunSpec& s) { s.TopMargin = -1; }),
+     201},
     {"RowTooShort", Sizes(PageKind::Monthly, 6, 7, 17), 201},
     {"RowJustTallEnough", Sizes(PageKind::Monthly, 6, 7, 18), Passes},
     {"DayTooShort", Sizes(PageKind::Day, 1, 1, 6), 201},
     {"DayOfOneLine", Sizes(PageKind::Day, 1, 1, 7), Passes},
     {"DayOfMaxLines", Sizes(PageKind::Day, 1, 1, 262), Passes},
     {"DayBeyondMaxLines", Sizes(PageKind::Day, 1, 1, 263), 201},
-    {"WeeklyBeyondMaxLines", Sizes(PageKind::Weekly, 1, 1, 133, [] { settings::ColsPerDay_i = 2; }), 201},
+    {"WeeklyBeyondMaxLines",
+     Sizes(PageKind::Weekly, 1, 1, 133, [](RunSpec& s) { s.ColsPerDay_i = 2; }), 201},
     {"WeeklyBandWithoutText", Sizes(PageKind::Weekly, 7, 1, 11), 201},
     {"WeeklyBandOfOneLine", Sizes(PageKind::Weekly, 7, 1, 18), Passes},
-    {"WeeklyOfMaxLines", Sizes(PageKind::Weekly, 1, 1, 132, [] { settings::ColsPerDay_i = 2; }), Passes},
+    {"WeeklyOfMaxLines", Sizes(PageKind::Weekly, 1, 1, 132, [](RunSpec& s) { s.ColsPerDay_i = 2; }),
+     Passes},
     {"NegativePageLength", Sizes(PageKind::Monthly, 5, 7, -66), 201},
     {"NineWeeksPerPage", Month(BoxKind::Specified, 9), 201},
     {"EightWeeksPerPage", Month(BoxKind::Specified, 8), Passes},
     {"NoWeeksPerPage", Month(BoxKind::Specified, 0), 200},
-    {"NoDaysPerWeek", Month(BoxKind::Day, 1, [] { settings::DaysPerWeek_i = 0; }), 201},
-    {"EightDaysPerWeek", Month(BoxKind::Monthly, 0, [] { settings::DaysPerWeek_i = 8; }), 201},
-    {"FirstWeekdayZero", Month(BoxKind::Monthly, 0, [] { settings::FirstDOW_i = 0; }), 201},
-    {"FirstWeekdayEight", Month(BoxKind::Monthly, 0, [] { settings::FirstDOW_i = 8; }), 201},
-    {"WeekWithoutDays", [] {
-       settings::DaysPerWeek_i = 0;
+    {"NoDaysPerWeek", Month(BoxKind::Day, 1, [](RunSpec& s) { s.DaysPerWeek_i = 0; }), 201},
+    {"EightDaysPerWeek", Month(BoxKind::Monthly, 0, [](RunSpec& s) { s.DaysPerWeek_i = 8; }), 201},
+    {"FirstWeekdayZero", Month(BoxKind::Monthly, 0, [](RunSpec& s) { s.FirstDOW_i = 0; }), 201},
+    {"FirstWeekdayEight", Month(BoxKind::Monthly, 0, [](RunSpec& s) { s.FirstDOW_i = 8; }), 201},
+    {"WeekWithoutDays",
+     [](RunSpec& s) {
+       s.DaysPerWeek_i = 0;
        std::string title;
        DateRec next;
-       grid::WeekVars({1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
-     }, 201},
-    {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxWidth = 1; }), 201},
-    {"DrawRowTooShort", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxLines = 1; }), 201},
-    {"DrawDayOfOneLine", Draw(BoxKind::Day, 1, 1, [](geometry::Page& g) { g.boxLines = 1; }), Passes},
-    {"DrawBeyondMaxLines", Draw(BoxKind::Specified, 1, 7, [](geometry::Page& g) { g.boxLines = 258; }), 201},
+       grid::WeekVars(s, {1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
+     },
+     201},
+    {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxWidth = 1; }),
+     201},
+    {"DrawRowTooShort", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxLines = 1; }),
+     201},
+    {"DrawDayOfOneLine", Draw(BoxKind::Day, 1, 1, [](geometry::Page& g) { g.boxLines = 1; }),
+     Passes},
+    {"DrawBeyondMaxLines",
+     Draw(BoxKind::Specified, 1, 7, [](geometry::Page& g) { g.boxLines = 258; }), 201},
     {"DrawNineRows", Draw(BoxKind::Specified, 9, 7), 201},
     {"DrawEightColumns", Draw(BoxKind::Specified, 1, 8), 201},
     {"DrawNoRows", Draw(BoxKind::Specified, 0, 7), 201},
@@ -250,7 +281,7 @@ const RefusalCase kRefusals[] = {
 class RefusalTest : public MonthlyTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, EndsTheRunWithItsFailureCode) {
-  EXPECT_EQ(kit::FailureOf(GetParam().run), GetParam().code);
+  EXPECT_EQ(kit::FailureOf([&] { GetParam().run(spec_); }), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, testing::ValuesIn(kRefusals),
@@ -267,29 +298,30 @@ struct PageShape {
   int16_t rows, columns, topMargin, topLines, boxLines, margin, boxWidth, printChars;
 };
 
-// Runs pages as the run driver does, from `first` until the next page
+// Runs the pages of `spec` as the run driver does, from `first` until the next page
 // would start after `last`; returns the shape of every page drawn.
-std::vector<PageShape> RunPages(BoxKind kind, DateRec first, DateRec last) {
-  using namespace settings;
+std::vector<PageShape> RunPages(RunSpec& spec, BoxKind kind, DateRec first, DateRec last) {
   std::vector<PageShape> pages;
   DateRec page = first;
-  int16_t rows = kind == BoxKind::Specified ? WeeksPerPage_i : 1;
-  int16_t columns = kind == BoxKind::Day ? 1 : DaysPerWeek_i;
+  int16_t rows = kind == BoxKind::Specified ? spec.WeeksPerPage_i : 1;
+  int16_t columns = kind == BoxKind::Day ? 1 : spec.DaysPerWeek_i;
   bool fit = kind != BoxKind::Specified;
   geometry::Page sizes;
-  int16_t topMargin = TopMargin;  // raised page by page, as the driver carries it
+  int16_t topMargin = spec.TopMargin;  // raised page by page, as the driver carries it
   if (kind == BoxKind::Day)
-    sizes = geometry::BoxSizes(PageKind::Day, rows, columns, PageLines_i, topMargin);
+    sizes = geometry::BoxSizes(spec, PageKind::Day, rows, columns, spec.PageLines_i, topMargin);
   do {
     DateRec pageDate = page;
     std::string title;
-    grid::MonthVars(kind, pageDate, last, fit, columns, rows, title, page);
+    grid::MonthVars(spec, kind, pageDate, last, fit, columns, rows, title, page);
     if (kind != BoxKind::Day) {
-      sizes = geometry::BoxSizes(ToPageKind(kind), rows, columns, PageLines_i, topMargin);
+      sizes =
+          geometry::BoxSizes(spec, ToPageKind(kind), rows, columns, spec.PageLines_i, topMargin);
       topMargin = sizes.topMargin;
     }
     if (title.empty()) continue;
-    monthly::DrawMonthly(Read(kind, rows, columns, title), sizes, runstate::Overflow_r);
+    monthly::DrawMonthly(spec, Read(spec, kind, rows, columns, title), sizes, spec.Indent_a,
+                         runstate::Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));
@@ -327,27 +359,29 @@ int CountedDow(int m, int d, int y) {
 
 // Checks the frame of one page and, on monthly pages, that each day number
 // stands under its own weekday.
-void CheckPage(const std::vector<std::string>& lines, size_t start, const PageShape& p) {
-  using namespace settings;
+void CheckPage(const RunSpec& spec, const std::vector<std::string>& lines, size_t start,
+               const PageShape& p) {
   const std::string indent(p.margin, ' ');
-  const std::string blank(LeftMargin + p.printChars, ' ');
+  const std::string blank(spec.LeftMargin + p.printChars, ' ');
   size_t top = start + p.topMargin + p.topLines - 3;
   size_t bottom = top + 2 + p.rows * p.boxLines;
   size_t width = p.margin + 1 + p.columns * p.boxWidth;
-  const char corners[] = {Border_r == BorderLine::Single ? DownRight : DoubleDownRight,
-                          Border_r == BorderLine::Single ? UpRight : DoubleUpRight};
+  const char corners[] = {spec.Border_r == BorderLine::Single ? DownRight : DoubleDownRight,
+                          spec.Border_r == BorderLine::Single ? UpRight : DoubleUpRight};
   ASSERT_EQ(lines[top].substr(0, p.margin + 1), indent + corners[0]) << "line " << top;
   ASSERT_EQ(lines[bottom].substr(0, p.margin + 1), indent + corners[1]) << "line " << bottom;
   ASSERT_EQ(lines[top].size(), width);
   ASSERT_EQ(lines[bottom].size(), width);
-  for (size_t i = bottom + 1; i < start + PageLines_i; ++i) ASSERT_EQ(lines[i], blank);
+  for (size_t i = bottom + 1; i < start + spec.PageLines_i; ++i) ASSERT_EQ(lines[i], blank);
   if (p.kind != BoxKind::Monthly) return;
   std::set<int> seen;
   for (int c = 1; c <= p.columns; ++c) {
     std::string name = Field(lines[top + 1], p, c);
     int dow = 0;
     for (int k = 1; k <= 7; ++k)
-      if (format::AlignString(format::Align::Center, DOW[k], p.boxWidth - 1, "", false) == name) dow = k;
+      if (format::AlignString(format::Align::Center, spec.DOW[k], p.boxWidth - 1, "", false) ==
+          name)
+        dow = k;
     ASSERT_NE(dow, 0) << "header " << lines[top + 1];
     for (int r = 1; r <= p.rows; ++r) {
       int day = DayNumber(Field(lines[top + 3 + (r - 1) * p.boxLines], p, c));
@@ -361,7 +395,7 @@ void CheckPage(const std::vector<std::string>& lines, size_t start, const PageSh
   int shown = 0;
   for (int d = 1; d <= MonthLength(p.pageDate.month, p.pageDate.year); ++d) {
     const int dow = CountedDow(p.pageDate.month, d, p.pageDate.year);
-    if ((dow - FirstDOW_i + 7) % 7 < DaysPerWeek_i) ++shown;
+    if ((dow - spec.FirstDOW_i + 7) % 7 < spec.DaysPerWeek_i) ++shown;
   }
   ASSERT_EQ(static_cast<int>(seen.size()), shown) << p.pageDate.month << "/" << p.pageDate.year;
 }
@@ -383,30 +417,31 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
   const char* aligns[] = {"Left", "Center", "Right"};
   for (int sample = 0; sample < 150; ++sample) {
     Restart();
-    using namespace settings;
+    RunSpec& spec = spec_;
     const auto [kind, kindName] = kinds[sample % 3];
-    Border_r = pick(0, 1) ? BorderLine::Single : BorderLine::Double;
-    FirstDOW_i = static_cast<int16_t>(pick(1, 7));
-    DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
-    PageLines_i = static_cast<int16_t>(pick(30, 100));
-    PageChars_i = static_cast<int16_t>(pick(40, 160));
-    TopMargin = static_cast<int16_t>(pick(0, 3));
-    BotMargin = static_cast<int16_t>(pick(0, 3));
-    LeftMargin = static_cast<int16_t>(pick(0, 4));
-    RightMargin = static_cast<int16_t>(pick(0, 4));
-    WeeksPerPage_i = static_cast<int16_t>(pick(1, 8));
-    DateAlign_r = format::ParseAlign(aligns[pick(0, 2)]);
-    BeginDate_l = pick(0, 1);
-    EndDate_l = pick(0, 1);
-    Title_a = "Plan";
-    TitleChars_i = static_cast<int16_t>(pick(2, 40));
-    BoldOn_a = "<B>";
-    BoldOff_a = "</B>";
-    ExpandOn_a = "<E>";
-    ExpandOff_a = "</E>";
-    SCOPED_TRACE(kindName + std::string(" sample ") + std::to_string(sample) + ": " + std::to_string(PageLines_i) +
-                 " lines, " + std::to_string(PageChars_i) + " chars, first weekday " +
-                 std::to_string(FirstDOW_i) + ", " + std::to_string(DaysPerWeek_i) + " days");
+    spec.Border_r = pick(0, 1) ? BorderLine::Single : BorderLine::Double;
+    spec.FirstDOW_i = static_cast<int16_t>(pick(1, 7));
+    spec.DaysPerWeek_i = static_cast<int16_t>(pick(1, 7));
+    spec.PageLines_i = static_cast<int16_t>(pick(30, 100));
+    spec.PageChars_i = static_cast<int16_t>(pick(40, 160));
+    spec.TopMargin = static_cast<int16_t>(pick(0, 3));
+    spec.BotMargin = static_cast<int16_t>(pick(0, 3));
+    spec.LeftMargin = static_cast<int16_t>(pick(0, 4));
+    spec.RightMargin = static_cast<int16_t>(pick(0, 4));
+    spec.WeeksPerPage_i = static_cast<int16_t>(pick(1, 8));
+    spec.DateAlign_r = format::ParseAlign(aligns[pick(0, 2)]);
+    spec.BeginDate_l = pick(0, 1);
+    spec.EndDate_l = pick(0, 1);
+    spec.Title_a = "Plan";
+    spec.TitleChars_i = static_cast<int16_t>(pick(2, 40));
+    spec.BoldOn_a = "<B>";
+    spec.BoldOff_a = "</B>";
+    spec.ExpandOn_a = "<E>";
+    spec.ExpandOff_a = "</E>";
+    SCOPED_TRACE(kindName + std::string(" sample ") + std::to_string(sample) + ": " +
+                 std::to_string(spec.PageLines_i) + " lines, " + std::to_string(spec.PageChars_i) +
+                 " chars, first weekday " + std::to_string(spec.FirstDOW_i) + ", " +
+                 std::to_string(spec.DaysPerWeek_i) + " days");
     DateRec first{1, 1, 1990}, last{12, 31, 2030};
     if (kind == BoxKind::Day) {  // a day a page: three months of the range
       first = {static_cast<int16_t>(pick(1, 12)), static_cast<int16_t>(pick(1, 28)),
@@ -415,14 +450,15 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
     }
     std::string dir = kit::TempDir();
     kit::OpenOutputs(dir);
-    std::vector<PageShape> pages = RunPages(kind, first, last);
+    std::vector<PageShape> pages = RunPages(spec, kind, first, last);
     kit::CloseOutputs();
     std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
     std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());
-    ASSERT_EQ(plain.size(), pages.size() * PageLines_i);
+    ASSERT_EQ(plain.size(), pages.size() * spec.PageLines_i);
     ASSERT_EQ(print.size(), plain.size());
-    for (size_t i = 0; i < pages.size(); ++i) CheckPage(plain, i * PageLines_i, pages[i]);
+    for (size_t i = 0; i < pages.size(); ++i)
+      CheckPage(spec, plain, i * spec.PageLines_i, pages[i]);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "kalvento/driver.h"
-#include "kalvento/settings.h"
+#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -24,15 +24,15 @@ walk::Writer Keeper(Seen& seen) {
             ++seen.begins;
             seen.calendar = c;
           },
-          [&](const walk::Page& p) { seen.pages.push_back(p); },
-          [&] { ++seen.ends; }};
+          [&](const walk::Page& p) { seen.pages.push_back(p); }, [&] { ++seen.ends; }};
 }
 
 // One entry or holiday of a day as text, to compare walks by.
 std::vector<std::string> Describe(const std::vector<walk::Page>& pages) {
   std::vector<std::string> out;
   for (const walk::Page& p : pages) {
-    out.push_back("page " + p.title + " " + std::to_string(p.rows) + "x" + std::to_string(p.columns));
+    out.push_back("page " + p.title + " " + std::to_string(p.rows) + "x" +
+                  std::to_string(p.columns));
     for (const walk::Day& d : p.days) {
       const DateRec& date = d.cell.Date;
       std::string day = std::to_string(date.month) + "/" + std::to_string(date.day) +
@@ -57,7 +57,7 @@ class PageLoopTest : public kit::RunTest {
   void MakeTables(const std::string& kind) {
     run_ = dir_ + kind + "/";
     std::filesystem::create_directory(run_);
-    settings::PrivDir_a = run_;
+    spec_.command.PrivDir_a = run_;
     eng_vmt::SetErrorDir(run_);
     kit::SpecTable spec;
     spec.Records(2)
@@ -77,10 +77,7 @@ class PageLoopTest : public kit::RunTest {
     kit::MakeTable(run_ + "holidays", "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-11,\n");
   }
   // Runs the calendar in this process, as call type C does, with `writer`.
-  void RunCalendar(const walk::Writer& writer) {
-    settings::PrivDir_a = run_;
-    driver::Calendar("4", {writer});
-  }
+  void RunCalendar(const walk::Writer& writer) { driver::Calendar(spec_.command, "4", {writer}); }
   std::string run_;
 };
 
@@ -104,7 +101,10 @@ TEST_F(PageLoopTest, PagesDaysAndEntriesOfASpecifiedRun) {
   // without a name is a holiday all the same; shaded days get no entries.
   const std::vector<std::string> want = {
       "page December 31, 1993 to January 7, 1994 2x5",
-      "12/27 shaded", "12/28 shaded", "12/29 shaded", "12/30 shaded",
+      "12/27 shaded",
+      "12/28 shaded",
+      "12/29 shaded",
+      "12/30 shaded",
       "12/31 active 1:1 [Before]",
       "1/3 active",
       "1/4 active 1:2 [Staff] 1:3 [Lunch] 2:1 [Beds #12]",
@@ -115,7 +115,11 @@ TEST_F(PageLoopTest, PagesDaysAndEntriesOfASpecifiedRun) {
       "1/10 active",
       "1/11 active holiday []",
       "1/12 active 1:5 [Later]",
-      "1/13 active", "1/14 active", "1/17 active", "1/18 active", "1/19 active",
+      "1/13 active",
+      "1/14 active",
+      "1/17 active",
+      "1/18 active",
+      "1/19 active",
       "1/20 active 2:2 [After #1]",
       "1/21 shaded",
   };
@@ -125,16 +129,15 @@ TEST_F(PageLoopTest, PagesDaysAndEntriesOfASpecifiedRun) {
 TEST_F(PageLoopTest, TheTablesAloneWalkAsTheCalendarRunDoes) {
   for (const char* kind : {"Calendar-Month", "Calendar-Spec", "Calendar-Week", "Calendar-Day"}) {
     SCOPED_TRACE(kind);
-    settings::Reset();
     MakeTables(kind);
     const std::string overflow = kit::ReadFile(run_ + "xxovflow.db");
     Seen tablesOnly;
-    pageloop::WalkTables({Keeper(tablesOnly)});
+    pageloop::WalkTables(spec_.command, {Keeper(tablesOnly)});
     // Neither calendar file is made, nothing goes to the overflow table.
     EXPECT_FALSE(kit::Exists(run_ + TextFile_a));
     EXPECT_FALSE(kit::Exists(run_ + PrintFile_a));
     EXPECT_EQ(kit::ReadFile(run_ + "xxovflow.db"), overflow);
-    settings::Reset();
+    runstate::Reset();
     Seen run;
     RunCalendar(Keeper(run));
     EXPECT_EQ(tablesOnly.begins, 1);

@@ -10,7 +10,6 @@
 
 #include "base/failure.h"
 #include "delivery/port.h"
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 
 namespace {
@@ -19,7 +18,9 @@ using kit::ReadFile;
 using kit::WriteFile;
 
 // The browser's text of a print with its failures reported.
-std::string PrintMessage() { return port::Message(print::PrintFile(true).code); }
+std::string PrintMessage(const Command& command) {
+  return port::Message(print::PrintFile(command, true).code);
+}
 
 // A private directory with the specification table and the print file.
 struct PrintFileTest : kit::RunTest {
@@ -46,7 +47,7 @@ TEST_F(PrintFileTest, PortFileGetsEveryLineWithALineEnd) {
   for (const Case& c : cases) {
     WriteFile(dir_ + PrintFile_a, c.print);
     WriteFile(port, "old text");
-    EXPECT_EQ(PrintMessage(), "");
+    EXPECT_EQ(PrintMessage(spec_.command), "");
     EXPECT_EQ(ReadFile(port), c.port);
   }
 }
@@ -56,17 +57,17 @@ TEST_F(PrintFileTest, PortFileGetsEveryLineWithALineEnd) {
 TEST_F(PrintFileTest, FailedWriteGivesItsMessageAndTheNextPrintStartsOver) {
   WriteFile(dir_ + PrintFile_a, "one\r\ntwo\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(PrintMessage(), "Printer not ready");
+  EXPECT_EQ(PrintMessage(spec_.command), "Printer not ready");
   std::string port = dir_ + "port.prn";
   SetPort(port);
-  EXPECT_EQ(PrintMessage(), "");
+  EXPECT_EQ(PrintMessage(spec_.command), "");
   EXPECT_EQ(ReadFile(port), "one\r\ntwo\r\n");
 }
 
 TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort("/dev/full");
-  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), failure::PrinterNotReady);
+  EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(spec_.command, false); }), failure::PrinterNotReady);
 }
 
 // A missing print file ends the run in both modes (file not found); a
@@ -75,14 +76,14 @@ TEST_F(PrintFileTest, WithoutReportingAFailedWriteEndsTheRun) {
 TEST_F(PrintFileTest, MissingPrintFileOrPortDirectory) {
   SetPort(dir_ + "port.prn");
   for (bool report : {true, false})
-    EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(report); }), failure::FileNotFound);
+    EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(spec_.command, report); }), failure::FileNotFound);
   WriteFile(dir_ + PrintFile_a, "one\r\n");
   SetPort(dir_ + "no/such/dir/port.prn");
-  EXPECT_EQ(kit::FailureOf([] { print::PrintFile(false); }), failure::PathNotFound);
-  EXPECT_EQ(PrintMessage(), "Printer error");
+  EXPECT_EQ(kit::FailureOf([&] { print::PrintFile(spec_.command, false); }), failure::PathNotFound);
+  EXPECT_EQ(PrintMessage(spec_.command), "Printer error");
   ASSERT_EQ(symlink((dir_ + "nothing").c_str(), (dir_ + "link").c_str()), 0);
   SetPort(dir_ + "link");
-  EXPECT_EQ(PrintMessage(), "");
+  EXPECT_EQ(PrintMessage(spec_.command), "");
   EXPECT_EQ(kit::ReadFile(dir_ + "nothing"), "one\r\n");
 }
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "kalvento/settings.h"
 #include "units/format.h"
 
 namespace printer {
@@ -11,23 +10,22 @@ namespace {
 const std::string Esc = "\x1B";
 }
 
-void SelectPrinter(const std::string& printerName,
+void SelectPrinter(RunSpec& spec, const std::string& printerName,
                    const std::function<std::string()>& readFont) {
-  using namespace settings;
   if (printerName == "HPLaserjet") {
-    BoldOn_a = Esc + "(s3B";
-    BoldOff_a = Esc + "(s0B";
-    WeekBold_a = BoldOn_a;
+    spec.BoldOn_a = Esc + "(s3B";
+    spec.BoldOff_a = Esc + "(s0B";
+    spec.WeekBold_a = spec.BoldOn_a;
     if (readFont() == "Compressed") {
-      ExpandOn_a = Esc + "(s10H";
-      ExpandOff_a = Esc + "(s16.66H";
-      WeekBold_a.clear();
+      spec.ExpandOn_a = Esc + "(s10H";
+      spec.ExpandOff_a = Esc + "(s16.66H";
+      spec.WeekBold_a.clear();
     }
   } else if (printerName == "Epson") {
-    BoldOn_a = Esc + "G";
-    BoldOff_a = Esc + "H";
-    ExpandOn_a = Esc + "W1";
-    ExpandOff_a = Esc + "W0";
+    spec.BoldOn_a = Esc + "G";
+    spec.BoldOff_a = Esc + "H";
+    spec.ExpandOn_a = Esc + "W1";
+    spec.ExpandOff_a = Esc + "W0";
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "pdf/pdfscan.h"
 #include "tests/kit.h"
 
@@ -47,15 +46,15 @@ TEST_F(SelectPrinter, ControlStringsByPrinterAndFont) {
   for (const auto& c : cases) {
     Restart();
     bool fontRead = false;
-    printer::SelectPrinter(c.printer, [&] {
+    printer::SelectPrinter(spec_, c.printer, [&] {
       fontRead = true;
       return c.font;
     });
-    EXPECT_EQ(settings::BoldOn_a, c.boldOn) << c.printer;
-    EXPECT_EQ(settings::BoldOff_a, c.boldOff) << c.printer;
-    EXPECT_EQ(settings::WeekBold_a, c.weekBold) << c.printer;
-    EXPECT_EQ(settings::ExpandOn_a, c.expandOn) << c.printer;
-    EXPECT_EQ(settings::ExpandOff_a, c.expandOff) << c.printer;
+    EXPECT_EQ(spec_.BoldOn_a, c.boldOn) << c.printer;
+    EXPECT_EQ(spec_.BoldOff_a, c.boldOff) << c.printer;
+    EXPECT_EQ(spec_.WeekBold_a, c.weekBold) << c.printer;
+    EXPECT_EQ(spec_.ExpandOn_a, c.expandOn) << c.printer;
+    EXPECT_EQ(spec_.ExpandOff_a, c.expandOff) << c.printer;
     EXPECT_EQ(fontRead, c.fontRead) << c.printer;
   }
 }
@@ -69,12 +68,12 @@ TEST_F(SelectPrinter, ThePdfRendererReadsTheStringsAsBoldAndWidth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printer + " " + c.font);
     Restart();
-    printer::SelectPrinter(c.printer, [&] { return c.font; });
-    using namespace settings;
-    kit::Scanned title = kit::ScanPrint(ExpandOn_a + BoldOn_a + "T");
+    printer::SelectPrinter(spec_, c.printer, [&] { return c.font; });
+    const RunSpec& spec = spec_;
+    kit::Scanned title = kit::ScanPrint(spec.ExpandOn_a + spec.BoldOn_a + "T");
     EXPECT_TRUE(title.mode.bold);
     EXPECT_NEAR(pdfscan::CellWidth(title.mode, 16.66), c.titleWidth, 1e-9);
-    kit::Scanned body = kit::ScanPrint(ExpandOn_a + BoldOn_a + "T" + BoldOff_a + ExpandOff_a);
+    kit::Scanned body = kit::ScanPrint(spec.ExpandOn_a + spec.BoldOn_a + "T" + spec.BoldOff_a + spec.ExpandOff_a);
     EXPECT_EQ(body.rest, "T");
     EXPECT_FALSE(body.mode.bold);
     EXPECT_NEAR(pdfscan::CellWidth(body.mode, 16.66), 1, 1e-9);

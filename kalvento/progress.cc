@@ -72,18 +72,19 @@ int MonoLayout(const std::string& range) {
 
 }  // namespace
 
-void StatusDisplay(const std::string& monitor, DateRec first, DateRec last) {
-  std::string range = dates::RangeStr(first, last);
-  int dateColour = monitor == "Color" ? ColourLayout(range) : MonoLayout(range);
+void StatusDisplay(const RunSpec& spec, DateRec first, DateRec last) {
+  std::string range = dates::RangeStr(spec, first, last);
+  int dateColour = spec.command.Monitor_a == "Color" ? ColourLayout(range) : MonoLayout(range);
   fw::TextColor(dateColour);
   browse::HideCursor();
 }
 
-void DisplayDate(DateRec date) {
+void DisplayDate(const RunSpec& spec, DateRec date) {
   fw::Window(15, 18, 65, 18);
   fw::GotoXY(1, 1);
   fw::ClrEol();
-  fw::Write(format::AlignString(format::Align::Center, dates::DateStr("Full", date), DateWidth, "", false));
+  fw::Write(format::AlignString(format::Align::Center, dates::DateStr(spec, "Full", date),
+                                DateWidth, "", false));
 }
 
 }  // namespace progress

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "screen/fwrite.h"
 #include "tests/kit.h"
 
@@ -21,10 +20,15 @@ int ColumnOf(int row, const std::string& text) {
 
 struct ProgressTest : kit::RunTest {
   ProgressTest() : RunTest({.englishNames = true, .screen = true}) {}
+  // The progress screen of `first` to `last` for monitor `monitor`.
+  void Display(const std::string& monitor, DateRec first, DateRec last) {
+    spec_.command.Monitor_a = monitor;
+    progress::StatusDisplay(spec_, first, last);
+  }
 };
 
 TEST_F(ProgressTest, ColourLayout) {
-  progress::StatusDisplay("Color", DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
+  Display("Color", DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
   EXPECT_EQ(ColumnOf(7, "K A L V E N T O"), 32);
   EXPECT_EQ(RowText(7, 47, 75), std::string(29, ' '));
   EXPECT_EQ(RowText(8, 3, 77), std::string(75, ' '));
@@ -45,17 +49,17 @@ TEST_F(ProgressTest, ColourLayout) {
   EXPECT_EQ(fw::TextAttr(), 0x31);  // the date colour stays current
   EXPECT_FALSE(fw::CursorVisible());
 
-  progress::DisplayDate(DateRec{9, 30, 1994});
+  progress::DisplayDate(spec_, DateRec{9, 30, 1994});
   EXPECT_EQ(RowText(18, 15, 65), std::string(15, ' ') + "September 30, 1994" + std::string(18, ' '));
   EXPECT_EQ(AttrAt(15, 18), 0x31);
   EXPECT_EQ(AttrAt(65, 18), 0x31);
   EXPECT_EQ(AttrAt(66, 18), 0x3E);
-  progress::DisplayDate(DateRec{5, 1, 1994});  // a shorter date leaves nothing behind
+  progress::DisplayDate(spec_, DateRec{5, 1, 1994});  // a shorter date leaves nothing behind
   EXPECT_EQ(RowText(18, 15, 65), std::string(19, ' ') + "May 1, 1994" + std::string(21, ' '));
 }
 
 TEST_F(ProgressTest, MonochromeLayout) {
-  progress::StatusDisplay("color", DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
+  Display("color", DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
   EXPECT_EQ(ColumnOf(9, "K a l v e n t o"), 32);
   EXPECT_EQ(ColumnOf(11, "CREATING CALENDAR"), 31);
   EXPECT_EQ(ColumnOf(14, "Date Range:"), 34);
@@ -69,7 +73,7 @@ TEST_F(ProgressTest, MonochromeLayout) {
   EXPECT_EQ(AttrAt(34, 14), 0x07);
   EXPECT_EQ(fw::TextAttr(), 0x70);  // black on light grey for the date
   EXPECT_FALSE(fw::CursorVisible());
-  progress::DisplayDate(DateRec{3, 15, 1994});
+  progress::DisplayDate(spec_, DateRec{3, 15, 1994});
   EXPECT_EQ(RowText(18, 15, 65), std::string(17, ' ') + "March 15, 1994" + std::string(20, ' '));
   EXPECT_EQ(AttrAt(15, 18), 0x70);  // the light bar
   EXPECT_EQ(AttrAt(14, 18), 0x00);

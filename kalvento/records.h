@@ -1,7 +1,8 @@
-// The records that the run settings and the run state are made of, below
+// The records that the run's specification and its state are made of, below
 // the modules that fill and read them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -63,3 +64,6 @@ struct FormatRec {
 // Formats of 5 tables by 3 fields, indexed from 1 ([0] unused).
 using FormatAry = FormatRec[MaxTables + 1][MaxFields + 1];
 
+// The indent blanks of each data table's continuation lines, indexed from
+// 1 ([0] unused).
+using IndentAry = std::array<std::string, MaxTables + 1>;

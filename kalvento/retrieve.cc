@@ -3,7 +3,6 @@
 #include "base/failure.h"
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 
 namespace retrieve {
@@ -54,7 +53,7 @@ bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalData
 
 }  // namespace
 
-bool RetrieveData(DateRec date, int16_t t, std::string& text) {
+bool RetrieveData(const RunSpec& spec, DateRec date, int16_t t, std::string& text) {
   eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
   failure::RequireIn(t, 1, MaxTables);
   if (UsedUp(t)) return false;
@@ -71,15 +70,16 @@ bool RetrieveData(DateRec date, int16_t t, std::string& text) {
   if (!eng_vmt::DateEqual(held, date)) return false;
   text.clear();
   for (int f = 1; f <= MaxFields; ++f) {
-    if (f > 1 && settings::FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(text, runstate::DataRec[t], t, f);
+    if (f > 1 && spec.FormatData_r[t][f].FieldType_a.empty()) continue;
+    RetrieveField(spec, text, runstate::DataRec[t], t, f);
   }
   Advance(t);
   return true;
 }
 
-void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f) {
-  const FormatRec& fmt = settings::FormatData_r[t][f];
+void RetrieveField(const RunSpec& spec, std::string& text, paradox::RecordHandle& record, int16_t t,
+                   int f) {
+  const FormatRec& fmt = spec.FormatData_r[t][f];
   if (!text.empty() && numformat::HasLead(fmt)) text += ' ';
   AppendPiece(text, record, f, fmt);
   if (text.size() > MaxLineChars) text.resize(MaxLineChars);

@@ -6,17 +6,20 @@
 #include <string>
 
 #include "kalvento/dates.h"
+#include "kalvento/runspec.h"
 #include "paradox/px.h"
 
 namespace retrieve {
 
 // Reads the next entry of table `t` (1..DataTables_i) dated `date` into
-// `text` and returns true; false when the table holds no further entry for
-// that date. Records dated before `date` (or with a blank date) are passed
-// over for good. Days must be asked for in ascending order.
-bool RetrieveData(DateRec date, int16_t t, std::string& text);
+// `text`, formatted by the FormatData_r of `spec`, and returns true; false when the table holds no
+// further entry for that date. Records dated before `date` (or with a blank date) are passed over
+// for good. Days must be asked for in ascending order.
+bool RetrieveData(const RunSpec& spec, DateRec date, int16_t t, std::string& text);
 // Appends the display text of column `f` (1..3) of the record held in
-// `record` of table `t` to `text`, joined by the column's lead rule.
-void RetrieveField(std::string& text, paradox::RecordHandle& record, int16_t t, int f);
+// `record` of table `t` to `text` by its format in `spec`, joined by the
+// column's lead rule.
+void RetrieveField(const RunSpec& spec, std::string& text, paradox::RecordHandle& record, int16_t t,
+                   int f);
 
 }  // namespace retrieve

@@ -6,7 +6,6 @@
 
 #include "kalvento/numformat.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -22,7 +21,7 @@ class RetrieveTest : public kit::RunTest {
   std::vector<std::string> All(DateRec date, int16_t t) {
     std::vector<std::string> texts;
     std::string text;
-    while (retrieve::RetrieveData(date, t, text)) texts.push_back(text);
+    while (retrieve::RetrieveData(spec_, date, t, text)) texts.push_back(text);
     return texts;
   }
 };
@@ -123,7 +122,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
     OpenDataTable(1, std::string("j") + c.name,
                   "Date:D," + c.header + "\n1994-01-10," + c.values + "\n");
     for (size_t f = 0; f < c.cols.size(); ++f) {
-      FormatRec& fmt = settings::FormatData_r[1][f + 1];
+      FormatRec& fmt = spec_.FormatData_r[1][f + 1];
       fmt.Lead_a = c.cols[f].lead;
       fmt.Trail_a = c.cols[f].trail;
       numformat::SetAlign(fmt, c.cols[f].align);
@@ -139,7 +138,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
 // A column whose type text is empty is not shown, even when the table has it.
 TEST_F(RetrieveTest, ColumnsWithoutTypeAreLeftOut) {
   OpenDataTable(1, "d3", "Date:D,A:A9,B:A9,C:A9\n1994-01-10,a,b,c\n");
-  settings::FormatData_r[1][2].FieldType_a.clear();
+  spec_.FormatData_r[1][2].FieldType_a.clear();
   EXPECT_EQ(All(Day1, 1), Texts{"a c"});
 }
 

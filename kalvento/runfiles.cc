@@ -12,7 +12,6 @@
 #include "kalvento/progress.h"
 #include "kalvento/runstate.h"
 #include "kalvento/runtables.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/outfile.h"
 
@@ -24,53 +23,56 @@ using eng_vmt::PX;
 
 // Only the three destination letters name an output; anything else would
 // create a file that never receives a line.
-void CheckDestination() { failure::Require(settings::Dest_r.has_value()); }
+void CheckDestination(const RunSpec& spec) { failure::Require(spec.Dest_r.has_value()); }
 
 // The files a direct port must never be: those of the run and every
 // table it reads or appends to.
-std::vector<std::string> RunFiles() { return runtables::RunFiles(runtables::FromSettings()); }
+std::vector<std::string> RunFiles(const RunSpec& spec) {
+  return runtables::RunFiles(runtables::FromSpec(spec));
+}
 
 // What the direct destination names: the output file or the port;
 // nothing (an empty path) for the screen.
-delivery::Target DestinationTarget() {
-  if (settings::Dest_r == Destination::Screen) return {};
-  return settings::Address_r;
+delivery::Target DestinationTarget(const RunSpec& spec) {
+  if (spec.Dest_r == Destination::Screen) return {};
+  return delivery::Parse(spec.Address_a);
 }
 
 // Opens the direct destination that names a file or device: the output
 // file for "F", the port for "P", both as a print opens its port (never
 // waiting, a file of the run refused before anything is emptied, a DOS
 // device name its device, never a file of that name).
-void OpenDirect() {
-  const std::string& address = settings::Address_r.name;
-  if (address.empty() && settings::Dest_r == Destination::File)
+void OpenDirect(const RunSpec& spec) {
+  const std::string address = DestinationTarget(spec).name;
+  if (address.empty() && spec.Dest_r == Destination::File)
     failure::Fail({failure::IoCode(ENOENT, failure::Io::Create), "no output file is named"});
   std::string path = port::Path(address);
   // An empty path is a device name without a device, or no port named.
   if (path.empty()) failure::Fail({failure::DriveNotReady, port::NoDevice(address)});
-  failure::Status opened = port::Open(path, RunFiles(), runstate::Calendar2_f);
+  failure::Status opened = port::Open(path, RunFiles(spec), runstate::Calendar2_f);
   if (opened.code != 0) failure::Fail(opened);
 }
 
-void CreateOutputs() {
-  runstate::Calendar_f.Name = settings::PrivDir_a + TextFile_a;
-  runstate::CalendarP_f.Name = settings::PrivDir_a + PrintFile_a;
+void CreateOutputs(const RunSpec& spec) {
+  runstate::Calendar_f.Name = spec.command.PrivDir_a + TextFile_a;
+  runstate::CalendarP_f.Name = spec.command.PrivDir_a + PrintFile_a;
   outfile::Create(runstate::Calendar_f);
   outfile::Create(runstate::CalendarP_f);
   // A PDF or a CUPS queue gets the finished file at the end of the run, an
-  // iCalendar file the pages as they come.
-  bool direct = settings::Dest_r != Destination::Screen && DestinationTarget().kind == delivery::Kind::Path;
-  if (direct) OpenDirect();
-  std::string setup = printer::SetupString(settings::Setup_a);
+  // iCalendar file or an HTML page the pages as they come.
+  bool direct =
+      spec.Dest_r != Destination::Screen && DestinationTarget(spec).kind == delivery::Kind::Path;
+  if (direct) OpenDirect(spec);
+  std::string setup = printer::SetupString(spec.Setup_a);
   outfile::Write(runstate::CalendarP_f, setup, false);
-  if (settings::Dest_r == Destination::Port && direct && !setup.empty())
+  if (spec.Dest_r == Destination::Port && direct && !setup.empty())
     outfile::Write(runstate::Calendar2_f, setup, false);
 }
 
-void ReadLanguageTable(const std::string& name) {
+void ReadLanguageTable(const std::string& name, RunSpec& spec) {
   paradox::TableHandle table = 0;
   PX(paradox::PXTblOpen(name, table, 0, false));
-  language::ReadLanguage(table, settings::Language_a);
+  language::ReadLanguage(table, spec.Language_a, spec);
   PX(paradox::PXTblClose(table));
 }
 
@@ -89,10 +91,10 @@ std::string FieldType(int t, paradox::FieldHandle field) {
 }
 
 // The language and data tables, `first`/`last` widened to the data's dates.
-void OpenReadTables(const runtables::Names& names, DateRec& first, DateRec& last) {
-  ReadLanguageTable(runtables::LanguageTable(names));
-  for (int t = 1; t <= settings::DataTables_i; ++t) {
-    OpenDataTable(t, runtables::DataTable(names, t), first, last);
+void OpenReadTables(const runtables::Names& names, RunSpec& spec, DateRec& first, DateRec& last) {
+  ReadLanguageTable(runtables::LanguageTable(names), spec);
+  for (int t = 1; t <= spec.DataTables_i; ++t) {
+    OpenDataTable(spec, t, runtables::DataTable(names, t), first, last);
   }
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
@@ -101,42 +103,42 @@ void OpenReadTables(const runtables::Names& names, DateRec& first, DateRec& last
 
 }  // namespace
 
-void OpenInputs(DateRec& first, DateRec& last) {
-  runtables::Names names = runtables::FromSettings();
-  OpenReadTables(names, first, last);
-  if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));
+void OpenInputs(RunSpec& spec, DateRec& first, DateRec& last) {
+  runtables::Names names = runtables::FromSpec(spec);
+  OpenReadTables(names, spec, first, last);
+  if (spec.Holiday_l) OpenHolidays(runtables::HolidayTable(names));
 }
 
-void CloseInputs() {
-  for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
-  if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+void CloseInputs(const RunSpec& spec) {
+  for (int t = 1; t <= spec.DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
+  if (spec.Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
 }
 
-void OpenRunFiles(DateRec& first, DateRec& last) {
-  CheckDestination();
-  CreateOutputs();
-  runtables::Names names = runtables::FromSettings();
-  OpenReadTables(names, first, last);
-  if (settings::Display_l) progress::StatusDisplay(settings::Monitor_a, first, last);
+void OpenRunFiles(RunSpec& spec, DateRec& first, DateRec& last) {
+  CheckDestination(spec);
+  CreateOutputs(spec);
+  runtables::Names names = runtables::FromSpec(spec);
+  OpenReadTables(names, spec, first, last);
+  if (spec.Display_l) progress::StatusDisplay(spec, first, last);
   OpenOverflow(runtables::OverflowTable(names));
-  if (settings::Holiday_l) OpenHolidays(runtables::HolidayTable(names));
+  if (spec.Holiday_l) OpenHolidays(runtables::HolidayTable(names));
 }
 
-void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last) {
+void OpenDataTable(RunSpec& spec, int t, const std::string& name, DateRec& first, DateRec& last) {
   failure::RequireIn(t, 1, MaxTables);
   PX(paradox::PXTblOpen(name, runstate::DataTbl[t], 0, false));
   PX(paradox::PXRecBufOpen(runstate::DataTbl[t], runstate::DataRec[t]));
-  settings::FormatData_r[t][1].FieldType_a = FieldType(t, 2);
-  if (!settings::Field2_a[t].empty()) settings::FormatData_r[t][2].FieldType_a = FieldType(t, 3);
-  if (!settings::Field3_a[t].empty()) settings::FormatData_r[t][3].FieldType_a = FieldType(t, 4);
+  spec.FormatData_r[t][1].FieldType_a = FieldType(t, 2);
+  if (!spec.Field2_a[t].empty()) spec.FormatData_r[t][2].FieldType_a = FieldType(t, 3);
+  if (!spec.Field3_a[t].empty()) spec.FormatData_r[t][3].FieldType_a = FieldType(t, 4);
 
   PX(paradox::PXRecFirst(runstate::DataTbl[t]));
-  if (t == 1) settings::BeginDate_l = first.day == 0;
+  if (t == 1) spec.BeginDate_l = first.day == 0;
   DateRec d = RecordDate(t);
   if (d.day != 0 && (first.day == 0 || eng_vmt::DateAfter(d, first))) first = d;
 
   PX(paradox::PXRecLast(runstate::DataTbl[t]));
-  if (t == 1) settings::EndDate_l = last.day == 0;
+  if (t == 1) spec.EndDate_l = last.day == 0;
   d = RecordDate(t);
   if (d.day != 0 && (last.day == 0 || eng_vmt::DateAfter(last, d))) last = d;
 
@@ -164,31 +166,22 @@ void FlushRunFiles() {
   outfile::FlushBuffered(runstate::Calendar2_f);
 }
 
-bool OpenIcsDestination(icsfile::File& ics) {
-  if (DestinationTarget().kind != delivery::Kind::Ics) return false;
-  failure::Status opened = icsfile::Open(settings::Address_r, RunFiles(), ics);
-  if (opened.code != 0) failure::Fail(opened);
-  return true;
-}
-
-void DeliverDestination(icsfile::File& ics) {
-  delivery::Target target = DestinationTarget();
-  if (target.kind == delivery::Kind::Path) return;
-  if (target.kind == delivery::Kind::Ics) {
-    failure::Status closed = icsfile::Close(ics);
-    if (closed.code != 0) failure::Fail(closed);
-    return;
-  }
-  std::string source = settings::PrivDir_a + (settings::Dest_r == Destination::File ? TextFile_a : PrintFile_a);
-  failure::Status r = delivery::Deliver(target, source, RunFiles(),
-                                    {settings::PageLines_i, settings::PageChars_i});
+void DeliverDestination(const RunSpec& spec) {
+  delivery::Target target = DestinationTarget(spec);
+  // A path was written line by line, an iCalendar file and an HTML page
+  // by the run's walk.
+  if (target.kind != delivery::Kind::Pdf && target.kind != delivery::Kind::Cups) return;
+  std::string source =
+      spec.command.PrivDir_a + (spec.Dest_r == Destination::File ? TextFile_a : PrintFile_a);
+  failure::Status r =
+      delivery::Deliver(target, source, RunFiles(spec), {spec.PageLines_i, spec.PageChars_i});
   if (r.code != 0) failure::Fail(r);
 }
 
-void CloseRunFiles() {
-  for (int t = 1; t <= settings::DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
+void CloseRunFiles(const RunSpec& spec) {
+  for (int t = 1; t <= spec.DataTables_i; ++t) PX(paradox::PXTblClose(runstate::DataTbl[t]));
   PX(paradox::PXTblClose(runstate::Overflow_r.table));
-  if (settings::Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+  if (spec.Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
   outfile::Close(runstate::Calendar_f);
   outfile::Close(runstate::CalendarP_f);
 }

@@ -4,32 +4,29 @@
 #include <string>
 
 #include "kalvento/dates.h"
-#include "kalvento/icsfile.h"
+#include "kalvento/runspec.h"
 
 namespace runfiles {
 
-// Creates the calendar files and the direct destination, writes the printer
-// set-up, reads the language table, opens the data tables and widens
+// Creates the calendar files and the direct destination of `spec`, writes
+// the printer set-up, reads the language table into `spec`, opens the data
+// tables (their field types and range flags into `spec`) and widens
 // `first`/`last` to their dates, shows the progress screen and opens the
 // overflow and holiday tables.
-void OpenRunFiles(DateRec& first, DateRec& last);
+void OpenRunFiles(RunSpec& spec, DateRec& first, DateRec& last);
 // Closes the data, overflow and holiday tables and the calendar files.
-void CloseRunFiles();
+void CloseRunFiles(const RunSpec& spec);
 // The tables a run reads, opened as OpenRunFiles opens them and nothing
 // else: the language table, the data tables (`first`/`last` widened to
 // their dates) and the holiday table; for a walk of the pages without
 // calendar files. CloseInputs closes the data and holiday tables.
-void OpenInputs(DateRec& first, DateRec& last);
-void CloseInputs();
-// For a direct destination that names an iCalendar file, opens it into
-// `ics` before the first page (icsfile::Open) and returns true; false for
-// every other destination. A file refused ends the run.
-bool OpenIcsDestination(icsfile::File& ics);
+void OpenInputs(RunSpec& spec, DateRec& first, DateRec& last);
+void CloseInputs(const RunSpec& spec);
 // For a direct destination that names a PDF or a CUPS queue, makes the
 // PDF or the job from the closed calendar file ("F") or print file ("P");
-// for an iCalendar file, ends `ics` (icsfile::Close). A failure ends the
-// run.
-void DeliverDestination(icsfile::File& ics);
+// a failure ends the run. (The run's walk writes an iCalendar file or an
+// HTML page.)
+void DeliverDestination(const RunSpec& spec);
 // Writes out the buffered lines of the open calendar files and direct
 // destination as far as the disk allows (the failure path).
 void FlushRunFiles();
@@ -37,10 +34,11 @@ void FlushRunFiles();
 // The steps of OpenRunFiles that open one table, for a run and for tests.
 // Opens table `name` as data table `t` (1..MaxTables): the field types of
 // its shown columns (column 1 always, 2 and 3 when Field2_a/Field3_a name
-// them), the buffer on its first record, its record counters. Widens
-// `first`/`last` to its first and last dates; table 1 also sets
-// BeginDate_l and EndDate_l (true when `first`/`last` came in blank).
-void OpenDataTable(int t, const std::string& name, DateRec& first, DateRec& last);
+// them) into the FormatData_r of `spec`, the buffer on its first record,
+// its record counters. Widens `first`/`last` to its first and last dates;
+// table 1 also sets BeginDate_l and EndDate_l (true when `first`/`last`
+// came in blank).
+void OpenDataTable(RunSpec& spec, int t, const std::string& name, DateRec& first, DateRec& last);
 // Opens table `name` as the overflow table.
 void OpenOverflow(const std::string& name);
 // Opens table `name` as the holiday table and reads its first holiday into

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -20,8 +19,8 @@ class RunFilesTest : public kit::RunTest {
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
     return kit::FailureOf([&] {
-      spectable::Initialize(kind_, first_, last_);
-      runfiles::CloseRunFiles();
+      spec_ = spectable::Initialize(spec_.command, kind_, first_, last_);
+      runfiles::CloseRunFiles(spec_);
       outfile::Close(runstate::Calendar2_f);
     });
   }
@@ -43,8 +42,8 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_TRUE(Is(first_, 1994, 2, 1));
   EXPECT_TRUE(Is(last_, 1994, 12, 31));
-  EXPECT_TRUE(settings::BeginDate_l);
-  EXPECT_FALSE(settings::EndDate_l);
+  EXPECT_TRUE(spec_.BeginDate_l);
+  EXPECT_FALSE(spec_.EndDate_l);
   EXPECT_EQ(kind_, PageKind::Monthly);
   EXPECT_EQ(runstate::TotalDataRecs_i[1], 2);
   EXPECT_EQ(runstate::TotalDataRecs_i[3], 1);
@@ -68,11 +67,11 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   kit::MakeTable(sys + "holidays", "Date:D,Name:A30\n1994-01-01,New Year\n");
   std::remove((dir_ + "language.db").c_str());
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(settings::DOW[1], "Sunday");
-  EXPECT_EQ(settings::MOY_r[12], "December");
-  EXPECT_EQ(settings::MON_r[1], "Jan");
-  EXPECT_EQ(settings::DateOrder_a, "MONTH");
-  EXPECT_EQ(settings::To_a, " to ");
+  EXPECT_EQ(spec_.DOW[1], "Sunday");
+  EXPECT_EQ(spec_.MOY_r[12], "December");
+  EXPECT_EQ(spec_.MON_r[1], "Jan");
+  EXPECT_EQ(spec_.DateOrder_a, "MONTH");
+  EXPECT_EQ(spec_.To_a, " to ");
   EXPECT_EQ(runstate::NextHoliday.Name, "New Year");
 
   Restart();
@@ -82,8 +81,8 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   kit::MakeTable(dir_ + "in1", kit::EnglishLanguageCsv());
   kit::MakeTable(dir_ + "in2", "Date:D,Name:A30\n1994-01-06,Epiphany\n");
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(settings::DOW[1], "So");
-  EXPECT_EQ(settings::To_a, " til ");
+  EXPECT_EQ(spec_.DOW[1], "So");
+  EXPECT_EQ(spec_.To_a, " til ");
   EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");
 }
 
@@ -109,9 +108,9 @@ TEST_F(RunFilesTest, FieldTypesOnlyForShownColumns) {
   spec.Set("Field 3", "Amount");
   kit::MakeRun(dir_, spec, {"Date:D,Text:A20,Count:S,Amount:$\n1994-01-05,a,1,2.5\n"});
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
-  EXPECT_EQ(settings::FormatData_r[1][1].FieldType_a, "A20");
-  EXPECT_EQ(settings::FormatData_r[1][2].FieldType_a, "");
-  EXPECT_EQ(settings::FormatData_r[1][3].FieldType_a, "$");
+  EXPECT_EQ(spec_.FormatData_r[1][1].FieldType_a, "A20");
+  EXPECT_EQ(spec_.FormatData_r[1][2].FieldType_a, "");
+  EXPECT_EQ(spec_.FormatData_r[1][3].FieldType_a, "$");
 }
 
 TEST_F(RunFilesTest, Refusals) {
@@ -135,7 +134,7 @@ TEST_F(RunFilesTest, Refusals) {
   for (auto& c : cases) {
     Restart();
     std::string dir = kit::TempDir();
-    settings::PrivDir_a = dir;
+    spec_.command.PrivDir_a = dir;
     kit::MakeRun(dir, c.spec, c.data);
     EXPECT_EQ(Initialize(), c.code) << c.what;
     EXPECT_EQ(eng_vmt::PxErrMsg_a, c.message) << c.what;

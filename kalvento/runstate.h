@@ -1,8 +1,7 @@
-// The run state: what changes while the calendar is made, beside the fixed
-// run settings of settings.h: the open tables and their cursors, the
+// The run state: what changes while the calendar is made, beside the run's
+// specification (runspec.h): the open tables and their cursors, the
 // overflow number, the grid of the page in work and the output files.
-// Reset() sets every value back to its start value; settings::Reset calls
-// it before a run. The comment beside each value says who writes it.
+// Reset() sets every value back to its start value. The comment beside each value says who writes it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "kalvento/runtables.h"
 
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "units/limits.h"
 
@@ -9,13 +8,13 @@ namespace runtables {
 namespace {
 
 // The private directory and the base name of the input tables.
-std::string InputPrefix(const Names& n) { return settings::PrivDir_a + n.input; }
+std::string InputPrefix(const Names& n) { return n.privDir + n.input; }
 
 }  // namespace
 
-Names FromSettings() {
-  return {settings::Input_a, settings::Overflow_a, settings::SDir_a, settings::Net_l,
-          settings::Holiday_l, settings::DataTables_i};
+Names FromSpec(const RunSpec& spec) {
+  return {spec.command.PrivDir_a, spec.Input_a,     spec.Overflow_a, spec.SDir_a, spec.Net_l,
+          spec.Holiday_l,         spec.DataTables_i};
 }
 
 std::string LanguageTable(const Names& n) {
@@ -28,10 +27,10 @@ std::string HolidayTable(const Names& n) {
   return n.net ? InputPrefix(n) + "2" : n.sdir + Holidays_t;
 }
 
-std::string OverflowTable(const Names& n) { return settings::PrivDir_a + n.overflow; }
+std::string OverflowTable(const Names& n) { return n.privDir + n.overflow; }
 
 std::vector<std::string> RunFiles(const Names& n) {
-  const std::string& dir = settings::PrivDir_a;
+  const std::string& dir = n.privDir;
   std::vector<std::string> files = {dir + TextFile_a, dir + PrintFile_a, dir + ErrorFile_a};
   std::vector<std::string> tables = {dir + Spec_t, LanguageTable(n), OverflowTable(n)};
   for (int t = 1; t <= n.dataTables; ++t) tables.push_back(DataTable(n, t));

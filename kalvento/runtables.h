@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "kalvento/runspec.h"
 
 namespace runtables {
 
 // The names of the tables of a run, as the specification table gives them.
 struct Names {
+  std::string privDir;    // the private directory, prefix of the private tables
   std::string input;      // "Input": base name of the private input tables
   std::string overflow;   // "Overflow": the overflow table, in the private directory
   std::string sdir;       // "SDir": directory of the shared tables, separator included
@@ -19,10 +21,10 @@ struct Names {
   int dataTables = 0;     // data tables, 1..MaxTables
 };
 
-// The names as the run settings hold them.
-Names FromSettings();
+// The names as the run's specification holds them.
+Names FromSpec(const RunSpec& spec);
 
-// The tables named by `n`, the private directory PrivDir_a in front.
+// The tables named by `n`, the private directory in front.
 std::string LanguageTable(const Names& n);
 std::string DataTable(const Names& n, int t);
 std::string HolidayTable(const Names& n);

@@ -6,7 +6,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/numformat.h"
 #include "kalvento/printer.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
 #include "units/limits.h"
@@ -64,12 +63,12 @@ int16_t ReadWeekday(const Spec& s, const char* field) {
   return value;
 }
 
-// The address field that the first letter of "Dest" names, read and
-// parsed; nothing is read for any other letter.
-delivery::Target ReadAddress(const Spec& s, std::optional<Destination> address) {
-  if (address == Destination::File) return delivery::Parse(Alpha(s, "OutputFile"));
-  if (address == Destination::Port) return delivery::Parse(Alpha(s, PortField));
-  return {};
+// The address field that the first letter of "Dest" names, read; nothing
+// is read for any other letter.
+std::string ReadAddress(const Spec& s, std::optional<Destination> address) {
+  if (address == Destination::File) return Alpha(s, "OutputFile");
+  if (address == Destination::Port) return Alpha(s, PortField);
+  return "";
 }
 
 }  // namespace
@@ -86,63 +85,64 @@ Dest ParseDest(const std::string& text) {
   return dest;
 }
 
-std::optional<PageKind> ReadRun(const Spec& s, DateRec& first, DateRec& last) {
-  using namespace settings;
+std::optional<PageKind> ReadRun(const Spec& s, RunSpec& spec, DateRec& first, DateRec& last) {
   std::optional<PageKind> kind = ReadKind(s);
-  Title_a = Alpha(s, "Title");
-  DateAlign_r = format::ParseAlign(Alpha(s, "DateAlign"));
-  WithMonth_l = Alpha(s, "WithMonth") == "Y";
-  Display_l = Alpha(s, "Msg") == "Y";
-  BlankLine_l = Alpha(s, "BlankLine") == "Yes";
-  Holiday_l = HolidaysOn(s, Missing::Ends);
-  Net_l = NetOn(s, Missing::Ends);
-  Border_r = Alpha(s, "Border") == "Single" ? BorderLine::Single : BorderLine::Double;
-  Language_a = Alpha(s, "Language");
-  SDir_a = Alpha(s, SDirField);
-  Input_a = Alpha(s, InputField);
-  Overflow_a = Alpha(s, OverflowField);
+  spec.Title_a = Alpha(s, "Title");
+  spec.DateAlign_r = format::ParseAlign(Alpha(s, "DateAlign"));
+  spec.WithMonth_l = Alpha(s, "WithMonth") == "Y";
+  spec.Display_l = Alpha(s, "Msg") == "Y";
+  spec.BlankLine_l = Alpha(s, "BlankLine") == "Yes";
+  spec.Holiday_l = HolidaysOn(s, Missing::Ends);
+  spec.Net_l = NetOn(s, Missing::Ends);
+  spec.Border_r = Alpha(s, "Border") == "Single" ? BorderLine::Single : BorderLine::Double;
+  spec.Language_a = Alpha(s, "Language");
+  spec.SDir_a = Alpha(s, SDirField);
+  spec.Input_a = Alpha(s, InputField);
+  spec.Overflow_a = Alpha(s, OverflowField);
   const Dest dest = ParseDest(Alpha(s, "Dest"));
-  Dest_r = dest.exact;
-  BoldOn_a = BoldOff_a = ExpandOn_a = ExpandOff_a = "";
-  Setup_a = Alpha(s, "SetupString");
-  printer::SelectPrinter(Alpha(s, "Printer"), [&] { return Alpha(s, "Font"); });
-  Address_r = ReadAddress(s, dest.address);
-  FirstDOW_i = ReadWeekday(s, "FirstDOW");
-  DaysPerWeek_i = ReadWeekday(s, "DaysPerWeek");
-  TopMargin = Short(s, "Margin Top");
-  BotMargin = Short(s, "Margin Bottom");
-  LeftMargin = Short(s, "Margin Left");
-  RightMargin = Short(s, "Margin Right");
-  PageChars_i = Short(s, PageWidthField);
-  TitleChars_i = Short(s, "TitleWidth");
-  PageLines_i = Short(s, PageLengthField);
-  if (kind == PageKind::Specified) WeeksPerPage_i = Short(s, "WeeksPerPage");
-  if (kind == PageKind::Weekly) ColsPerDay_i = Short(s, "ColsPerDay");
+  spec.Dest_r = dest.exact;
+  spec.BoldOn_a = spec.BoldOff_a = spec.ExpandOn_a = spec.ExpandOff_a = "";
+  spec.Setup_a = Alpha(s, "SetupString");
+  printer::SelectPrinter(spec, Alpha(s, "Printer"), [&] { return Alpha(s, "Font"); });
+  spec.Address_a = ReadAddress(s, dest.address);
+  spec.FirstDOW_i = ReadWeekday(s, "FirstDOW");
+  spec.DaysPerWeek_i = ReadWeekday(s, "DaysPerWeek");
+  spec.TopMargin = Short(s, "Margin Top");
+  spec.BotMargin = Short(s, "Margin Bottom");
+  spec.LeftMargin = Short(s, "Margin Left");
+  spec.RightMargin = Short(s, "Margin Right");
+  spec.PageChars_i = Short(s, PageWidthField);
+  spec.TitleChars_i = Short(s, "TitleWidth");
+  spec.PageLines_i = Short(s, PageLengthField);
+  if (kind == PageKind::Specified) spec.WeeksPerPage_i = Short(s, "WeeksPerPage");
+  if (kind == PageKind::Weekly) spec.ColsPerDay_i = Short(s, "ColsPerDay");
   eng_vmt::GetDate("BeginDate", 0, s.table, s.record, first);
   eng_vmt::GetDate("EndDate", 0, s.table, s.record, last);
   return kind;
 }
 
-void ReadTable(const Spec& s, int t) {
-  using namespace settings;
-  for (int f = 1; f <= MaxFields; ++f) numformat::NumFormat(FormatData_r[t][f], f, s.table, s.record);
-  Field2_a[t] = Alpha(s, "Field 2");
-  Field3_a[t] = Alpha(s, "Field 3");
+void ReadTable(const Spec& s, int t, RunSpec& spec) {
+  for (int f = 1; f <= MaxFields; ++f)
+    numformat::NumFormat(spec.FormatData_r[t][f], f, s.table, s.record);
+  spec.Field2_a[t] = Alpha(s, "Field 2");
+  spec.Field3_a[t] = Alpha(s, "Field 3");
   int16_t indent = Short(s, "Indent");
-  Indent_a[t] = std::string(indent > 0 ? std::min<int>(indent, MaxLineChars) : 0, ' ');
+  spec.Indent_a[t] = std::string(indent > 0 ? std::min<int>(indent, MaxLineChars) : 0, ' ');
 }
 
-Print ReadPrint() {
+Print ReadPrint(const std::string& privDir) {
   Spec s;
-  specrecord::Open(s);
+  specrecord::Open(privDir, s);
   specrecord::ReadFirst(s);
   Print print;
   print.target = delivery::Parse(Alpha(s, PortField));
-  if (print.target.kind == delivery::Kind::Pdf || print.target.kind == delivery::Kind::Cups) {
+  // The paged targets: a PDF, a CUPS queue, the sheets of an HTML page.
+  if (print.target.kind != delivery::Kind::Path && print.target.kind != delivery::Kind::Ics) {
     print.setup.pageLength = Short(s, PageLengthField);
     print.setup.pageWidth = Short(s, PageWidthField);
   }
   runtables::Names& n = print.tables;
+  n.privDir = privDir;
   n.input = Text(s, InputField, Missing::Blank);
   n.overflow = Text(s, OverflowField, Missing::Blank);
   n.sdir = Text(s, SDirField, Missing::Blank);

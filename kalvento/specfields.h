@@ -9,6 +9,7 @@
 #include "delivery/delivery.h"
 #include "kalvento/pagekind.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "kalvento/runtables.h"
 #include "kalvento/specrecord.h"
 #include "pdf/pdf.h"
@@ -25,16 +26,17 @@ struct Dest {
 };
 Dest ParseDest(const std::string& text);
 
-// Reads the run-wide fields of the record in the buffer of `s` into the run
-// settings, in the order the run reads them, and returns the calendar kind
-// (none when no kind field holds the check mark) and the "BeginDate" and
+// Reads the run-wide fields of the record in the buffer of `s` into `spec`,
+// in the order the run reads them, and returns the calendar kind (none
+// when no kind field holds the check mark) and the "BeginDate" and
 // "EndDate" fields. Sets the printer control strings through
 // printer::SelectPrinter. A field that is read and missing, or of another
 // type, ends the run as every engine failure.
-std::optional<PageKind> ReadRun(const specrecord::Spec& s, DateRec& first, DateRec& last);
+std::optional<PageKind> ReadRun(const specrecord::Spec& s, RunSpec& spec, DateRec& first,
+                                DateRec& last);
 // Reads the fields of data table `t` (1..MaxTables) from the record in the
-// buffer of `s` into the run settings, by the same rule.
-void ReadTable(const specrecord::Spec& s, int t);
+// buffer of `s` into `spec`, by the same rule.
+void ReadTable(const specrecord::Spec& s, int t, RunSpec& spec);
 
 // What a print reads from the first record of the specification table:
 // the "Port" field, for a PDF or a CUPS queue the page size, and the names
@@ -44,11 +46,10 @@ struct Print {
   pdf::PageSetup setup;
   runtables::Names tables;
 };
-// Opens the specification table, reads a print's fields from its first
-// record and closes it. "Port", and for a PDF or a CUPS queue "PageLength"
-// and "PageWidth", end the run when missing; a table-name field that is
-// missing or of another type reads as blank, one data table a record (at
-// most MaxTables).
-Print ReadPrint();
+// Opens the specification table of the private directory `privDir`, reads
+// a print's fields from its first record and closes it. "Port", and for a PDF, a CUPS queue or an HTML page
+// "PageLength" and "PageWidth", end the run when missing; a table-name field that is missing or of
+// another type reads as blank, one data table a record (at most MaxTables).
+Print ReadPrint(const std::string& privDir);
 
 }  // namespace specfields

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -62,8 +61,10 @@ TEST_P(SpecFieldsTest, MissingOrMistypedFieldKeepsTheRuleOfItsRoad) {
   std::optional<PageKind> kind;
   DateRec first, last;
   int code = kit::FailureOf([&] {
-    if (c.road == Road::Run) spectable::ReadSpecTable(kind, first, last);
-    else specfields::ReadPrint();
+    if (c.road == Road::Run)
+      spectable::ReadSpecTable(spec_.command, kind, first, last);
+    else
+      specfields::ReadPrint(dir_);
   });
   EXPECT_EQ(code, c.code);
   if (code != -1) {
@@ -121,7 +122,7 @@ TEST_F(SpecFieldsRead, PrintReadsTheTableNames) {
   kit::SpecTable spec;
   spec.Records(2).Set("Holidays", "Yes").Set("Net", "z").Set("SDir", "sys/");
   kit::MakeTable(dir_ + Spec_t, spec.Csv());
-  specfields::Print print = specfields::ReadPrint();
+  specfields::Print print = specfields::ReadPrint(dir_);
   EXPECT_EQ(print.tables.input, "in");
   EXPECT_EQ(print.tables.overflow, "xxovflow");
   EXPECT_EQ(print.tables.sdir, "sys/");
@@ -130,7 +131,7 @@ TEST_F(SpecFieldsRead, PrintReadsTheTableNames) {
   EXPECT_EQ(print.tables.dataTables, 2);
 
   kit::MakeTable(dir_ + Spec_t, Retyped(spec, "Net", "S", "3").Csv());
-  EXPECT_FALSE(specfields::ReadPrint().tables.net);
+  EXPECT_FALSE(specfields::ReadPrint(dir_).tables.net);
 }
 
 }  // namespace

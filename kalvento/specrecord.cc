@@ -1,13 +1,15 @@
 #include "kalvento/specrecord.h"
 
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
+#include "units/limits.h"
 
 namespace specrecord {
 
 using eng_vmt::PX;
 
-void Open(Spec& s) { PX(paradox::PXTblOpen(settings::PrivDir_a + Spec_t, s.table, 0, false)); }
+void Open(const std::string& privDir, Spec& s) {
+  PX(paradox::PXTblOpen(privDir + Spec_t, s.table, 0, false));
+}
 
 void ReadFirst(Spec& s) {
   PX(paradox::PXRecFirst(s.table));
@@ -35,15 +37,6 @@ std::string AlphaOrBlank(const Spec& s, const std::string& field) {
   std::string value;
   if (paradox::PXFldHandle(s.table, field, handle) != paradox::PXSUCCESS) return "";
   if (paradox::PXGetAlpha(s.record, handle, value) != paradox::PXSUCCESS) return "";
-  return value;
-}
-
-std::string FirstAlpha(const std::string& field) {
-  Spec s;
-  Open(s);
-  ReadFirst(s);
-  std::string value = Alpha(s, field);
-  Close(s);
   return value;
 }
 

@@ -1,5 +1,5 @@
 // The specification table of the private directory and the reading of a
-// field of its record in work, for the run settings and for printing.
+// field of its record in work, for the run's specification and for printing.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@ struct Spec {
   paradox::RecordHandle record = 0;
 };
 
-// Opens the specification table (PrivDir_a + Spec_t) into `s`.
-void Open(Spec& s);
+// Opens the specification table of the private directory `privDir`
+// (privDir + Spec_t) into `s`.
+void Open(const std::string& privDir, Spec& s);
 // Moves to the first record and reads it into a new record buffer.
 // Precondition: `s` is open.
 void ReadFirst(Spec& s);
@@ -33,9 +34,5 @@ int16_t Short(const Spec& s, const std::string& field);
 // when the table has no alpha field of that name: for fields that only
 // guard a run, never needed by it.
 std::string AlphaOrBlank(const Spec& s, const std::string& field);
-
-// The alpha field `field` of the first record: opens, reads and closes the
-// table.
-std::string FirstAlpha(const std::string& field);
 
 }  // namespace specrecord

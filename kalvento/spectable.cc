@@ -2,7 +2,6 @@
 
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "kalvento/specrecord.h"
 #include "units/eng_vmt.h"
@@ -11,25 +10,30 @@ namespace spectable {
 
 using eng_vmt::PX;
 
-void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
-  using namespace settings;
+RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, DateRec& first,
+                      DateRec& last) {
+  RunSpec spec;
+  spec.command = command;
   runstate::Overflow_r.number = 0;
   specrecord::Spec s;
-  specrecord::Open(s);
-  PX(paradox::PXTblNRecs(s.table, DataTables_i));
-  if (DataTables_i > MaxTables) PX(TooManyTables);
+  specrecord::Open(command.PrivDir_a, s);
+  PX(paradox::PXTblNRecs(s.table, spec.DataTables_i));
+  if (spec.DataTables_i > MaxTables) PX(TooManyTables);
   specrecord::ReadFirst(s);
-  kind = specfields::ReadRun(s, first, last);
-  for (int t = 1; t <= DataTables_i; ++t) {
-    specfields::ReadTable(s, t);
-    if (t < DataTables_i) specrecord::ReadNext(s);
+  kind = specfields::ReadRun(s, spec, first, last);
+  for (int t = 1; t <= spec.DataTables_i; ++t) {
+    specfields::ReadTable(s, t, spec);
+    if (t < spec.DataTables_i) specrecord::ReadNext(s);
   }
   specrecord::Close(s);
+  return spec;
 }
 
-void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last) {
-  ReadSpecTable(kind, first, last);
-  runfiles::OpenRunFiles(first, last);
+RunSpec Initialize(const Command& command, std::optional<PageKind>& kind, DateRec& first,
+                   DateRec& last) {
+  RunSpec spec = ReadSpecTable(command, kind, first, last);
+  runfiles::OpenRunFiles(spec, first, last);
+  return spec;
 }
 
 }  // namespace spectable

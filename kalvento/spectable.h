@@ -1,10 +1,11 @@
-// Reading the specification table into the run settings.
+// Reading the specification table into the run's specification.
 #pragma once
 
 #include <optional>
 
 #include "kalvento/dates.h"
 #include "kalvento/pagekind.h"
+#include "kalvento/runspec.h"
 
 namespace spectable {
 
@@ -12,13 +13,17 @@ namespace spectable {
 // records ("Argument is out of range").
 constexpr int TooManyTables = 31;
 
-// Reads the specification table: returns the calendar kind (none when no
-// kind field holds the check mark) and the "BeginDate" and "EndDate"
-// fields, fills the run settings, and closes the table.
-void ReadSpecTable(std::optional<PageKind>& kind, DateRec& first, DateRec& last);
+// Reads the specification table of the private directory of `command`:
+// returns the run's specification (with `command`), the calendar kind (none
+// when no kind field holds the check mark) and the "BeginDate" and
+// "EndDate" fields, and closes the table.
+RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, DateRec& first,
+                      DateRec& last);
 
 // The whole set-up of a run: reads the specification table, then opens the
-// run files and tables and fixes the date range.
-void Initialize(std::optional<PageKind>& kind, DateRec& first, DateRec& last);
+// run files and tables, which complete the specification, and fixes the
+// date range.
+RunSpec Initialize(const Command& command, std::optional<PageKind>& kind, DateRec& first,
+                   DateRec& last);
 
 }  // namespace spectable

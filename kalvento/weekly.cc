@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "kalvento/daybox.h"
 #include "kalvento/dates.h"
+#include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
-#include "kalvento/settings.h"
 #include "kalvento/writer.h"
 #include "units/format.h"
 #include "units/pagekit.h"
@@ -45,13 +44,15 @@ constexpr Border DoubleBorder{
 
 // What every line of the page shares.
 struct Page {
+  const RunSpec& spec;
+  const IndentAry& indents;
   const walk::Page& days;  // the week's days, [0] the first
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
   int boxLines = 0;     // lines of a band, its rule included
   int columns = 0;      // text columns of a band
   int colWidth = 0;     // width of one text column
-  std::string indent{};  // the frame's indent, in blanks
+  std::string indent{};   // the frame's indent, in blanks
   char outer = Vertical;  // outer vertical rule
 };
 
@@ -64,7 +65,9 @@ struct Day {
 };
 
 // Day `j` (from 1) of the page.
-const walk::Day& DayOf(const Page& page, int j) { return page.days.days[static_cast<size_t>(j - 1)]; }
+const walk::Day& DayOf(const Page& page, int j) {
+  return page.days.days[static_cast<size_t>(j - 1)];
+}
 const CellRec& Cell(const Page& page, int j) { return DayOf(page, j).cell; }
 
 // Writes a rule line, the same as plain and print form; `above` and
@@ -73,13 +76,13 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
   char junction = above && below ? rule.both : above ? rule.up : below ? rule.down : rule.run;
   std::string line = page.indent + rule.left + std::string(LabelWidth, rule.run) +
                      RuleLine(rule.label, rule.run, page.colWidth, page.columns, junction, rule.right);
-  writer::WriteOutput(line, line, true);
+  writer::WriteOutput(page.spec, line, line, true);
 }
 
 // Fills the lines of day `j`: its holiday (across the whole text area on
 // an inactive day), then, on an active day, every data entry.
 Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
-  using namespace settings;
+  const RunSpec& spec = page.spec;
   const walk::Day& walkDay = DayOf(page, j);
   const CellRec& cell = walkDay.cell;
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
@@ -90,16 +93,16 @@ Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overf
   }
   Day day{j, 1, 1};
   std::string_view previous;
-  if (Holiday_l) {
+  if (spec.Holiday_l) {
     int16_t width = static_cast<int16_t>(cell.Active ? page.colWidth : page.width);
-    daybox::PlaceHoliday(walkDay, width, n, entries, day.line, previous, overflow);
+    daybox::PlaceHoliday(spec, walkDay, width, n, entries, day.line, previous, overflow);
     // An inactive day keeps no blank line under its holiday.
-    if (!cell.Active && BlankLine_l && day.line > 1) day.line--;
+    if (!cell.Active && spec.BlankLine_l && day.line > 1) day.line--;
   }
   if (!cell.Active) return day;
   day.start = day.line;
-  daybox::PlaceData(walkDay, static_cast<int16_t>(page.colWidth), n, entries, day.line,
-                    previous, overflow, static_cast<int16_t>(page.lines));
+  daybox::PlaceData(spec, page.indents, walkDay, static_cast<int16_t>(page.colWidth), n, entries,
+                    day.line, previous, overflow, static_cast<int16_t>(page.lines));
   return day;
 }
 
@@ -107,18 +110,18 @@ Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overf
 // lines; the month (from 5 lines on), the letter-spaced day number and
 // the weekday between, each centred between two shade characters.
 std::string Label(const Page& page, int p, int j) {
-  using namespace settings;
+  const RunSpec& spec = page.spec;
   if (p == 1 || p == page.lines) return std::string(LabelWidth, Shade);
   const DateRec& d = Cell(page, j).Date;
   std::string text;
   bool spaced = false;
   if (p == 2 && page.lines >= 5) {
-    text = MOY_r[d.month];
+    text = spec.MOY_r[d.month];
   } else if (p == page.boxLines / 2) {
     text = std::to_string(d.day);
     spaced = true;
   } else if (p == page.lines - 1) {
-    text = DOW[(FirstDOW_i + j - 2) % 7 + 1];
+    text = spec.DOW[(spec.FirstDOW_i + j - 2) % 7 + 1];
   }
   return format::PadString(text, LabelWidth, 2, std::string(1, Shade), spaced);
 }
@@ -137,13 +140,13 @@ void AppendTextPart(std::string& part, const Page& page, const Day& day, int p,
   const CellRec& cell = Cell(page, day.number);
   if (cell.Shade) {
     const std::string& text = entries[p].text;
-    bool shown = settings::Holiday_l && day.line > 1 && p < day.line && !text.empty();
+    bool shown = page.spec.Holiday_l && day.line > 1 && p < day.line && !text.empty();
     if (shown) AppendLeft(part, text, page.width);
     else part.append(static_cast<std::size_t>(std::max(page.width, 0)), Shade);
     part += page.outer;
     return;
   }
-  const bool holidayOnly = settings::Holiday_l && day.start == day.line && day.line > 1;
+  const bool holidayOnly = page.spec.Holiday_l && day.start == day.line && day.line > 1;
   for (int c = 1; c <= page.columns; ++c) {
     int k = (c - 1) * page.lines + p;
     const std::string& text = entries[k].text;
@@ -159,7 +162,7 @@ void AppendTextPart(std::string& part, const Page& page, const Day& day, int p,
 // Writes the text lines of a filled day; the print form has the label
 // between WeekBold_a and BoldOff_a.
 void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
-  using namespace settings;
+  const RunSpec& spec = page.spec;
   std::string plain, print, text;
   for (int p = 1; p <= page.lines; ++p) {
     const std::string label = Label(page, p, day.number);
@@ -169,51 +172,51 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
     plain += page.outer;
     print.assign(plain);
     plain += label;
-    print += WeekBold_a;
+    print += spec.WeekBold_a;
     print += label;
-    print += BoldOff_a;
+    print += spec.BoldOff_a;
     plain += text;
     print += text;
-    writer::WriteOutput(plain, print, true);
+    writer::WriteOutput(page.spec, plain, print, true);
   }
 }
 
 }  // namespace
 
-void DrawWeekly(const walk::Page& days, const geometry::Page& sizes, OverflowSink& overflow) {
-  using namespace settings;
-  geometry::CheckGeometry(PageKind::Weekly, sizes);
-  dates::CheckWeek();
+void DrawWeekly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
+                IndentAry& indents, OverflowSink& overflow) {
+  geometry::CheckGeometry(spec, PageKind::Weekly, sizes);
+  dates::CheckWeek(spec);
   failure::Require(days.kind == PageKind::Weekly &&
-                   days.days.size() == static_cast<size_t>(DaysPerWeek_i));
-  Page page{days};
+                   days.days.size() == static_cast<size_t>(spec.DaysPerWeek_i));
+  Page page{spec, indents, days};
   page.width = sizes.boxWidth - 1;
   page.lines = geometry::TextLines(PageKind::Weekly, sizes);
   page.boxLines = sizes.boxLines;
-  page.columns = ColsPerDay_i;
+  page.columns = spec.ColsPerDay_i;
   page.colWidth = page.width / page.columns;
   page.indent = std::string(sizes.margin, ' ');
-  page.outer = Border_r == BorderLine::Single ? Vertical : DoubleVertical;
+  page.outer = spec.Border_r == BorderLine::Single ? Vertical : DoubleVertical;
   // The day's lines are kept from page to page with the room they took.
   static DayAryPtr entries;
   const int needed = page.lines * page.columns + 1;
   if (static_cast<int>(entries.size()) < needed) entries.resize(needed);
-  daybox::DropWideIndents(page.colWidth);
-  const Border& border = Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
+  daybox::DropWideIndents(spec.DataTables_i, page.colWidth, indents);
+  const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(page.indent, days.title,
+  writer::WriteTitles(spec, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::WeekTitleLines), sizes);
   WriteRule(page, border.top, false, !Cell(page, 1).Shade);
-  for (int16_t j = 1; j <= DaysPerWeek_i; ++j) {
+  for (int16_t j = 1; j <= spec.DaysPerWeek_i; ++j) {
     Day day = FillDay(page, j, entries, overflow);
     WriteBand(page, day, entries);
-    if (j < DaysPerWeek_i) {
+    if (j < spec.DaysPerWeek_i) {
       WriteRule(page, border.between, !Cell(page, j).Shade, !Cell(page, j + 1).Shade);
     } else {
       WriteRule(page, border.bottom, !Cell(page, j).Shade, false);
     }
   }
-  writer::WriteBlankLines(sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, sizes.bottomMargin, sizes);
 }
 
 }  // namespace weekly

@@ -7,16 +7,20 @@
 
 #include "kalvento/geometry.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "kalvento/walk.h"
 
 namespace weekly {
 
-// Writes weekly page `page` (its days, DaysPerWeek_i of them, one a row):
+// Writes weekly page `page` of the run `spec` (its days, DaysPerWeek_i of
+// them, one a row):
 // the title block, per day a band of a label column (month, day number,
 // weekday on a shaded ground) and ColsPerDay_i text columns through which
 // the day's entries flow, the rules between the bands, the closing lines,
 // laid out by the weekly `sizes` (from geometry::BoxSizes). Entries that
-// find no room go to `overflow`.
-void DrawWeekly(const walk::Page& page, const geometry::Page& sizes, OverflowSink& overflow);
+// find no room go to `overflow`. `indents` are the run's indents, those too
+// wide for this page's text columns dropped first for good.
+void DrawWeekly(const RunSpec& spec, const walk::Page& page, const geometry::Page& sizes,
+                IndentAry& indents, OverflowSink& overflow);
 
 }  // namespace weekly

@@ -6,7 +6,6 @@
 
 #include "kalvento/pageloop.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -20,9 +19,9 @@ using kit::Cp437;
 using Lines = std::vector<std::string>;
 
 // The week that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const std::string& title) {
+walk::Page Read(const RunSpec& spec, const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(PageKind::Weekly, settings::DaysPerWeek_i, 1, title, page);
+  pageloop::ReadPage(spec, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
   return page;
 }
 
@@ -55,10 +54,10 @@ class WeeklyTest : public kit::RunTest {
   void Fresh() {
     Restart();
     StartOverflow("ov");
-    settings::Border_r = BorderLine::Single;
-    settings::FirstDOW_i = 2;
-    settings::WeekBold_a = "<B>";
-    settings::BoldOff_a = "</B>";
+    spec_.Border_r = BorderLine::Single;
+    spec_.FirstDOW_i = 2;
+    spec_.WeekBold_a = "<B>";
+    spec_.BoldOff_a = "</B>";
     Geometry(10, 4, 2);
     Week(1);
   }
@@ -69,20 +68,20 @@ class WeeklyTest : public kit::RunTest {
               .boxLines = boxLines,
               .topLines = 4,
               .printChars = static_cast<int16_t>(WeekDayWidth_i + boxWidth)};
-    settings::ColsPerDay_i = columns;
+    spec_.ColsPerDay_i = columns;
   }
   // `days` shown days from Monday 10 January 1994, active and unshaded.
   void Week(int16_t days) {
-    settings::DaysPerWeek_i = days;
+    spec_.DaysPerWeek_i = days;
     for (int16_t j = 1; j <= days; ++j) {
       runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(Read("Week 2"), sizes_, runstate::Overflow_r);
+    weekly::DrawWeekly(spec_, Read(spec_, "Week 2"), sizes_, spec_.Indent_a, runstate::Overflow_r);
     Lines plain = Written(runstate::Calendar_f);
-    EXPECT_EQ(plain.size(), 4u + settings::DaysPerWeek_i * sizes_.boxLines);
+    EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
   }
   // The page geometry that Draw lays the page out by.
@@ -94,10 +93,10 @@ class WeeklyTest : public kit::RunTest {
   // The lines 1..N of day `j` of a drawn frame, column after column,
   // without trailing blanks.
   Lines DayLines(const Lines& frame, int j) const {
-    using namespace settings;
-    const int t = sizes_.boxLines - 1, cw = (sizes_.boxWidth - 1) / ColsPerDay_i;
+    const int columns = spec_.ColsPerDay_i;
+    const int t = sizes_.boxLines - 1, cw = (sizes_.boxWidth - 1) / columns;
     Lines out;
-    for (int c = 0; c < ColsPerDay_i; ++c) {
+    for (int c = 0; c < columns; ++c) {
       for (int p = 0; p < t; ++p) {
         const std::string& line = frame[1 + (j - 1) * sizes_.boxLines + p];
         out.push_back(Trimmed(line.substr(WeekDayWidth_i + c * (cw + 1), cw)));
@@ -174,7 +173,7 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.single ? "single " : "double ") << c.shade1 << c.shade2);
     Fresh();
-    settings::Border_r = c.single ? BorderLine::Single : BorderLine::Double;
+    spec_.Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
     runstate::CellStatus[1].Active = !c.shade1;
     runstate::CellStatus[1].Shade = c.shade1;
@@ -217,7 +216,7 @@ TEST_F(WeeklyTest, HolidayCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
-    settings::BlankLine_l = true;
+    spec_.BlankLine_l = true;
     runstate::CellStatus[1].Active = c.active;
     runstate::CellStatus[1].Shade = c.shade;
     OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
@@ -273,7 +272,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    settings::BlankLine_l = c.blankLine;
+    spec_.BlankLine_l = c.blankLine;
     runstate::Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
@@ -293,12 +292,12 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
 TEST_F(WeeklyTest, WideIndentsAreDropped) {
   Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
   runstate::CellStatus[1].Active = false;  // no data is read
-  settings::DataTables_i = 2;
-  settings::Indent_a[1] = std::string(6, ' ');
-  settings::Indent_a[2] = std::string(7, ' ');
+  spec_.DataTables_i = 2;
+  spec_.Indent_a[1] = std::string(6, ' ');
+  spec_.Indent_a[2] = std::string(7, ' ');
   Draw();
-  EXPECT_EQ(settings::Indent_a[1], std::string(6, ' '));
-  EXPECT_EQ(settings::Indent_a[2], "");
+  EXPECT_EQ(spec_.Indent_a[1], std::string(6, ' '));
+  EXPECT_EQ(spec_.Indent_a[2], "");
 }
 
 // A geometry the line array or the columns cannot hold is refused before
@@ -325,8 +324,9 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     SCOPED_TRACE(c.name);
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
-    const int failure =
-        kit::FailureOf([&] { weekly::DrawWeekly(Read("t"), sizes_, runstate::Overflow_r); });
+    const int failure = kit::FailureOf([&] {
+      weekly::DrawWeekly(spec_, Read(spec_, "t"), sizes_, spec_.Indent_a, runstate::Overflow_r);
+    });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {

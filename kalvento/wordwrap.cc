@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
 
@@ -53,9 +52,9 @@ size_t Consumed(std::string_view rest, size_t length, bool lineFeedBreak) {
 
 }  // namespace
 
-void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              std::string_view previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent, OverflowSink& overflow) {
+void WordWrap(const RunSpec& spec, const DateRec& date, EntryKind kind, int16_t width,
+              int16_t lastLine, std::string_view previous, const std::string& text,
+              DayAryPtr& lines, int16_t& line, const std::string& indent, OverflowSink& overflow) {
   if (text.empty()) return;
   failure::Require(line >= 1 && static_cast<int>(lines.size()) > std::max<int>(lastLine, 0));
   const std::string_view entry = format::First255(text);
@@ -67,7 +66,7 @@ void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLi
   }
   int16_t l = line;
   int16_t w = width;
-  if (l == lastLine || (settings::BlankLine_l && l == lastLine + 1)) {
+  if (l == lastLine || (spec.BlankLine_l && l == lastLine + 1)) {
     SetMarker(width, lastLine, lines);
     WriteOverFlow(overflow, date, entry);
     l++;
@@ -96,7 +95,7 @@ void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLi
       WriteOverFlow(overflow, date, entry);
     }
   }
-  line = settings::BlankLine_l ? l + 1 : l;
+  line = spec.BlankLine_l ? l + 1 : l;
 }
 
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,

@@ -9,6 +9,7 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/records.h"
+#include "kalvento/runspec.h"
 #include "units/limits.h"
 constexpr char LineFeed_a = '\n';
 
@@ -34,11 +35,12 @@ using TextAryPtr = std::vector<std::string>;
 namespace wordwrap {
 
 // Places one entry of the day `date` in `lines` from `line` on, in boxes
-// of `width` characters and `lastLine` lines, and advances `line`; what
-// does not fit goes to `overflow`.
-void WordWrap(const DateRec& date, EntryKind kind, int16_t width, int16_t lastLine,
-              std::string_view previous, const std::string& text, DayAryPtr& lines,
-              int16_t& line, const std::string& indent, OverflowSink& overflow);
+// of `width` characters and `lastLine` lines, and advances `line` (past a
+// blank line when the BlankLine_l of `spec`); what does not fit goes to
+// `overflow`.
+void WordWrap(const RunSpec& spec, const DateRec& date, EntryKind kind, int16_t width,
+              int16_t lastLine, std::string_view previous, const std::string& text,
+              DayAryPtr& lines, int16_t& line, const std::string& indent, OverflowSink& overflow);
 // Stores one piece of an entry at `line` and advances it.
 void WordWrapLine(int16_t firstLine, EntryKind kind, const std::string& indent,
                   std::string_view piece, int16_t& line, int16_t& width,

@@ -6,7 +6,6 @@
 
 #include "base/failure.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -86,12 +85,12 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
   for (const WrapCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     StartOverflow("ov");
-    settings::BlankLine_l = c.blankLine;
+    spec_.BlankLine_l = c.blankLine;
     DayAryPtr lines(c.lastLine + 1);
     int16_t line = c.startLine;
     std::string previous;
     for (const Entry& e : c.entries) {
-      wordwrap::WordWrap(Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
+      wordwrap::WordWrap(spec_, Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
                          runstate::Overflow_r);
       previous = e.text;
     }
@@ -119,8 +118,8 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     int16_t line = 1;
     std::string previous;
     for (const char* text : {"first entry here", "second", "third"}) {
-      wordwrap::WordWrap(runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous, text,
-                         lines, line, "", runstate::Overflow_r);
+      wordwrap::WordWrap(spec_, runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous,
+                         text, lines, line, "", runstate::Overflow_r);
       previous = text;
     }
   }
@@ -155,11 +154,11 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   StartOverflow("narrow", "Date:D,No:S,Text:A5");
   DayAryPtr lines(2);
   int16_t line = 1;
-  wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
+  wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
                      runstate::Overflow_r);
   EXPECT_EQ(kit::FailureOf([&] {
-              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 1, "fits", "too long", lines, line,
-                                 "", runstate::Overflow_r);
+              wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "fits", "too long", lines,
+                                 line, "", runstate::Overflow_r);
             }),
             0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
@@ -174,7 +173,7 @@ TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   DayAryPtr lines(3);
   int16_t line = 1;
   EXPECT_EQ(kit::FailureOf([&] {
-              wordwrap::WordWrap(Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
+              wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
                                  runstate::Overflow_r);
             }),
             failure::RangeCheck);

@@ -2,7 +2,6 @@
 
 #include "base/failure.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "units/format.h"
 #include "units/outfile.h"
 
@@ -28,16 +27,17 @@ struct Centred {
 };
 
 // One centred title line: plain over `printChars` after the margin; print in
-// expanded bold over TitleChars_i from the printer's left margin when the
+// expanded bold over spec.TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line.
-Centred Centre(const std::string& margin, const std::string& text, bool fits, bool spaced,
-               int printChars) {
-  using namespace settings;
+Centred Centre(const RunSpec& spec, const std::string& margin, const std::string& text, bool fits,
+               bool spaced, int printChars) {
   std::string plain = format::AlignString(format::Align::Center, text, printChars, "", spaced);
-  if (!fits) return {margin + plain, margin + BoldOn_a + plain + BoldOff_a, ""};
-  std::string expanded = format::AlignString(format::Align::Center, text, TitleChars_i, "", spaced);
+  if (!fits) return {margin + plain, margin + spec.BoldOn_a + plain + spec.BoldOff_a, ""};
+  std::string expanded =
+      format::AlignString(format::Align::Center, text, spec.TitleChars_i, "", spaced);
   return {margin + plain,
-          Blanks(LeftMargin) + ExpandOn_a + BoldOn_a + expanded + BoldOff_a + ExpandOff_a,
+          Blanks(spec.LeftMargin) + spec.ExpandOn_a + spec.BoldOn_a + expanded + spec.BoldOff_a +
+              spec.ExpandOff_a,
           expanded};
 }
 
@@ -54,52 +54,54 @@ struct Block {
   Centred title, period;
 };
 
-Block TitleBlock(const std::string& margin, const std::string& caption, const geometry::Page& page) {
-  using namespace settings;
-  bool fits = static_cast<int>(Title_a.size()) <= TitleChars_i;
-  Centred title = Centre(margin, Title_a, fits, true, page.printChars);
+Block TitleBlock(const RunSpec& spec, const std::string& margin, const std::string& caption,
+                 const geometry::Page& page) {
+  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
+  Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
   bool spaced = fits && LooksSpaced(title.expanded);
-  Centred period = Centre(margin, caption, fits, spaced, page.printChars);
+  Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
   return {std::move(title), std::move(period)};
 }
 
 }  // namespace
 
-void WriteOutput(const std::string& plain, const std::string& print, bool endLine) {
-  using namespace settings;
+void WriteOutput(const RunSpec& spec, const std::string& plain, const std::string& print,
+                 bool endLine) {
   // The print form is never cut: a cut line would lose the printer string
   // that ends its bold or expanded print.
   const std::string_view p = format::First255(plain), q = print;
   outfile::Write(runstate::Calendar_f, p, endLine);
   outfile::Write(runstate::CalendarP_f, q, endLine);
   if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
-  if (Dest_r == Destination::Port) outfile::Write(runstate::Calendar2_f, q, endLine);
-  else if (Dest_r == Destination::File) outfile::Write(runstate::Calendar2_f, p, endLine);
+  if (spec.Dest_r == Destination::Port)
+    outfile::Write(runstate::Calendar2_f, q, endLine);
+  else if (spec.Dest_r == Destination::File)
+    outfile::Write(runstate::Calendar2_f, p, endLine);
 }
 
-void WriteBlankLines(int count, const geometry::Page& page) {
-  std::string blank = Blanks(settings::LeftMargin + page.printChars);
-  for (int i = 0; i < count; ++i) WriteOutput(blank, "", true);
+void WriteBlankLines(const RunSpec& spec, int count, const geometry::Page& page) {
+  std::string blank = Blanks(spec.LeftMargin + page.printChars);
+  for (int i = 0; i < count; ++i) WriteOutput(spec, blank, "", true);
 }
 
-void CheckTitles(const std::string& margin, const std::string& caption,
+void CheckTitles(const RunSpec& spec, const std::string& margin, const std::string& caption,
                  const geometry::Page& page) {
-  const Block block = TitleBlock(margin, caption, page);
+  const Block block = TitleBlock(spec, margin, caption, page);
   RequireUncut(block.title.plain, "title");
   RequireUncut(block.period.plain, "caption");
 }
 
-void WriteTitles(const std::string& margin, const std::string& caption, int16_t extra,
-                 const geometry::Page& page) {
-  const auto [title, period] = TitleBlock(margin, caption, page);
+void WriteTitles(const RunSpec& spec, const std::string& margin, const std::string& caption,
+                 int16_t extra, const geometry::Page& page) {
+  const auto [title, period] = TitleBlock(spec, margin, caption, page);
   // Both lines are checked before the page's first line is written.
   RequireUncut(title.plain, "title");
   RequireUncut(period.plain, "caption");
-  WriteBlankLines(page.topMargin, page);
-  WriteOutput(title.plain, title.print, true);
-  WriteBlankLines(1, page);
-  WriteOutput(period.plain, period.print, true);
-  WriteBlankLines(extra, page);
+  WriteBlankLines(spec, page.topMargin, page);
+  WriteOutput(spec, title.plain, title.print, true);
+  WriteBlankLines(spec, 1, page);
+  WriteOutput(spec, period.plain, period.print, true);
+  WriteBlankLines(spec, extra, page);
 }
 
 }  // namespace writer

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "kalvento/settings.h"
 #include "kalvento/specfields.h"
 #include "tests/kit.h"
 
@@ -17,10 +16,10 @@ class WriterTest : public kit::RunTest {
   WriterTest() : RunTest({.outputs = true}) {}
   void SetUp() override {
     RunTest::SetUp();
-    settings::BoldOn_a = "<B>";
-    settings::BoldOff_a = "</B>";
-    settings::ExpandOn_a = "<E>";
-    settings::ExpandOff_a = "</E>";
+    spec_.BoldOn_a = "<B>";
+    spec_.BoldOff_a = "</B>";
+    spec_.ExpandOn_a = "<E>";
+    spec_.ExpandOff_a = "</E>";
   }
   std::string Read(const char* name) {
     kit::CloseOutputs();
@@ -29,10 +28,10 @@ class WriterTest : public kit::RunTest {
 };
 
 TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
-  settings::LeftMargin = 2;
-  settings::Title_a = "Plan";
-  settings::TitleChars_i = 10;
-  writer::WriteTitles("   ", "May 1994", 0, {.printChars = 20, .topMargin = 1});
+  spec_.LeftMargin = 2;
+  spec_.Title_a = "Plan";
+  spec_.TitleChars_i = 10;
+  writer::WriteTitles(spec_, "   ", "May 1994", 0, {.printChars = 20, .topMargin = 1});
   std::string blank(22, ' ');
   EXPECT_EQ(Read("plain"), blank + "\r\n" + "         P l a n       \r\n" + blank + "\r\n" +
                                "     M a y   1 9 9 4   \r\n");
@@ -71,10 +70,10 @@ class TitleTest : public WriterTest, public testing::WithParamInterface<TitleCas
 
 TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
   const TitleCase& c = GetParam();
-  settings::LeftMargin = 1;
-  settings::Title_a = c.title;
-  settings::TitleChars_i = c.titleChars;
-  writer::WriteTitles("  ", "May", 0, {.printChars = 12});
+  spec_.LeftMargin = 1;
+  spec_.Title_a = c.title;
+  spec_.TitleChars_i = c.titleChars;
+  writer::WriteTitles(spec_, "  ", "May", 0, {.printChars = 12});
   std::vector<std::string> plain = Lines(Read("plain"));
   std::vector<std::string> print = Lines(kit::ReadFile(dir_ + "print"));
   ASSERT_EQ(plain.size(), 3u);
@@ -90,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, testing::ValuesIn(kTitles),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
-  settings::TitleChars_i = 1;
-  writer::WriteTitles("", "X", 3, {.printChars = 4, .topMargin = 2});
+  spec_.TitleChars_i = 1;
+  writer::WriteTitles(spec_, "", "X", 3, {.printChars = 4, .topMargin = 2});
   std::string plain = Read("plain");
   EXPECT_EQ(Lines(plain).size(), 8u);
   EXPECT_EQ(plain.substr(plain.size() - 18), "    \r\n    \r\n    \r\n");
@@ -110,9 +109,9 @@ void PrintTo(const RouteCase& c, std::ostream* os) { *os << '"' << c.dest << '"'
 class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCase> {};
 
 TEST_P(RouteTest, SendsTheFormOfTheDestination) {
-  settings::Dest_r = specfields::ParseDest(GetParam().dest).exact;
-  writer::WriteOutput("one", "<B>one", true);
-  writer::WriteOutput("two", "", true);
+  spec_.Dest_r = specfields::ParseDest(GetParam().dest).exact;
+  writer::WriteOutput(spec_, "one", "<B>one", true);
+  writer::WriteOutput(spec_, "two", "", true);
   EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
   EXPECT_EQ(kit::ReadFile(dir_ + "print"), "<B>one\r\n\r\n");
   EXPECT_EQ(kit::ReadFile(dir_ + "dest"), GetParam().wanted);
@@ -133,8 +132,8 @@ TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
   for (const char* dest : {"F", "P"}) {
     SCOPED_TRACE(dest);
     Restart();
-    settings::Dest_r = specfields::ParseDest(dest).exact;
-    writer::WriteOutput(std::string(300, 'a'), print, true);
+    spec_.Dest_r = specfields::ParseDest(dest).exact;
+    writer::WriteOutput(spec_, std::string(300, 'a'), print, true);
     EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "dest"), *dest == 'F' ? std::string(255, 'a') + "\r\n" : print + "\r\n");
@@ -159,10 +158,11 @@ TEST_F(WriterTest, TitleLinesLoseOnlyTrailingBlanksAtTheCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
-    settings::Title_a = c.title;
-    settings::TitleChars_i = 10;
-    int code = kit::FailureOf(
-        [&] { writer::WriteTitles("  ", c.caption, 0, {.printChars = 254, .topMargin = 1}); });
+    spec_.Title_a = c.title;
+    spec_.TitleChars_i = 10;
+    int code = kit::FailureOf([&] {
+      writer::WriteTitles(spec_, "  ", c.caption, 0, {.printChars = 254, .topMargin = 1});
+    });
     EXPECT_EQ(code, c.code);
     std::vector<std::string> plain = Lines(Read("plain"));
     if (c.code != -1) {

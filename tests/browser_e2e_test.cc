@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "tests/screen/tmux.h"
 

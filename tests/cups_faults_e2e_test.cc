@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "tests/badcups.h"
 #include "tests/kit.h"
 

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "tests/cupsd.h"
 #include "tests/kit.h"
 #include "tests/screen/tmux.h"

@@ -17,7 +17,7 @@
 #include "base/failure.h"
 #include "kalvento/pageloop.h"
 #include "kalvento/print.h"
-#include "kalvento/settings.h"
+#include "kalvento/runspec.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/glyphs.h"
@@ -198,7 +198,6 @@ class IcsTest : public kit::RunTest {
   // The events of the run that the tables of `dir` describe, from the
   // program's own walk of them, as a reader must show them.
   std::vector<Shown> Expected(const std::string& dir) {
-    settings::PrivDir_a = dir;
     eng_vmt::SetErrorDir(dir);
     std::vector<std::string> tables;
     std::vector<Shown> events;
@@ -215,7 +214,9 @@ class IcsTest : public kit::RunTest {
                         }
                       },
                       {}};
-    pageloop::WalkTables({keep});
+    Command command;
+    command.PrivDir_a = dir;
+    pageloop::WalkTables(command, {keep});
     return events;
   }
 
@@ -475,12 +476,13 @@ TEST_F(IcsTest, LinksFollowedModeKeptFifoWrittenInPlace) {
 // the tables alone.
 TEST_F(IcsTest, BrowserPrintKeyGivesItsFailureBack) {
   const std::string dir = Example("browser", "ICS:" + dir_ + "browser/");
-  settings::PrivDir_a = dir;
-  failure::Status printed = print::PrintFile(true);
+  Command command;
+  command.PrivDir_a = dir;
+  failure::Status printed = print::PrintFile(command, true);
   EXPECT_EQ(printed.code, 5);
   EXPECT_EQ(printed.message, "cannot write " + dir + ": is a directory");
   Set(dir, {"Port=ICS:" + dir + "cal.ics"});
-  printed = print::PrintFile(true);
+  printed = print::PrintFile(command, true);
   EXPECT_EQ(printed.code, 0) << printed.message;
   EXPECT_NE(ReadFile(dir + "cal.ics").find("SUMMARY:New Year's Day\r\n"), std::string::npos);
   EXPECT_FALSE(Exists(dir + TextFile_a));

@@ -6,7 +6,6 @@
 
 #include "kalvento/runfiles.h"
 #include "kalvento/runstate.h"
-#include "kalvento/settings.h"
 #include "paradox/px.h"
 #include "screen/fwrite.h"
 #include "tools/codepage.h"
@@ -150,14 +149,14 @@ std::string Cp437(const std::string& utf8) {
   return out;
 }
 
-void SetEnglishNames() {
-  for (int i = 1; i <= 7; ++i) settings::DOW[i] = EnglishDays[i - 1];
+void SetEnglishNames(RunSpec& spec) {
+  for (int i = 1; i <= 7; ++i) spec.DOW[i] = EnglishDays[i - 1];
   for (int i = 1; i <= 12; ++i) {
-    settings::MOY_r[i] = EnglishMonths[i - 1];
-    settings::MON_r[i] = std::string(EnglishMonths[i - 1]).substr(0, 3);
+    spec.MOY_r[i] = EnglishMonths[i - 1];
+    spec.MON_r[i] = std::string(EnglishMonths[i - 1]).substr(0, 3);
   }
-  settings::DateOrder_a = "MDY";
-  settings::To_a = " to ";
+  spec.DateOrder_a = "MDY";
+  spec.To_a = " to ";
 }
 
 void OpenOutputs(const std::string& dir) {
@@ -177,7 +176,8 @@ void CloseOutputs() {
 }
 
 void RunTest::SetUp() {
-  settings::Reset();
+  spec_ = RunSpec{};
+  runstate::Reset();
   dir_ = TempDir();
   TakeSteps(true);
 }
@@ -189,17 +189,18 @@ void RunTest::TearDown() {
 
 void RunTest::Restart() {
   if (steps_.outputs) CloseOutputs();
-  settings::Reset();
+  spec_ = RunSpec{};
+  runstate::Reset();
   TakeSteps(false);
 }
 
 void RunTest::TakeSteps(bool engine) {
   if (steps_.privateDir) {
-    settings::PrivDir_a = dir_;
+    spec_.command.PrivDir_a = dir_;
     eng_vmt::SetErrorDir(dir_);
   }
   if (steps_.engine && engine) eng_vmt::InitEngine("ascii");
-  if (steps_.englishNames) SetEnglishNames();
+  if (steps_.englishNames) SetEnglishNames(spec_);
   if (steps_.outputs) OpenOutputs(dir_);
   if (steps_.cell1) {
     runstate::CellStatus[1].Date = Day1;
@@ -250,18 +251,18 @@ void RunTest::OpenDataTable(int16_t t, const std::string& name,
   const bool empty = header + 1 >= csv.size();
   MakeTable(path, empty ? csv + "9999-12-31" + std::string(columns, ',') + "\n" : csv);
   // Every column after the date is shown.
-  settings::Field2_a[t] = columns >= 2 ? "shown" : "";
-  settings::Field3_a[t] = columns >= 3 ? "shown" : "";
+  spec_.Field2_a[t] = columns >= 2 ? "shown" : "";
+  spec_.Field3_a[t] = columns >= 3 ? "shown" : "";
   // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.
   DateRec first{1, 1, 1}, last{12, 31, 9999};
-  runfiles::OpenDataTable(t, path, first, last);
-  if (settings::DataTables_i < t) settings::DataTables_i = t;
+  runfiles::OpenDataTable(spec_, t, path, first, last);
+  if (spec_.DataTables_i < t) spec_.DataTables_i = t;
 }
 
 void RunTest::OpenHolidays(const std::string& csv) {
   MakeTable(dir_ + "hol", csv);
   runfiles::OpenHolidays(dir_ + "hol");
-  settings::Holiday_l = true;
+  spec_.Holiday_l = true;
 }
 
 Scanned ScanPrint(std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kalvento/runspec.h"
 #include "pdf/pdfscan.h"
 #include "tests/screen/kit.h"
 
@@ -74,8 +75,9 @@ inline const char* const EnglishMonths[12] = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-// English weekday, month and short month names, month-first dates, " to ".
-void SetEnglishNames();
+// English weekday, month and short month names, month-first dates, " to ",
+// into `spec`.
+void SetEnglishNames(RunSpec& spec);
 
 // The three calendar outputs as files "plain", "print" and "dest" in `dir`.
 void OpenOutputs(const std::string& dir);
@@ -92,12 +94,12 @@ struct OverflowRecord {
 };
 
 // The steps of a calendar run's set-up that a test of RunTest takes, in
-// this order, after the settings and the run state are reset and a fresh
-// directory dir_ is made.
+// this order, after the specification spec_ and the run state are reset
+// and a fresh directory dir_ is made.
 struct Steps {
-  bool privateDir = false;    // dir_ is PrivDir_a and the error file's directory
+  bool privateDir = false;    // dir_ is spec_'s PrivDir_a and the error file's directory
   bool engine = false;        // the table layer started, ASCII order
-  bool englishNames = false;  // SetEnglishNames
+  bool englishNames = false;  // SetEnglishNames(spec_)
   bool outputs = false;       // OpenOutputs(dir_)
   bool cell1 = false;         // cell 1 active on Day1
   bool screen = false;        // the screen cells cleared (fw::Reset)
@@ -111,7 +113,7 @@ class RunTest : public ::testing::Test {
   explicit RunTest(Steps steps = {}) : steps_(steps) {}
   void SetUp() override;
   void TearDown() override;
-  // Back to the start of the test: the settings and the run state reset
+  // Back to the start of the test: the specification and the run state reset
   // and the steps other than the engine's taken again (the calendar files
   // made anew); for tests that run several cases in turn.
   void Restart();
@@ -123,13 +125,14 @@ class RunTest : public ::testing::Test {
   // Closes the overflow table and reads every record back from disk.
   std::vector<OverflowRecord> ReadOverflow();
   // Makes data table `t` from CSV text and opens it as a run does, every
-  // column after the date shown.
+  // column after the date shown (in spec_).
   void OpenDataTable(int16_t t, const std::string& name, const std::string& csv);
   // Makes the holiday table from CSV text, opens it as a run does and
-  // turns holidays on.
+  // turns holidays on (in spec_).
   void OpenHolidays(const std::string& csv);
 
   std::string dir_;
+  RunSpec spec_;  // the run's specification, as a test builds it
 
  private:
   // The steps after the reset, the engine's when `engine`.

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/settings.h"
 #include "tests/kit.h"
 #include "tests/screen/tmux.h"
 

@@ -9,7 +9,6 @@
 
 #include "base/failure.h"
 #include "kalvento/progress.h"
-#include "kalvento/settings.h"
 #include "screen/browse.h"
 #include "screen/fwrite.h"
 #include "screen/keyboard.h"
@@ -45,9 +44,11 @@ void DrawCells() {
 
 // Child: the progress screen of a 1994 run.
 void DrawProgress() {
-  kit::SetEnglishNames();
-  progress::StatusDisplay(Env("KV_MONITOR"), DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
-  progress::DisplayDate(DateRec{3, 15, 1994});
+  RunSpec spec;
+  kit::SetEnglishNames(spec);
+  spec.command.Monitor_a = Env("KV_MONITOR");
+  progress::StatusDisplay(spec, DateRec{1, 1, 1994}, DateRec{12, 31, 1994});
+  progress::DisplayDate(spec, DateRec{3, 15, 1994});
 }
 
 // Child: logs every key code until q; x ends through the failure path.
