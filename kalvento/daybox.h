@@ -3,7 +3,9 @@
 // of a box-grid page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kalvento/dates.h"
@@ -11,6 +13,11 @@
 #include "kalvento/wordwrap.h"
 
 namespace daybox {
+
+// Reads box `box` (from 0, in drawing order) of the page being drawn just
+// before a renderer places its entries, so that they are placed while
+// fresh: the page loop's reading of a day. Empty for a page read whole.
+using ReadBox = std::function<void(size_t box)>;
 
 // Appends `width` characters of box text to each of row lines 1..`lines`
 // for `day` of a box-grid page: its holiday, its data entries (indented by

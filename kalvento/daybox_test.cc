@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -19,10 +18,11 @@ namespace {
 using kit::Day1;
 using eng_vmt::PX;
 
-// The day of cell `cell` of CellStatus, as the page loop reads it by `spec`.
-walk::Day Read(const RunSpec& spec, int16_t cell) {
+// The day of `cell`, as the page loop reads it by `spec` from `tables`.
+walk::Day Read(const RunSpec& spec, RunTables& tables, const CellRec& cell) {
   walk::Day day;
-  pageloop::ReadDay(spec, runstate::CellStatus[cell], day);
+  pageloop::Room room;
+  pageloop::ReadDay(spec, tables, cell, day, room);
   return day;
 }
 
@@ -37,8 +37,8 @@ class DayBoxTest : public kit::RunTest {
   std::vector<std::string> Fill(int16_t cell, int16_t lines = 4) {
     DayAryPtr entries(lines + 1);
     TextAryPtr rows(lines + 1, "|");
-    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), 10, lines, entries, rows,
-                       runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, tables_, cells_[cell]), 10, lines,
+                       entries, rows, tables_.Overflow_r);
     std::vector<std::string> appended;
     for (int i = 1; i <= lines; ++i) {
       EXPECT_EQ(rows[i].substr(0, 1), "|");
@@ -84,17 +84,17 @@ TEST_F(DayBoxTest, CasesOfOneBox) {
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    runstate::CellStatus[1] = CellRec{Day1, c.active, c.shade};
+    cells_[1] = CellRec{Day1, c.active, c.shade};
     spec_.BlankLine_l = c.blankLine;
     StartOverflow("ov");
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     EXPECT_EQ(Fill(1), c.expected);
     if (!c.active) {
-      EXPECT_EQ(runstate::CurrDataRec_i[1], 1);  // nothing consumed
+      EXPECT_EQ(tables_.CurrDataRec_i[1], 1);  // nothing consumed
     }
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    if (spec_.Holiday_l) PX(paradox::PXTblClose(runstate::HolidayTbl));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
+    if (spec_.Holiday_l) PX(paradox::PXTblClose(tables_.HolidayTbl));
   }
 }
 
@@ -116,8 +116,8 @@ TEST_F(DayBoxTest, BoxWithoutDayNeverShowsHoliday) {
   StartOverflow("ov");
   OpenHolidays("Date:D,Name:A30\n1994-01-01,New Year\n");
   OpenDataTable(1, "d3", "Date:D,Text:A40\n");
-  runstate::CellStatus[2] = CellRec{DateRec{1, 0, 1994}, false, true};
-  runstate::CellStatus[3] = CellRec{DateRec{1, 1, 1994}, true, false};
+  cells_[2] = CellRec{DateRec{1, 0, 1994}, false, true};
+  cells_[3] = CellRec{DateRec{1, 1, 1994}, true, false};
   EXPECT_EQ(Fill(2), (Lines{S10, S10, S10, S10}));
   EXPECT_EQ(Fill(3), (Lines{" New Year ", S10, S10, S10}));
 }
@@ -156,7 +156,7 @@ TEST_F(DayBoxTest, EmptyEntriesAndEmptyHolidayNamesInOverflow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
-    runstate::CellStatus[1] = CellRec{Day1, true, false};
+    cells_[1] = CellRec{Day1, true, false};
     StartOverflow(std::string("ov") + c.name);
     if (!c.holidays.empty()) OpenHolidays(c.holidays);
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
@@ -286,7 +286,7 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     const std::string indent = coin(rng) && w >= 5 ? "  " : "";
     for (int k = 1; k <= Tables; ++k) spec_.Indent_a[k] = indent;
     const int16_t cell = static_cast<int16_t>((day - 1) % MaxCells + 1);
-    runstate::CellStatus[cell] = CellRec{DayDate(day), active, coin(rng)};
+    cells_[cell] = CellRec{DayDate(day), active, coin(rng)};
 
     if (holiday.count(day)) expected[day].push_back(holiday[day]);
     for (int k = 1; active && k <= Tables; ++k) {
@@ -294,8 +294,8 @@ TEST_P(NothingLostTest, EveryEntryInItsBoxOrOverflowOnce) {
     }
     DayAryPtr box(t + 1);
     TextAryPtr rows(t + 1);
-    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, cell), w, t, box, rows,
-                       runstate::Overflow_r);
+    daybox::FillDayBox(spec_, spec_.Indent_a, Read(spec_, tables_, cells_[cell]), w, t, box, rows,
+                       tables_.Overflow_r);
     for (int i = 1; i <= t; ++i) EXPECT_EQ(static_cast<int>(rows[i].size()), w);
     const bool holidayFirst = holiday.count(day) && !holiday[day].empty();
     std::vector<std::string> runs = BoxEntries(box, t, w, indent, holidayFirst);

@@ -4,7 +4,6 @@
 #include "kalvento/dates.h"
 #include "kalvento/geometry.h"
 #include "kalvento/language.h"
-#include "kalvento/runstate.h"
 #include "units/eng_vmt.h"
 
 namespace grid {
@@ -32,10 +31,10 @@ void PlaceShownDay(const RunSpec& spec, CellRec& cell, const DateRec& pageDate,
 }
 
 // The first date of the page, with the holiday cursor moved up to it.
-DateRec PageStart(const RunSpec& spec, PageKind kind, const DateRec& pageDate) {
+DateRec PageStart(const RunSpec& spec, RunTables& tables, PageKind kind, const DateRec& pageDate) {
   DateRec first;
   dates::CalcFirstDate(spec, kind, pageDate, first);
-  if (spec.Holiday_l) language::GetNextHoliday(first, runstate::NextHoliday);
+  if (spec.Holiday_l) language::GetNextHoliday(first, tables);
   return first;
 }
 
@@ -44,7 +43,7 @@ constexpr int MonthRows = 6;
 constexpr int MonthCells = MonthRows * 7;
 
 // Number of cells of a box-grid page; refuses more week rows than
-// CellStatus holds.
+// a page's grid (CellAry) holds.
 int CellCount(BoxKind kind, int16_t rows) {
   switch (kind) {
     case BoxKind::Monthly: return MonthCells;
@@ -58,10 +57,10 @@ int CellCount(BoxKind kind, int16_t rows) {
 
 // Monthly page: blanks the neighbouring months, counts the week rows, sets
 // the title and the first of the next month.
-void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell, bool fit,
-                 int16_t& rows, std::string& title, DateRec& next) {
+void FinishMonth(const RunSpec& spec, CellAry& cells, const DateRec& pageDate, int lastMonthCell,
+                 bool fit, int16_t& rows, std::string& title, DateRec& next) {
   for (int i = 1; i <= MonthCells; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     if (cell.Date.month == pageDate.month) continue;
     cell.Date.day = 0;
     cell.Active = false;
@@ -75,15 +74,16 @@ void FinishMonth(const RunSpec& spec, const DateRec& pageDate, int lastMonthCell
 
 }  // namespace
 
-void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endDate, bool fit,
-               int16_t /*columns*/, int16_t& rows, std::string& title, DateRec& next) {
+void MonthVars(const RunSpec& spec, RunTables& tables, CellAry& cells, BoxKind kind,
+               DateRec pageDate, DateRec endDate, bool fit, int16_t /*columns*/, int16_t& rows,
+               std::string& title, DateRec& next) {
   dates::CheckWeek(spec);
   int n = CellCount(kind, rows);
-  DateRec d = PageStart(spec, ToPageKind(kind), pageDate);
+  DateRec d = PageStart(spec, tables, ToPageKind(kind), pageDate);
   ShownDates shown;
   int lastMonthCell = 0;
   for (int i = 1; i <= n; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     cell = CellRec{d, false, false};
     int position = (i - 1) % 7 + 1;
     if (position > spec.DaysPerWeek_i) {
@@ -96,7 +96,7 @@ void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endD
   }
   switch (kind) {
     case BoxKind::Monthly:
-      FinishMonth(spec, pageDate, lastMonthCell, fit, rows, title, next);
+      FinishMonth(spec, cells, pageDate, lastMonthCell, fit, rows, title, next);
       return;
     case BoxKind::Day:
       next = d;
@@ -105,20 +105,21 @@ void MonthVars(const RunSpec& spec, BoxKind kind, DateRec pageDate, DateRec endD
     case BoxKind::Specified:
       next = d;
       // A page whose days all lie hidden or shaded is titled by its whole span.
-      if (!shown.any) shown = {true, runstate::CellStatus[1].Date, runstate::CellStatus[n].Date};
+      if (!shown.any) shown = {true, cells[1].Date, cells[n].Date};
       title = dates::RangeStr(spec, shown.first, shown.last);
       return;
   }
 }
 
-bool WeekVars(const RunSpec& spec, DateRec pageDate, DateRec endDate, int16_t /*columns*/,
-              int16_t /*rows*/, std::string& title, DateRec& next) {
+bool WeekVars(const RunSpec& spec, RunTables& tables, CellAry& cells, DateRec pageDate,
+              DateRec endDate, int16_t /*columns*/, int16_t /*rows*/, std::string& title,
+              DateRec& next) {
   dates::CheckWeek(spec);
-  DateRec first = PageStart(spec, PageKind::Weekly, pageDate);
+  DateRec first = PageStart(spec, tables, PageKind::Weekly, pageDate);
   DateRec d = first;
   ShownDates shown;
   for (int i = 1; i <= spec.DaysPerWeek_i; ++i) {
-    CellRec& cell = runstate::CellStatus[i];
+    CellRec& cell = cells[i];
     cell = CellRec{d, false, false};
     PlaceShownDay(spec, cell, pageDate, endDate, shown);
     dates::CalcDate(d, 1, d);

@@ -1,6 +1,5 @@
 #include "kalvento/language.h"
 
-#include "kalvento/runstate.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
 
@@ -44,20 +43,22 @@ void ReadLanguage(paradox::TableHandle table, const std::string& column, RunSpec
   }
 }
 
-void ReadHoliday(HolidayR& holiday) {
-  PX(paradox::PXRecGet(runstate::HolidayTbl, runstate::HolidayRec));
-  eng_vmt::GetDate("Date", 0, runstate::HolidayTbl, runstate::HolidayRec, holiday.Date);
-  PX(paradox::PXGetAlpha(runstate::HolidayRec, 2, holiday.Name));
+void ReadHoliday(RunTables& tables) {
+  HolidayR& holiday = tables.NextHoliday;
+  PX(paradox::PXRecGet(tables.HolidayTbl, tables.HolidayRec));
+  eng_vmt::GetDate("Date", 0, tables.HolidayTbl, tables.HolidayRec, holiday.Date);
+  PX(paradox::PXGetAlpha(tables.HolidayRec, 2, holiday.Name));
 }
 
-void GetNextHoliday(const DateRec& date, HolidayR& holiday) {
+void GetNextHoliday(const DateRec& date, RunTables& tables) {
+  HolidayR& holiday = tables.NextHoliday;
   if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
   while (true) {
-    if (paradox::PXRecNext(runstate::HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
+    if (paradox::PXRecNext(tables.HolidayTbl) == paradox::PXERR_ENDOFTABLE) {
       holiday.Date.day = 0;
       return;
     }
-    ReadHoliday(holiday);
+    ReadHoliday(tables);
     if (holiday.Date.day != 0 && eng_vmt::DateEqualAfter(date, holiday.Date)) return;
   }
 }

@@ -4,7 +4,6 @@
 
 #include "base/failure.h"
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -26,13 +25,13 @@ class LanguageTest : public kit::RunTest {
   // Opens a holiday table and reads its first record, as a run does.
   void OpenHolidays(const std::string& rows) {
     kit::MakeTable(dir_ + "holidays", "Date:D,Name:A30\n" + rows);
-    runfiles::OpenHolidays(dir_ + "holidays");
+    runfiles::OpenHolidays(tables_, dir_ + "holidays");
   }
 
   // The holiday held after advancing to `date`, as "name@day" or "none".
   std::string Next(int16_t month, int16_t day, int16_t year = 1994) {
-    language::GetNextHoliday(DateRec{month, day, year}, runstate::NextHoliday);
-    const auto& h = runstate::NextHoliday;
+    language::GetNextHoliday(DateRec{month, day, year}, tables_);
+    const auto& h = tables_.NextHoliday;
     if (h.Date.day == 0) return "none";
     return h.Name + "@" + std::to_string(h.Date.month) + "/" + std::to_string(h.Date.day);
   }

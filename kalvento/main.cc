@@ -8,13 +8,11 @@
 
 #include "base/failure.h"
 #include "kalvento/entry.h"
-#include "kalvento/runfiles.h"
 #include "units/eng_vmt.h"
 #include "units/interrupt.h"
 
 int main(int argc, char** argv) {
   interrupt::Install();
-  eng_vmt::AtFailure(runfiles::FlushRunFiles);
   failure::Status end;
   try {
     entry::Run(std::vector<std::string>(argv + 1, argv + argc));

@@ -37,6 +37,8 @@ constexpr Border DoubleBorder{
 struct Page {
   const RunSpec& spec;
   const IndentAry& indents;
+  CalendarFiles& files;
+  const daybox::ReadBox& read;  // reads a box before its entries are placed
   const walk::Page& days;  // the page's boxes
   BoxKind kind = BoxKind::Monthly;
   int columns = 0;
@@ -65,7 +67,7 @@ const walk::Day& Box(const Page& page, int row, int c) {
 void WriteRule(const Page& page, const Rule& rule) {
   std::string line =
       page.indent + RuleLine(rule.left, rule.run, page.width, page.columns, rule.between, rule.right);
-  writer::WriteOutput(page.spec, line, line, true);
+  writer::WriteOutput(page.spec, page.files, line, line, true);
 }
 
 // Writes a line of one field per box, `fieldOf(column, bold)`; the print
@@ -82,7 +84,7 @@ void WriteFieldLine(const Page& page, FieldOf fieldOf) {
     plain += rule;
     print += rule;
   }
-  writer::WriteOutput(page.spec, plain, print, true);
+  writer::WriteOutput(page.spec, page.files, plain, print, true);
 }
 
 // The weekday header: the names centred in the boxes, bold in print; a
@@ -121,6 +123,7 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
                    TextAryPtr& rowLines, OverflowSink& overflow) {
   for (int i = 1; i <= lines; ++i) rowLines[i].clear();
   for (int c = 1; c <= page.columns; ++c) {
+    if (page.read) page.read(static_cast<size_t>((row - 1) * page.columns + c - 1));
     daybox::FillDayBox(page.spec, page.indents, Box(page, row, c), static_cast<int16_t>(page.width),
                        static_cast<int16_t>(lines), entries, rowLines, overflow);
     if (c == page.columns) continue;
@@ -132,14 +135,15 @@ void WriteBoxLines(const Page& page, int row, int lines, DayAryPtr& entries,
     line += page.outer;
     line += rowLines[i];
     line += page.outer;
-    writer::WriteOutput(page.spec, line, line, true);
+    writer::WriteOutput(page.spec, page.files, line, line, true);
   }
 }
 
 }  // namespace
 
 void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
-                 IndentAry& indents, OverflowSink& overflow) {
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                 const daybox::ReadBox& read) {
   const int rows = days.rows, columns = days.columns;
   failure::Require(days.kind != PageKind::Weekly && rows >= 1 && rows * 7 <= MaxCells &&
                    columns >= 1 && columns <= 7 &&
@@ -151,6 +155,8 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
   dates::CheckWeek(spec);
   Page page{spec,
             indents,
+            files,
+            read,
             days,
             kind,
             columns,
@@ -167,7 +173,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
   daybox::DropWideIndents(spec.DataTables_i, page.width, indents);
   const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(spec, page.indent, days.title,
+  writer::WriteTitles(spec, files, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::BoxTitleLines), sizes);
   WriteRule(page, border.top);
   WriteHeader(page);
@@ -177,7 +183,7 @@ void DrawMonthly(const RunSpec& spec, const walk::Page& days, const geometry::Pa
     WriteBoxLines(page, r, lines, entries, rowLines, overflow);
   }
   WriteRule(page, border.bottom);
-  writer::WriteBlankLines(spec, sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, files, sizes.bottomMargin, sizes);
 }
 
 }  // namespace monthly

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
 #include "kalvento/pagekind.h"
 #include "kalvento/records.h"
@@ -17,9 +18,11 @@ namespace monthly {
 // columns boxes, 1 and 1 for Day) of the run `spec`: the title block, the
 // frame, the weekday header, per row the day numbers and the box texts,
 // the closing lines, laid out by `sizes` (from geometry::BoxSizes); entries
-// that find no room go to `overflow`. `indents` are the run's indents,
+// that find no room go to `overflow`. `read`, when given, reads each box
+// just before its entries are placed. `indents` are the run's indents,
 // those too wide for this page's boxes dropped first for good.
 void DrawMonthly(const RunSpec& spec, const walk::Page& page, const geometry::Page& sizes,
-                 IndentAry& indents, OverflowSink& overflow);
+                 IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                 const daybox::ReadBox& read = {});
 
 }  // namespace monthly

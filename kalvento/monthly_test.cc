@@ -9,7 +9,6 @@
 #include "kalvento/geometry.h"
 #include "kalvento/grid.h"
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 #include "units/format.h"
@@ -22,11 +21,12 @@ using kit::Lines;
 
 using namespace pagekit;
 
-// The page that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const RunSpec& spec, BoxKind kind, int16_t rows, int16_t columns,
-                const std::string& title) {
+// The page that the grid left in `cells`, as the page loop reads it.
+walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells, BoxKind kind,
+                int16_t rows, int16_t columns, const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, ToPageKind(kind), rows, columns, title, page);
+  pageloop::Room room;
+  pageloop::ReadPage(spec, tables, cells, ToPageKind(kind), rows, columns, title, page, room);
   return page;
 }
 
@@ -53,8 +53,8 @@ class MonthlyTest : public kit::RunTest {
     spec_.DateAlign_r = format::Align::Left;
   }
   // The plain and print lines written so far.
-  std::vector<std::string> Plain() { return Written(runstate::Calendar_f); }
-  std::vector<std::string> Print() { return Written(runstate::CalendarP_f); }
+  std::vector<std::string> Plain() { return Written(tables_.files.Calendar_f); }
+  std::vector<std::string> Print() { return Written(tables_.files.CalendarP_f); }
   std::vector<std::string> Written(OutFile& f) {
     outfile::Close(f);
     return Lines(kit::ReadFile(f.Name));
@@ -65,9 +65,9 @@ TEST_F(MonthlyTest, SpecifiedWeekOfThreeBoxes) {
   spec_.Border_r = BorderLine::Single;
   const geometry::Page page{.boxWidth = 8, .boxLines = 4, .topLines = 6, .printChars = 25, .margin = 1};
   OpenDataTable(1, "in3", "Date:D,Text:A20\n1994-01-10,Staff\n1994-01-12,Later\n");
-  for (int16_t i = 1; i <= 3; ++i) runstate::CellStatus[i] = {{1, int16_t(8 + i), 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 3, "Week 2"), page, spec_.Indent_a,
-                       runstate::Overflow_r);
+  for (int16_t i = 1; i <= 3; ++i) cells_[i] = {{1, int16_t(8 + i), 1994}, true, false};
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Specified, 1, 3, "Week 2"),
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -90,9 +90,9 @@ TEST_F(MonthlyTest, DayPageWithDoubleBorder) {
   spec_.Border_r = BorderLine::Double;
   spec_.FirstDOW_i = 2;  // the header names the box's own weekday
   const geometry::Page page{.boxWidth = 12, .boxLines = 3, .topLines = 6, .printChars = 13};
-  runstate::CellStatus[1] = {{1, 5, 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Day, 1, 1, "January 5, 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  cells_[1] = {{1, 5, 1994}, true, false};
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Day, 1, 1, "January 5, 1994"),
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   std::vector<std::string> frame(plain.begin() + 3, plain.end());
   std::vector<std::string> want = {
@@ -112,11 +112,11 @@ TEST_F(MonthlyTest, DayNumbersOfShadedAndEmptyBoxes) {
   spec_.Border_r = BorderLine::Single;
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 25};
   spec_.DateAlign_r = format::Align::Right;
-  runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
-  runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  runstate::CellStatus[3] = {{1, 13, 1994}, true, false};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 3, "January 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  cells_[1] = {{12, 0, 1993}, false, true};
+  cells_[2] = {{1, 12, 1994}, false, true};
+  cells_[3] = {{1, 13, 1994}, true, false};
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Monthly, 1, 3, "January 1994"),
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   std::vector<std::string> plain = Plain(), print = Print();
   const std::string shade(1, Shade);
   EXPECT_EQ(plain[6], V + Times(shade, 7) + V + Times(shade, 3) + " 12 " + V + "    13 " + V);
@@ -129,10 +129,10 @@ TEST_F(MonthlyTest, WithMonthShowsTheShortNameAndNoShade) {
   spec_.Border_r = BorderLine::Single;
   spec_.WithMonth_l = true;
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 17};
-  runstate::CellStatus[1] = {{12, 0, 1993}, false, true};
-  runstate::CellStatus[2] = {{1, 12, 1994}, false, true};
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Monthly, 1, 2, "January 1994"), page,
-                       spec_.Indent_a, runstate::Overflow_r);
+  cells_[1] = {{12, 0, 1993}, false, true};
+  cells_[2] = {{1, 12, 1994}, false, true};
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Monthly, 1, 2, "January 1994"),
+                       page, spec_.Indent_a, tables_.files, tables_.Overflow_r);
   EXPECT_EQ(Plain()[6], V + "       " + V + " Jan 12" + V);
 }
 
@@ -140,13 +140,13 @@ TEST_F(MonthlyTest, WideIndentsAreDroppedForTheRun) {
   spec_.Border_r = BorderLine::Single;
   // text width 7: an indent may have 4 characters
   const geometry::Page page{.boxWidth = 8, .boxLines = 2, .topLines = 6, .printChars = 9};
-  runstate::CellStatus[1] = {{1, 2, 1994}, false, false};
+  cells_[1] = {{1, 2, 1994}, false, false};
   spec_.Indent_a[1] = "    ";
   spec_.Indent_a[2] = "     ";
   spec_.Indent_a[3] = "          ";  // beyond DataTables_i: left alone
   spec_.DataTables_i = 2;
-  monthly::DrawMonthly(spec_, Read(spec_, BoxKind::Specified, 1, 1, "x"), page, spec_.Indent_a,
-                       runstate::Overflow_r);
+  monthly::DrawMonthly(spec_, Read(spec_, tables_, cells_, BoxKind::Specified, 1, 1, "x"), page,
+                       spec_.Indent_a, tables_.files, tables_.Overflow_r);
   EXPECT_EQ(spec_.Indent_a[1], "    ");
   EXPECT_EQ(spec_.Indent_a[2], "");
   EXPECT_EQ(spec_.Indent_a[3], "          ");
@@ -184,7 +184,9 @@ std::function<void(RunSpec&)> Month(
     int16_t r = rows;
     std::string title;
     DateRec next;
-    grid::MonthVars(s, kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
+    RunTables none;
+    CellAry cells;
+    grid::MonthVars(s, none, cells, kind, {1, 1, 1994}, {12, 31, 1994}, true, 7, r, title, next);
   };
 }
 
@@ -194,10 +196,12 @@ std::function<void(RunSpec&)> Draw(
     std::function<void(geometry::Page&)> adjust = [](geometry::Page&) {}) {
   return [=](RunSpec& s) {
     geometry::Page page{.boxWidth = 8, .boxLines = 3, .topLines = 6, .printChars = 57};
-    for (CellRec& cell : runstate::CellStatus) cell = {{1, 5, 1994}, true, false};
+    CellAry cells;
+    for (CellRec& cell : cells) cell = {{1, 5, 1994}, true, false};
     adjust(page);
-    monthly::DrawMonthly(s, Read(s, kind, rows, columns, "t"), page, s.Indent_a,
-                         runstate::Overflow_r);
+    RunTables none;
+    monthly::DrawMonthly(s, Read(s, none, cells, kind, rows, columns, "t"), page, s.Indent_a,
+                         none.files, none.Overflow_r);
   };
 }
 
@@ -262,7 +266,9 @@ const RefusalCase kRefusals[] = {
        s.DaysPerWeek_i = 0;
        std::string title;
        DateRec next;
-       grid::WeekVars(s, {1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
+       RunTables none;
+       CellAry cells;
+       grid::WeekVars(s, none, cells, {1, 1, 1994}, {12, 31, 1994}, 1, 0, title, next);
      },
      201},
     {"DrawBoxWithoutText", Draw(BoxKind::Monthly, 1, 7, [](geometry::Page& g) { g.boxWidth = 1; }),
@@ -300,7 +306,8 @@ struct PageShape {
 
 // Runs the pages of `spec` as the run driver does, from `first` until the next page
 // would start after `last`; returns the shape of every page drawn.
-std::vector<PageShape> RunPages(RunSpec& spec, BoxKind kind, DateRec first, DateRec last) {
+std::vector<PageShape> RunPages(RunSpec& spec, RunTables& tables, CellAry& cells, BoxKind kind,
+                                DateRec first, DateRec last) {
   std::vector<PageShape> pages;
   DateRec page = first;
   int16_t rows = kind == BoxKind::Specified ? spec.WeeksPerPage_i : 1;
@@ -313,15 +320,15 @@ std::vector<PageShape> RunPages(RunSpec& spec, BoxKind kind, DateRec first, Date
   do {
     DateRec pageDate = page;
     std::string title;
-    grid::MonthVars(spec, kind, pageDate, last, fit, columns, rows, title, page);
+    grid::MonthVars(spec, tables, cells, kind, pageDate, last, fit, columns, rows, title, page);
     if (kind != BoxKind::Day) {
       sizes =
           geometry::BoxSizes(spec, ToPageKind(kind), rows, columns, spec.PageLines_i, topMargin);
       topMargin = sizes.topMargin;
     }
     if (title.empty()) continue;
-    monthly::DrawMonthly(spec, Read(spec, kind, rows, columns, title), sizes, spec.Indent_a,
-                         runstate::Overflow_r);
+    monthly::DrawMonthly(spec, Read(spec, tables, cells, kind, rows, columns, title), sizes,
+                         spec.Indent_a, tables.files, tables.Overflow_r);
     pages.push_back({kind, pageDate, rows, columns, sizes.topMargin, sizes.topLines,
                      sizes.boxLines, sizes.margin, sizes.boxWidth, sizes.printChars});
   } while (!eng_vmt::DateAfter(last, page));
@@ -449,9 +456,9 @@ TEST_F(MonthlyPagesTest, EveryPageKeepsItsLengthAndItsWeekdays) {
       dates::CalcDate(first, 90, last);
     }
     std::string dir = kit::TempDir();
-    kit::OpenOutputs(dir);
-    std::vector<PageShape> pages = RunPages(spec, kind, first, last);
-    kit::CloseOutputs();
+    kit::OpenOutputs(tables_.files, dir);
+    std::vector<PageShape> pages = RunPages(spec, tables_, cells_, kind, first, last);
+    kit::CloseOutputs(tables_.files);
     std::vector<std::string> plain = Lines(kit::ReadFile(dir + "plain"));
     std::vector<std::string> print = Lines(kit::ReadFile(dir + "print"));
     ASSERT_FALSE(pages.empty());

@@ -1,6 +1,7 @@
 #include "kalvento/pageloop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/failure.h"
 #include "kalvento/geometry.h"
@@ -10,49 +11,67 @@
 #include "kalvento/progress.h"
 #include "kalvento/retrieve.h"
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "kalvento/spectable.h"
 #include "kalvento/weekly.h"
-#include "kalvento/writer.h"
 #include "units/eng_vmt.h"
 
 namespace pageloop {
 
 namespace {
 
-// The loop of one run: its specification, where the pages go (the text
-// calendar when `text`, the run files being open, and `writers`), the
-// indents that the pages' boxes leave, and `page`, the one page value of
-// the run, read anew for every page so that its days and entries keep
-// their room.
+// The loop of one run: its specification and open tables, where the pages
+// go (the text calendar when `text`, the run files being open, and
+// `writers`), the indents that the pages' boxes leave, the grid of the
+// page in work, and `page`, the one page value of the run, read anew for
+// every page so that its days and entries keep their room (and `room`, the
+// room of entries that no day of it holds).
 struct Loop {
   const RunSpec& spec;
+  RunTables& tables;
   bool text = false;
   const std::vector<walk::Writer>& writers;
   IndentAry indents = spec.Indent_a;
+  CellAry cells{};  // the grid of the page in work
   walk::Page page{};
+  Room room{};
+  std::vector<walk::Entry> hot{};  // the entries a page without other writers hands on
 };
 
-// The geometry of a text page of `kind` with `rows` by `columns` boxes and
-// top margin `topMargin`, its title `title` checked against the cut before
-// the page's days are read.
-geometry::Page TextSizes(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
-                         int16_t topMargin, const std::string& title) {
-  geometry::Page sizes = geometry::BoxSizes(spec, kind, rows, columns, spec.PageLines_i, topMargin);
-  writer::CheckTitles(spec, std::string(sizes.margin, ' '), title, sizes);
-  return sizes;
+// Gives the texts of `entries` from `from` on to `room`, and drops those
+// entries.
+void Release(std::vector<walk::Entry>& entries, size_t from, Room& room) {
+  for (size_t i = from; i < entries.size(); ++i) room.push_back(std::move(entries[i].text));
+  entries.resize(from);
 }
 
-// Reads the page in CellStatus and hands it on: to the text calendar laid
-// out by `sizes` (when there is one), then to every writer.
+// Reads the page in the loop's grid and hands it on: to the text calendar laid
+// out by `sizes` (when there is one), then, read whole, to every writer.
 void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title,
           const std::optional<geometry::Page>& sizes, Loop& out) {
-  ReadPage(out.spec, kind, rows, columns, title, out.page);
-  if (sizes) {
+  if (!sizes) {
+    ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page, out.room);
+  } else {
+    // The text calendar reads each box just before it places its entries,
+    // while they are fresh. When no other writer wants the page, one list
+    // of entries goes on from each box placed to the next, so that the run
+    // holds a day's entries rather than a page's.
+    StartPage(out.cells, kind, rows, columns, title, out.page, out.room);
+    const bool whole = !out.writers.empty();
+    std::vector<walk::Day>& days = out.page.days;
+    const daybox::ReadBox read = [&](size_t box) {
+      if (!whole) {
+        if (box > 0) std::swap(days[box - 1].entries, out.hot);
+        std::swap(days.at(box).entries, out.hot);
+      }
+      ReadPageBox(out.spec, out.tables, out.page, box, out.room);
+    };
     if (kind == PageKind::Weekly)
-      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, runstate::Overflow_r);
+      weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.files,
+                         out.tables.Overflow_r, read);
     else
-      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, runstate::Overflow_r);
+      monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.files,
+                           out.tables.Overflow_r, read);
+    if (!whole && !days.empty()) std::swap(days.back().entries, out.hot);
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);
@@ -66,10 +85,12 @@ void BoxPages(BoxKind kind, int16_t rows, DateRec pageDate, DateRec last, bool f
   int16_t topMargin = out.spec.TopMargin;
   std::string title;
   do {
-    grid::MonthVars(out.spec, kind, pageDate, last, fit, columns, rows, title, pageDate);
+    grid::MonthVars(out.spec, out.tables, out.cells, kind, pageDate, last, fit, columns, rows,
+                    title, pageDate);
     std::optional<geometry::Page> sizes;
     if (out.text) {
-      sizes = TextSizes(out.spec, pageKind, rows, columns, topMargin, title);
+      sizes =
+          geometry::BoxSizes(out.spec, pageKind, rows, columns, out.spec.PageLines_i, topMargin);
       topMargin =
           sizes->topMargin;  // intended: each page's centring raise carries to the next page
     }
@@ -87,9 +108,9 @@ void DayPages(DateRec pageDate, DateRec last, Loop& out) {
         geometry::BoxSizes(out.spec, PageKind::Day, 1, 1, out.spec.PageLines_i, out.spec.TopMargin);
   }
   do {
-    grid::MonthVars(out.spec, BoxKind::Day, pageDate, last, true, 1, rows, title, pageDate);
+    grid::MonthVars(out.spec, out.tables, out.cells, BoxKind::Day, pageDate, last, true, 1, rows,
+                    title, pageDate);
     if (title.empty()) continue;
-    if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
     Emit(PageKind::Day, 1, 1, title, sizes, out);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -104,8 +125,9 @@ void WeekPages(DateRec pageDate, DateRec last, Loop& out) {
                                out.spec.TopMargin);
   }
   do {
-    if (!grid::WeekVars(out.spec, pageDate, last, columns, rows, title, pageDate)) continue;
-    if (sizes) writer::CheckTitles(out.spec, std::string(sizes->margin, ' '), title, *sizes);
+    if (!grid::WeekVars(out.spec, out.tables, out.cells, pageDate, last, columns, rows, title,
+                        pageDate))
+      continue;
     Emit(PageKind::Weekly, rows, columns, title, sizes, out);
   } while (!eng_vmt::DateAfter(last, pageDate));
 }
@@ -136,51 +158,71 @@ void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out)
 
 }  // namespace
 
-void ReadDay(const RunSpec& spec, const CellRec& cell, walk::Day& day) {
+void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day,
+             Room& room) {
   day.cell = cell;
   day.holiday.reset();
   if (spec.Holiday_l) {
-    HolidayR& holiday = runstate::NextHoliday;
-    language::GetNextHoliday(cell.Date, holiday);
+    language::GetNextHoliday(cell.Date, tables);
+    const HolidayR& holiday = tables.NextHoliday;
     if (holiday.Date.day != 0 && eng_vmt::DateEqual(holiday.Date, cell.Date))
       day.holiday = holiday.Name;
   }
   size_t n = 0;
   if (cell.Active) {
     if (spec.Display_l) progress::DisplayDate(spec, cell.Date);
-    const int tables = std::min<int32_t>(spec.DataTables_i, MaxTables);
-    for (int16_t t = 1; t <= tables; ++t) {
+    const int count = std::min<int32_t>(spec.DataTables_i, MaxTables);
+    for (int16_t t = 1; t <= count; ++t) {
       for (;;) {
         // The entries are read into the room of the page before.
-        if (n == day.entries.size()) day.entries.emplace_back();
+        if (n == day.entries.size()) {
+          day.entries.emplace_back();
+          if (!room.empty()) {
+            day.entries.back().text = std::move(room.back());
+            room.pop_back();
+          }
+        }
         walk::Entry& e = day.entries[n];
-        if (!retrieve::RetrieveData(spec, cell.Date, t, e.text)) break;
+        if (!retrieve::RetrieveData(spec, tables, cell.Date, t, e.text)) break;
         e.table = t;
-        e.record = runstate::CurrDataRec_i[t] - 1;
+        e.record = tables.CurrDataRec_i[t] - 1;
         ++n;
       }
     }
   }
-  day.entries.resize(n);
+  Release(day.entries, n, room);
 }
 
-void ReadPage(const RunSpec& spec, PageKind kind, int16_t rows, int16_t columns,
-              const std::string& title, walk::Page& page) {
+void StartPage(const CellAry& cells, PageKind kind, int16_t rows, int16_t columns,
+               const std::string& title, walk::Page& page, Room& room) {
   failure::Require(rows >= 1 && columns >= 1 && columns <= 7 &&
                    (kind == PageKind::Weekly ? rows <= 7 : rows * 7 <= MaxCells));
   page.kind = kind;
   page.title = title;
   page.rows = rows;
   page.columns = columns;
-  page.days.resize(static_cast<size_t>(rows * columns));
+  const size_t count = static_cast<size_t>(rows * columns);
+  for (size_t i = count; i < page.days.size(); ++i) Release(page.days[i].entries, 0, room);
+  page.days.resize(count);
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= columns; ++c) {
       // A weekly page's days stand in cells 1..rows, one a row.
       const int cell = kind == PageKind::Weekly ? r : (r - 1) * 7 + c;
-      ReadDay(spec, runstate::CellStatus[cell],
-              page.days[static_cast<size_t>((r - 1) * columns + c - 1)]);
+      page.days[static_cast<size_t>((r - 1) * columns + c - 1)].cell = cells[cell];
     }
   }
+}
+
+void ReadPageBox(const RunSpec& spec, RunTables& tables, walk::Page& page, size_t box, Room& room) {
+  walk::Day& day = page.days.at(box);
+  ReadDay(spec, tables, day.cell, day, room);
+}
+
+void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
+              int16_t rows, int16_t columns, const std::string& title, walk::Page& page,
+              Room& room) {
+  StartPage(cells, kind, rows, columns, title, page, room);
+  for (size_t i = 0; i < page.days.size(); ++i) ReadPageBox(spec, tables, page, i, room);
 }
 
 walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind) {
@@ -202,9 +244,9 @@ walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind) {
   return calendar;
 }
 
-void CalendarPages(const RunSpec& spec, std::optional<PageKind> kind, DateRec first, DateRec last,
-                   const std::vector<walk::Writer>& writers) {
-  Loop out{spec, true, writers};
+void CalendarPages(const RunSpec& spec, RunTables& tables, std::optional<PageKind> kind,
+                   DateRec first, DateRec last, const std::vector<walk::Writer>& writers) {
+  Loop out{spec, tables, true, writers};
   Pages(kind, first, last, out);
 }
 
@@ -212,10 +254,10 @@ void WalkTables(const Command& command, const std::vector<walk::Writer>& writers
   std::optional<PageKind> kind;
   DateRec first, last;
   RunSpec spec = spectable::ReadSpecTable(command, kind, first, last);
-  runfiles::OpenInputs(spec, first, last);
-  Loop out{spec, false, writers};
+  RunTables tables = runfiles::OpenInputs(spec, first, last);
+  Loop out{spec, tables, false, writers};
   Pages(kind, first, last, out);
-  runfiles::CloseInputs(spec);
+  runfiles::CloseInputs(spec, tables);
 }
 
 }  // namespace pageloop

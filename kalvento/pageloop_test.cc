@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "kalvento/driver.h"
-#include "kalvento/runstate.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
 
@@ -53,9 +52,11 @@ class PageLoopTest : public kit::RunTest {
   // holidays (one without a name), 3 to 16 January 1994 as the
   // specification gives it, Monday first, five days a week, two weeks a
   // page (for a specified range).
-  // The tables are made in a directory of their own, the run's private one.
-  void MakeTables(const std::string& kind) {
-    run_ = dir_ + kind + "/";
+  // The tables are made in a directory of their own (named by `kind` and
+  // `name`), the run's private one; `more` are rows added to table 1.
+  void MakeTables(const std::string& kind, const std::string& name = "",
+                  const std::string& more = "") {
+    run_ = dir_ + kind + name + "/";
     std::filesystem::create_directory(run_);
     spec_.command.PrivDir_a = run_;
     eng_vmt::SetErrorDir(run_);
@@ -72,12 +73,18 @@ class PageLoopTest : public kit::RunTest {
         .Set("LeadChar2", "#", 2);
     kit::MakeRun(run_, spec,
                  {"Date:D,Text:A20\n1993-12-31,Before\n1994-01-04,Staff\n1994-01-04,Lunch\n"
-                  "1994-01-09,Sunday\n1994-01-12,Later\n",
+                  "1994-01-09,Sunday\n1994-01-12,Later\n" +
+                      more,
                   "Date:D,Text:A20,Count:N\n1994-01-04,Beds,12\n1994-01-20,After,1\n"});
     kit::MakeTable(run_ + "holidays", "Date:D,Name:A30\n1994-01-06,Epiphany\n1994-01-11,\n");
   }
-  // Runs the calendar in this process, as call type C does, with `writer`.
-  void RunCalendar(const walk::Writer& writer) { driver::Calendar(spec_.command, "4", {writer}); }
+  // Runs the calendar in this process, as call type C does, with `writer`
+  // when it has a page function.
+  void RunCalendar(const walk::Writer& writer) {
+    std::vector<walk::Writer> writers;
+    if (writer.page) writers.push_back(writer);
+    driver::Calendar(spec_.command, "4", writers);
+  }
   std::string run_;
 };
 
@@ -137,7 +144,7 @@ TEST_F(PageLoopTest, TheTablesAloneWalkAsTheCalendarRunDoes) {
     EXPECT_FALSE(kit::Exists(run_ + TextFile_a));
     EXPECT_FALSE(kit::Exists(run_ + PrintFile_a));
     EXPECT_EQ(kit::ReadFile(run_ + "xxovflow.db"), overflow);
-    runstate::Reset();
+    tables_ = RunTables{};
     Seen run;
     RunCalendar(Keeper(run));
     EXPECT_EQ(tablesOnly.begins, 1);
@@ -147,6 +154,35 @@ TEST_F(PageLoopTest, TheTablesAloneWalkAsTheCalendarRunDoes) {
     EXPECT_FALSE(run.pages.empty());
     EXPECT_EQ(Describe(tablesOnly.pages), Describe(run.pages));
     EXPECT_TRUE(kit::Exists(run_ + TextFile_a));
+  }
+}
+
+// What a calendar run leaves: its calendar and print files and the
+// records of its overflow table.
+std::vector<std::string> Outputs(const std::string& dir) {
+  const kit::RunResult dump = kit::Run({kit::KvtableBin(), "dump", dir + "xxovflow.db"});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  return {kit::ReadFile(dir + TextFile_a), kit::ReadFile(dir + PrintFile_a), dump.out};
+}
+
+// With no other writer the text calendar hands one day's entries on from
+// box to box; with one it keeps the page whole: the same files either way.
+TEST_F(PageLoopTest, TheCalendarFilesAreTheSameWithOrWithoutOtherWriters) {
+  // A day of more entries than its box holds, so that some overflow.
+  std::string full;
+  for (int i = 1; i <= 80; ++i) full += "1994-01-13,entry number " + std::to_string(i) + "\n";
+  for (const char* kind : {"Calendar-Month", "Calendar-Spec", "Calendar-Week", "Calendar-Day"}) {
+    SCOPED_TRACE(kind);
+    MakeTables(kind, "-alone", full);
+    RunCalendar({});
+    const std::string alone = run_;
+    tables_ = RunTables{};
+    MakeTables(kind, "-kept", full);
+    Seen seen;
+    RunCalendar(Keeper(seen));
+    const std::vector<std::string> outputs = Outputs(alone);
+    EXPECT_EQ(outputs, Outputs(run_));
+    EXPECT_NE(outputs[2].find("entry number 80"), std::string::npos) << "nothing overflowed";
   }
 }
 

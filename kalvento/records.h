@@ -10,6 +10,7 @@
 #include "units/daterec.h"
 #include "units/format.h"
 #include "units/limits.h"
+#include "units/outfile.h"
 
 // One box of the page grid.
 struct CellRec {
@@ -44,6 +45,34 @@ struct OverflowSink {
 struct HolidayR {
   DateRec Date;
   std::string Name;
+};
+
+// The calendar files of a run, written line by line as its pages are made:
+// the calendar text file, the print file and the direct destination (a port
+// or an output file; not open for the screen, a PDF or a CUPS queue).
+struct CalendarFiles {
+  OutFile Calendar_f, CalendarP_f, Calendar2_f;
+};
+
+// The tables of a calendar run with their cursors, and its calendar files,
+// open from the opening of the run files to their closing: the value the
+// driver owns and hands to the page loop.
+struct RunTables {
+  // Data tables, indexed from 1 ([0] unused): the table, its record buffer,
+  // the number of the record in the buffer (1 = first; past the last when
+  // used up) and the number of records.
+  paradox::TableHandle DataTbl[MaxTables + 1] = {};
+  paradox::RecordHandle DataRec[MaxTables + 1] = {};
+  int32_t CurrDataRec_i[MaxTables + 1] = {};
+  int32_t TotalDataRecs_i[MaxTables + 1] = {};
+  // The overflow table and the number of its last record.
+  OverflowSink Overflow_r;
+  // The holiday table and the holiday the forward scan holds.
+  paradox::TableHandle HolidayTbl = 0;
+  paradox::RecordHandle HolidayRec = 0;
+  HolidayR NextHoliday;
+  // The calendar files, the writer's (writer.h).
+  CalendarFiles files;
 };
 
 // The display format of one data field.

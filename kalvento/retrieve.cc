@@ -2,7 +2,6 @@
 
 #include "base/failure.h"
 #include "kalvento/numformat.h"
-#include "kalvento/runstate.h"
 #include "units/eng_vmt.h"
 
 namespace retrieve {
@@ -41,39 +40,42 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
 
 // Moves table `t` to its next record and reads it into its buffer, unless
 // the record just used was the last; counts the record as used.
-void Advance(int16_t t) {
-  runstate::CurrDataRec_i[t]++;
-  if (runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]) return;
-  PX(paradox::PXRecNext(runstate::DataTbl[t]));
-  PX(paradox::PXRecGet(runstate::DataTbl[t], runstate::DataRec[t]));
+void Advance(RunTables& tables, int16_t t) {
+  tables.CurrDataRec_i[t]++;
+  if (tables.CurrDataRec_i[t] > tables.TotalDataRecs_i[t]) return;
+  PX(paradox::PXRecNext(tables.DataTbl[t]));
+  PX(paradox::PXRecGet(tables.DataTbl[t], tables.DataRec[t]));
 }
 
 // True when table `t` has no record left.
-bool UsedUp(int16_t t) { return runstate::CurrDataRec_i[t] > runstate::TotalDataRecs_i[t]; }
+bool UsedUp(const RunTables& tables, int16_t t) {
+  return tables.CurrDataRec_i[t] > tables.TotalDataRecs_i[t];
+}
 
 }  // namespace
 
-bool RetrieveData(const RunSpec& spec, DateRec date, int16_t t, std::string& text) {
+bool RetrieveData(const RunSpec& spec, RunTables& tables, DateRec date, int16_t t,
+                  std::string& text) {
   eng_vmt::FailOnSignal();  // a signal ends even a run that has written no line yet
   failure::RequireIn(t, 1, MaxTables);
-  if (UsedUp(t)) return false;
+  if (UsedUp(tables, t)) return false;
   DateRec held;
   for (;;) {
     // A blank date reads as 0/0/0, earlier than every day: the record is
     // passed over like any record of a day not shown.
     held = DateRec{};
-    eng_vmt::GetDate("", 1, runstate::DataTbl[t], runstate::DataRec[t], held);
+    eng_vmt::GetDate("", 1, tables.DataTbl[t], tables.DataRec[t], held);
     if (eng_vmt::DateEqualAfter(date, held)) break;
-    Advance(t);
-    if (UsedUp(t)) return false;
+    Advance(tables, t);
+    if (UsedUp(tables, t)) return false;
   }
   if (!eng_vmt::DateEqual(held, date)) return false;
   text.clear();
   for (int f = 1; f <= MaxFields; ++f) {
     if (f > 1 && spec.FormatData_r[t][f].FieldType_a.empty()) continue;
-    RetrieveField(spec, text, runstate::DataRec[t], t, f);
+    RetrieveField(spec, text, tables.DataRec[t], t, f);
   }
-  Advance(t);
+  Advance(tables, t);
   return true;
 }
 

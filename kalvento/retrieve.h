@@ -11,11 +11,13 @@
 
 namespace retrieve {
 
-// Reads the next entry of table `t` (1..DataTables_i) dated `date` into
-// `text`, formatted by the FormatData_r of `spec`, and returns true; false when the table holds no
+// Reads the next entry of data table `t` (1..DataTables_i) of `tables`
+// dated `date` into `text`, formatted by the FormatData_r of `spec`, and
+// returns true; false when the table holds no
 // further entry for that date. Records dated before `date` (or with a blank date) are passed over
 // for good. Days must be asked for in ascending order.
-bool RetrieveData(const RunSpec& spec, DateRec date, int16_t t, std::string& text);
+bool RetrieveData(const RunSpec& spec, RunTables& tables, DateRec date, int16_t t,
+                  std::string& text);
 // Appends the display text of column `f` (1..3) of the record held in
 // `record` of table `t` to `text` by its format in `spec`, joined by the
 // column's lead rule.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kalvento/numformat.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -21,7 +20,7 @@ class RetrieveTest : public kit::RunTest {
   std::vector<std::string> All(DateRec date, int16_t t) {
     std::vector<std::string> texts;
     std::string text;
-    while (retrieve::RetrieveData(spec_, date, t, text)) texts.push_back(text);
+    while (retrieve::RetrieveData(spec_, tables_, date, t, text)) texts.push_back(text);
     return texts;
   }
 };
@@ -37,7 +36,7 @@ TEST_F(RetrieveTest, SameDayEntriesOfTwoTablesInTableOrder) {
   for (const std::string& s : All(Day1, 2)) got.push_back(s);
   EXPECT_EQ(got, (Texts{"one", "two", "three", "four"}));
   // The next day's record waits in the buffer.
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 4);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 4);
   EXPECT_EQ(All(DateRec{1, 11, 1994}, 1), Texts{"later"});
 }
 
@@ -46,7 +45,7 @@ TEST_F(RetrieveTest, RecordAfterLastDayIsNeverConsumed) {
   for (int16_t day = 1; day <= 31; ++day) {
     EXPECT_TRUE(All(DateRec{1, day, 1994}, 1).empty());
   }
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 1);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 1);
 }
 
 // Records of days not asked for (a weekday not shown, a blank date) are
@@ -56,9 +55,9 @@ TEST_F(RetrieveTest, RecordsOfDaysNotShownAreSkipped) {
                 "Date:D,Text:A20\n1994-01-08,sat\n1994-01-09,sun\n,nodate\n1994-01-10,mon\n"
                 "1994-01-12,wed\n");
   EXPECT_EQ(All(Day1, 1), Texts{"mon"});
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 5);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 5);
   EXPECT_TRUE(All(DateRec{1, 13, 1994}, 1).empty());  // wed passed over
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 6);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 6);
 }
 
 // Once used up, the table is not touched again: closing it behind the
@@ -66,18 +65,18 @@ TEST_F(RetrieveTest, RecordsOfDaysNotShownAreSkipped) {
 TEST_F(RetrieveTest, UsedUpTableMakesNoEngineCall) {
   OpenDataTable(1, "d3", "Date:D,Text:A20\n1994-01-09,a\n1994-01-10,b\n");
   EXPECT_EQ(All(Day1, 1), Texts{"b"});
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
-  eng_vmt::PX(paradox::PXTblClose(runstate::DataTbl[1]));
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
+  eng_vmt::PX(paradox::PXTblClose(tables_.DataTbl[1]));
   EXPECT_TRUE(All(DateRec{1, 11, 1994}, 1).empty());
   EXPECT_TRUE(All(DateRec{12, 31, 1999}, 1).empty());
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
 }
 
 // The same skip when the last record lies before the day asked for.
 TEST_F(RetrieveTest, TableUsedUpWhileSkipping) {
   OpenDataTable(1, "d3", "Date:D,Text:A20\n1994-01-01,a\n1994-01-02,b\n");
   EXPECT_TRUE(All(Day1, 1).empty());
-  EXPECT_EQ(runstate::CurrDataRec_i[1], 3);
+  EXPECT_EQ(tables_.CurrDataRec_i[1], 3);
 }
 
 // One column's format for a join case.
@@ -131,7 +130,7 @@ TEST_F(RetrieveTest, FieldsJoinedByTheirFormats) {
       fmt.decimals_i = c.cols[f].decimals;
     }
     EXPECT_EQ(All(Day1, 1), Texts{c.expected});
-    eng_vmt::PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    eng_vmt::PX(paradox::PXTblClose(tables_.DataTbl[1]));
   }
 }
 

@@ -12,37 +12,41 @@ namespace runfiles {
 // the printer set-up, reads the language table into `spec`, opens the data
 // tables (their field types and range flags into `spec`) and widens
 // `first`/`last` to their dates, shows the progress screen and opens the
-// overflow and holiday tables.
-void OpenRunFiles(RunSpec& spec, DateRec& first, DateRec& last);
-// Closes the data, overflow and holiday tables and the calendar files.
-void CloseRunFiles(const RunSpec& spec);
+// overflow and holiday tables, into `tables` (which a failure leaves as far
+// as they were opened, for the failure path to write out the files).
+void OpenRunFiles(RunSpec& spec, RunTables& tables, DateRec& first, DateRec& last);
+// Closes the data, overflow and holiday `tables` and the calendar files.
+void CloseRunFiles(const RunSpec& spec, RunTables& tables);
 // The tables a run reads, opened as OpenRunFiles opens them and nothing
 // else: the language table, the data tables (`first`/`last` widened to
 // their dates) and the holiday table; for a walk of the pages without
 // calendar files. CloseInputs closes the data and holiday tables.
-void OpenInputs(RunSpec& spec, DateRec& first, DateRec& last);
-void CloseInputs(const RunSpec& spec);
+RunTables OpenInputs(RunSpec& spec, DateRec& first, DateRec& last);
+void CloseInputs(const RunSpec& spec, const RunTables& tables);
 // For a direct destination that names a PDF or a CUPS queue, makes the
 // PDF or the job from the closed calendar file ("F") or print file ("P");
 // a failure ends the run. (The run's walk writes an iCalendar file or an
 // HTML page.)
 void DeliverDestination(const RunSpec& spec);
-// Writes out the buffered lines of the open calendar files and direct
-// destination as far as the disk allows (the failure path).
-void FlushRunFiles();
+// Writes out what a failed run has buffered, as far as the disk allows:
+// the appended records first, so that an overflow marker already in the
+// calendar file has its record, then the buffered lines of the open
+// calendar `files` and direct destination (the failure path).
+void FlushRunFiles(CalendarFiles& files);
 
 // The steps of OpenRunFiles that open one table, for a run and for tests.
-// Opens table `name` as data table `t` (1..MaxTables): the field types of
+// Opens table `name` as data table `t` (1..MaxTables) of `tables`: the field types of
 // its shown columns (column 1 always, 2 and 3 when Field2_a/Field3_a name
 // them) into the FormatData_r of `spec`, the buffer on its first record,
 // its record counters. Widens `first`/`last` to its first and last dates;
 // table 1 also sets BeginDate_l and EndDate_l (true when `first`/`last`
 // came in blank).
-void OpenDataTable(RunSpec& spec, int t, const std::string& name, DateRec& first, DateRec& last);
-// Opens table `name` as the overflow table.
-void OpenOverflow(const std::string& name);
-// Opens table `name` as the holiday table and reads its first holiday into
-// NextHoliday.
-void OpenHolidays(const std::string& name);
+void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name, DateRec& first,
+                   DateRec& last);
+// Opens table `name` as the overflow table of `tables`.
+void OpenOverflow(RunTables& tables, const std::string& name);
+// Opens table `name` as the holiday table of `tables` and reads its first
+// holiday into their NextHoliday.
+void OpenHolidays(RunTables& tables, const std::string& name);
 
 }  // namespace runfiles

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kalvento/runstate.h"
 #include "kalvento/spectable.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -19,9 +18,10 @@ class RunFilesTest : public kit::RunTest {
   // Runs the whole set-up; returns the failure code, or -1.
   int Initialize() {
     return kit::FailureOf([&] {
-      spec_ = spectable::Initialize(spec_.command, kind_, first_, last_);
-      runfiles::CloseRunFiles(spec_);
-      outfile::Close(runstate::Calendar2_f);
+      spec_ = spectable::ReadSpecTable(spec_.command, kind_, first_, last_);
+      runfiles::OpenRunFiles(spec_, tables_, first_, last_);
+      runfiles::CloseRunFiles(spec_, tables_);
+      outfile::Close(tables_.files.Calendar2_f);
     });
   }
 
@@ -45,9 +45,9 @@ TEST_F(RunFilesTest, RangeIsWidenedByEveryTableButNeverCut) {
   EXPECT_TRUE(spec_.BeginDate_l);
   EXPECT_FALSE(spec_.EndDate_l);
   EXPECT_EQ(kind_, PageKind::Monthly);
-  EXPECT_EQ(runstate::TotalDataRecs_i[1], 2);
-  EXPECT_EQ(runstate::TotalDataRecs_i[3], 1);
-  EXPECT_EQ(runstate::CurrDataRec_i[2], 1);
+  EXPECT_EQ(tables_.TotalDataRecs_i[1], 2);
+  EXPECT_EQ(tables_.TotalDataRecs_i[3], 1);
+  EXPECT_EQ(tables_.CurrDataRec_i[2], 1);
 
   Restart();
   kit::SpecTable given;
@@ -72,7 +72,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   EXPECT_EQ(spec_.MON_r[1], "Jan");
   EXPECT_EQ(spec_.DateOrder_a, "MONTH");
   EXPECT_EQ(spec_.To_a, " to ");
-  EXPECT_EQ(runstate::NextHoliday.Name, "New Year");
+  EXPECT_EQ(tables_.NextHoliday.Name, "New Year");
 
   Restart();
   kit::SpecTable net;
@@ -83,7 +83,7 @@ TEST_F(RunFilesTest, LanguageAndHolidayTablesByNetFlag) {
   ASSERT_EQ(Initialize(), -1) << eng_vmt::PxErrMsg_a;
   EXPECT_EQ(spec_.DOW[1], "So");
   EXPECT_EQ(spec_.To_a, " til ");
-  EXPECT_EQ(runstate::NextHoliday.Name, "Epiphany");
+  EXPECT_EQ(tables_.NextHoliday.Name, "Epiphany");
 }
 
 TEST_F(RunFilesTest, SetupStringGoesToThePrintFileAndThePortOnly) {

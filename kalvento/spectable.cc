@@ -1,7 +1,5 @@
 #include "kalvento/spectable.h"
 
-#include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "kalvento/specfields.h"
 #include "kalvento/specrecord.h"
 #include "units/eng_vmt.h"
@@ -14,7 +12,6 @@ RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, Dat
                       DateRec& last) {
   RunSpec spec;
   spec.command = command;
-  runstate::Overflow_r.number = 0;
   specrecord::Spec s;
   specrecord::Open(command.PrivDir_a, s);
   PX(paradox::PXTblNRecs(s.table, spec.DataTables_i));
@@ -26,13 +23,6 @@ RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, Dat
     if (t < spec.DataTables_i) specrecord::ReadNext(s);
   }
   specrecord::Close(s);
-  return spec;
-}
-
-RunSpec Initialize(const Command& command, std::optional<PageKind>& kind, DateRec& first,
-                   DateRec& last) {
-  RunSpec spec = ReadSpecTable(command, kind, first, last);
-  runfiles::OpenRunFiles(spec, first, last);
   return spec;
 }
 

@@ -20,10 +20,4 @@ constexpr int TooManyTables = 31;
 RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, DateRec& first,
                       DateRec& last);
 
-// The whole set-up of a run: reads the specification table, then opens the
-// run files and tables, which complete the specification, and fixes the
-// date range.
-RunSpec Initialize(const Command& command, std::optional<PageKind>& kind, DateRec& first,
-                   DateRec& last);
-
 }  // namespace spectable

@@ -46,6 +46,8 @@ constexpr Border DoubleBorder{
 struct Page {
   const RunSpec& spec;
   const IndentAry& indents;
+  CalendarFiles& files;
+  const daybox::ReadBox& read;  // reads a box before its entries are placed
   const walk::Page& days;  // the week's days, [0] the first
   int width = 0;        // the day's text area
   int lines = 0;        // text lines of a band
@@ -76,13 +78,14 @@ void WriteRule(const Page& page, const Rule& rule, bool above, bool below) {
   char junction = above && below ? rule.both : above ? rule.up : below ? rule.down : rule.run;
   std::string line = page.indent + rule.left + std::string(LabelWidth, rule.run) +
                      RuleLine(rule.label, rule.run, page.colWidth, page.columns, junction, rule.right);
-  writer::WriteOutput(page.spec, line, line, true);
+  writer::WriteOutput(page.spec, page.files, line, line, true);
 }
 
 // Fills the lines of day `j`: its holiday (across the whole text area on
 // an inactive day), then, on an active day, every data entry.
 Day FillDay(const Page& page, int16_t j, DayAryPtr& entries, OverflowSink& overflow) {
   const RunSpec& spec = page.spec;
+  if (page.read) page.read(static_cast<size_t>(j - 1));
   const walk::Day& walkDay = DayOf(page, j);
   const CellRec& cell = walkDay.cell;
   const int16_t n = static_cast<int16_t>(page.lines * page.columns);
@@ -177,19 +180,20 @@ void WriteBand(const Page& page, const Day& day, const DayAryPtr& entries) {
     print += spec.BoldOff_a;
     plain += text;
     print += text;
-    writer::WriteOutput(page.spec, plain, print, true);
+    writer::WriteOutput(page.spec, page.files, plain, print, true);
   }
 }
 
 }  // namespace
 
 void DrawWeekly(const RunSpec& spec, const walk::Page& days, const geometry::Page& sizes,
-                IndentAry& indents, OverflowSink& overflow) {
+                IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                const daybox::ReadBox& read) {
   geometry::CheckGeometry(spec, PageKind::Weekly, sizes);
   dates::CheckWeek(spec);
   failure::Require(days.kind == PageKind::Weekly &&
                    days.days.size() == static_cast<size_t>(spec.DaysPerWeek_i));
-  Page page{spec, indents, days};
+  Page page{spec, indents, files, read, days};
   page.width = sizes.boxWidth - 1;
   page.lines = geometry::TextLines(PageKind::Weekly, sizes);
   page.boxLines = sizes.boxLines;
@@ -204,7 +208,7 @@ void DrawWeekly(const RunSpec& spec, const walk::Page& days, const geometry::Pag
   daybox::DropWideIndents(spec.DataTables_i, page.colWidth, indents);
   const Border& border = spec.Border_r == BorderLine::Single ? SingleBorder : DoubleBorder;
 
-  writer::WriteTitles(spec, page.indent, days.title,
+  writer::WriteTitles(spec, files, page.indent, days.title,
                       static_cast<int16_t>(sizes.topLines - geometry::WeekTitleLines), sizes);
   WriteRule(page, border.top, false, !Cell(page, 1).Shade);
   for (int16_t j = 1; j <= spec.DaysPerWeek_i; ++j) {
@@ -216,7 +220,7 @@ void DrawWeekly(const RunSpec& spec, const walk::Page& days, const geometry::Pag
       WriteRule(page, border.bottom, !Cell(page, j).Shade, false);
     }
   }
-  writer::WriteBlankLines(spec, sizes.bottomMargin, sizes);
+  writer::WriteBlankLines(spec, files, sizes.bottomMargin, sizes);
 }
 
 }  // namespace weekly

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kalvento/daybox.h"
 #include "kalvento/geometry.h"
 #include "kalvento/records.h"
 #include "kalvento/runspec.h"
@@ -17,10 +18,12 @@ namespace weekly {
 // the title block, per day a band of a label column (month, day number,
 // weekday on a shaded ground) and ColsPerDay_i text columns through which
 // the day's entries flow, the rules between the bands, the closing lines,
-// laid out by the weekly `sizes` (from geometry::BoxSizes). Entries that
-// find no room go to `overflow`. `indents` are the run's indents, those too
+// laid out by the weekly `sizes` (from geometry::BoxSizes), to `files`. Entries that
+// find no room go to `overflow`. `read`, when given, reads each day just
+// before its entries are placed. `indents` are the run's indents, those too
 // wide for this page's text columns dropped first for good.
 void DrawWeekly(const RunSpec& spec, const walk::Page& page, const geometry::Page& sizes,
-                IndentAry& indents, OverflowSink& overflow);
+                IndentAry& indents, CalendarFiles& files, OverflowSink& overflow,
+                const daybox::ReadBox& read = {});
 
 }  // namespace weekly

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "kalvento/pageloop.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -18,10 +17,13 @@ using eng_vmt::PX;
 using kit::Cp437;
 using Lines = std::vector<std::string>;
 
-// The week that the grid left in CellStatus, as the page loop reads it.
-walk::Page Read(const RunSpec& spec, const std::string& title) {
+// The week that the grid left in `cells`, as the page loop reads it.
+walk::Page Read(const RunSpec& spec, RunTables& tables, const CellAry& cells,
+                const std::string& title) {
   walk::Page page;
-  pageloop::ReadPage(spec, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page);
+  pageloop::Room room;
+  pageloop::ReadPage(spec, tables, cells, PageKind::Weekly, spec.DaysPerWeek_i, 1, title, page,
+                     room);
   return page;
 }
 
@@ -74,13 +76,14 @@ class WeeklyTest : public kit::RunTest {
   void Week(int16_t days) {
     spec_.DaysPerWeek_i = days;
     for (int16_t j = 1; j <= days; ++j) {
-      runstate::CellStatus[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
+      cells_[j] = CellRec{{1, static_cast<int16_t>(9 + j), 1994}, true, false};
     }
   }
   // Draws the page; its plain lines after the three title lines.
   Lines Draw() {
-    weekly::DrawWeekly(spec_, Read(spec_, "Week 2"), sizes_, spec_.Indent_a, runstate::Overflow_r);
-    Lines plain = Written(runstate::Calendar_f);
+    weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "Week 2"), sizes_, spec_.Indent_a,
+                       tables_.files, tables_.Overflow_r);
+    Lines plain = Written(tables_.files.Calendar_f);
     EXPECT_EQ(plain.size(), 4u + spec_.DaysPerWeek_i * sizes_.boxLines);
     return Lines(plain.begin() + 3, plain.end());
   }
@@ -142,7 +145,7 @@ TEST_F(WeeklyTest, LabelRowsByBandLines) {
 // codes and is otherwise the plain line; rules are the same in both.
 TEST_F(WeeklyTest, PrintFormBoldsTheLabel) {
   Lines frame = Draw();
-  Lines print = Written(runstate::CalendarP_f);
+  Lines print = Written(tables_.files.CalendarP_f);
   ASSERT_EQ(print.size(), frame.size() + 3);
   EXPECT_EQ(print[3], frame[0]);
   EXPECT_EQ(print[5], Cp437("│<B>▒▒     1 0     ▒▒</B>│") + std::string(4, ' ') + pagekit::Vertical +
@@ -175,10 +178,10 @@ TEST_F(WeeklyTest, RuleJunctionsFollowTheShading) {
     Fresh();
     spec_.Border_r = c.single ? BorderLine::Single : BorderLine::Double;
     Week(2);
-    runstate::CellStatus[1].Active = !c.shade1;
-    runstate::CellStatus[1].Shade = c.shade1;
-    runstate::CellStatus[2].Active = !c.shade2;
-    runstate::CellStatus[2].Shade = c.shade2;
+    cells_[1].Active = !c.shade1;
+    cells_[1].Shade = c.shade1;
+    cells_[2].Active = !c.shade2;
+    cells_[2].Shade = c.shade2;
     Lines frame = Draw();
     const std::string outer = c.single ? "─" : "═";
     EXPECT_EQ(frame[0], rule(c.top, outer));
@@ -217,8 +220,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     SCOPED_TRACE(c.name);
     Fresh();
     spec_.BlankLine_l = true;
-    runstate::CellStatus[1].Active = c.active;
-    runstate::CellStatus[1].Shade = c.shade;
+    cells_[1].Active = c.active;
+    cells_[1].Shade = c.shade;
     OpenHolidays("Date:D,Name:A30\n1994-01-10," + c.holiday + "\n");
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A40\n" + c.data);
     Lines frame = Draw();
@@ -228,8 +231,8 @@ TEST_F(WeeklyTest, HolidayCases) {
     for (const std::string& text : c.text) want.push_back(Cp437(text));
     EXPECT_EQ(got, want);
     EXPECT_TRUE(ReadOverflow().empty());
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
-    PX(paradox::PXTblClose(runstate::HolidayTbl));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.HolidayTbl));
   }
 }
 
@@ -273,7 +276,7 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     spec_.BlankLine_l = c.blankLine;
-    runstate::Overflow_r.number = 7;
+    tables_.Overflow_r.number = 7;
     OpenDataTable(1, std::string("d") + c.name, "Date:D,Text:A80\n" + c.data);
     Lines frame = Draw();
     EXPECT_EQ(DayLines(frame, 1), c.lines);
@@ -284,14 +287,14 @@ TEST_F(WeeklyTest, EntriesFlowThroughTheColumns) {
       EXPECT_EQ(got[i].no, static_cast<int16_t>(8 + i));
       EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, kit::Day1));
     }
-    PX(paradox::PXTblClose(runstate::DataTbl[1]));
+    PX(paradox::PXTblClose(tables_.DataTbl[1]));
   }
 }
 
 // Indents longer than a text column less 3 are dropped for the run.
 TEST_F(WeeklyTest, WideIndentsAreDropped) {
   Geometry(20, 4, 2);  // columns of 9: an indent may have 6 characters
-  runstate::CellStatus[1].Active = false;  // no data is read
+  cells_[1].Active = false;  // no data is read
   spec_.DataTables_i = 2;
   spec_.Indent_a[1] = std::string(6, ' ');
   spec_.Indent_a[2] = std::string(7, ' ');
@@ -325,12 +328,13 @@ TEST_F(WeeklyTest, RefusesBandsWithoutRoom) {
     Fresh();
     Geometry(c.boxWidth, c.boxLines, c.columns);
     const int failure = kit::FailureOf([&] {
-      weekly::DrawWeekly(spec_, Read(spec_, "t"), sizes_, spec_.Indent_a, runstate::Overflow_r);
+      weekly::DrawWeekly(spec_, Read(spec_, tables_, cells_, "t"), sizes_, spec_.Indent_a,
+                         tables_.files, tables_.Overflow_r);
     });
     const int code = failure < 0 ? 0 : failure;
     EXPECT_EQ(code, c.code);
     if (code != 0) {
-      EXPECT_TRUE(Written(runstate::Calendar_f).empty());
+      EXPECT_TRUE(Written(tables_.files.Calendar_f).empty());
     }
   }
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "tests/kit.h"
 #include "units/eng_vmt.h"
@@ -91,7 +90,7 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
     std::string previous;
     for (const Entry& e : c.entries) {
       wordwrap::WordWrap(spec_, Day1, e.kind, 10, c.lastLine, previous, e.text, lines, line, "  ",
-                         runstate::Overflow_r);
+                         tables_.Overflow_r);
       previous = e.text;
     }
     for (int i = 1; i <= c.lastLine; ++i) {
@@ -112,14 +111,14 @@ TEST_F(WordWrapTest, CasesOfOneBox) {
 // Numbers keep counting over boxes; each record carries its own box's date.
 TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
   StartOverflow("ov");
-  runstate::CellStatus[9].Date = DateRec{2, 14, 1994};
+  cells_[9].Date = DateRec{2, 14, 1994};
   for (int16_t cell : {1, 9}) {
     DayAryPtr lines(3);
     int16_t line = 1;
     std::string previous;
     for (const char* text : {"first entry here", "second", "third"}) {
-      wordwrap::WordWrap(spec_, runstate::CellStatus[cell].Date, EntryKind::Data, 10, 2, previous,
-                         text, lines, line, "", runstate::Overflow_r);
+      wordwrap::WordWrap(spec_, cells_[cell].Date, EntryKind::Data, 10, 2, previous, text, lines,
+                         line, "", tables_.Overflow_r);
       previous = text;
     }
   }
@@ -131,15 +130,15 @@ TEST_F(WordWrapTest, OverflowNumbersRunAcrossBoxes) {
     EXPECT_EQ(got[i].text, texts[i % 3]);
     EXPECT_TRUE(eng_vmt::DateEqual(got[i].date, i < 3 ? Day1 : DateRec{2, 14, 1994}));
   }
-  EXPECT_EQ(runstate::Overflow_r.number, 6);
+  EXPECT_EQ(tables_.Overflow_r.number, 6);
 }
 
 // The short number field ends at 32767; later records keep their text and
 // their place, with the number blank.
 TEST_F(WordWrapTest, RecordsPastTheLastNumberKeepTheirText) {
   StartOverflow("many");
-  runstate::Overflow_r.number = 32766;
-  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(runstate::Overflow_r, Day1, text);
+  tables_.Overflow_r.number = 32766;
+  for (const char* text : {"a", "b", "c"}) wordwrap::WriteOverFlow(tables_.Overflow_r, Day1, text);
   std::vector<OverflowRecord> got = ReadOverflow();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].no, 32767);
@@ -155,10 +154,10 @@ TEST_F(WordWrapTest, NarrowOverflowFieldEndsTheRun) {
   DayAryPtr lines(2);
   int16_t line = 1;
   wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "", "fits", lines, line, "",
-                     runstate::Overflow_r);
+                     tables_.Overflow_r);
   EXPECT_EQ(kit::FailureOf([&] {
               wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 1, "fits", "too long", lines,
-                                 line, "", runstate::Overflow_r);
+                                 line, "", tables_.Overflow_r);
             }),
             0);
   EXPECT_EQ(eng_vmt::PxErrMsg_a, "Argument is out of range");
@@ -174,7 +173,7 @@ TEST_F(WordWrapTest, ArrayShorterThanBoxIsRangeCheck) {
   int16_t line = 1;
   EXPECT_EQ(kit::FailureOf([&] {
               wordwrap::WordWrap(spec_, Day1, EntryKind::Data, 10, 4, "", "x", lines, line, "",
-                                 runstate::Overflow_r);
+                                 tables_.Overflow_r);
             }),
             failure::RangeCheck);
 }

@@ -1,7 +1,6 @@
 #include "kalvento/writer.h"
 
 #include "base/failure.h"
-#include "kalvento/runstate.h"
 #include "units/format.h"
 #include "units/outfile.h"
 
@@ -27,7 +26,7 @@ struct Centred {
 };
 
 // One centred title line: plain over `printChars` after the margin; print in
-// expanded bold over spec.TitleChars_i from the printer's left margin when the
+// expanded bold over TitleChars_i from the printer's left margin when the
 // title fits, else in normal bold like the plain line.
 Centred Centre(const RunSpec& spec, const std::string& margin, const std::string& text, bool fits,
                bool spaced, int printChars) {
@@ -49,59 +48,42 @@ void RequireUncut(const std::string& plain, const char* what) {
                                           std::to_string(MaxLineChars) + " characters"});
 }
 
-// The title and caption lines of a page's title block.
-struct Block {
-  Centred title, period;
-};
-
-Block TitleBlock(const RunSpec& spec, const std::string& margin, const std::string& caption,
-                 const geometry::Page& page) {
-  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
-  Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
-  bool spaced = fits && LooksSpaced(title.expanded);
-  Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
-  return {std::move(title), std::move(period)};
-}
-
 }  // namespace
 
-void WriteOutput(const RunSpec& spec, const std::string& plain, const std::string& print,
-                 bool endLine) {
+void WriteOutput(const RunSpec& spec, CalendarFiles& files, const std::string& plain,
+                 const std::string& print, bool endLine) {
   // The print form is never cut: a cut line would lose the printer string
   // that ends its bold or expanded print.
   const std::string_view p = format::First255(plain), q = print;
-  outfile::Write(runstate::Calendar_f, p, endLine);
-  outfile::Write(runstate::CalendarP_f, q, endLine);
-  if (!outfile::IsOpen(runstate::Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
+  outfile::Write(files.Calendar_f, p, endLine);
+  outfile::Write(files.CalendarP_f, q, endLine);
+  if (!outfile::IsOpen(files.Calendar2_f)) return;  // none, or a PDF or CUPS queue made at the end
   if (spec.Dest_r == Destination::Port)
-    outfile::Write(runstate::Calendar2_f, q, endLine);
+    outfile::Write(files.Calendar2_f, q, endLine);
   else if (spec.Dest_r == Destination::File)
-    outfile::Write(runstate::Calendar2_f, p, endLine);
+    outfile::Write(files.Calendar2_f, p, endLine);
 }
 
-void WriteBlankLines(const RunSpec& spec, int count, const geometry::Page& page) {
+void WriteBlankLines(const RunSpec& spec, CalendarFiles& files, int count,
+                     const geometry::Page& page) {
   std::string blank = Blanks(spec.LeftMargin + page.printChars);
-  for (int i = 0; i < count; ++i) WriteOutput(spec, blank, "", true);
+  for (int i = 0; i < count; ++i) WriteOutput(spec, files, blank, "", true);
 }
 
-void CheckTitles(const RunSpec& spec, const std::string& margin, const std::string& caption,
-                 const geometry::Page& page) {
-  const Block block = TitleBlock(spec, margin, caption, page);
-  RequireUncut(block.title.plain, "title");
-  RequireUncut(block.period.plain, "caption");
-}
-
-void WriteTitles(const RunSpec& spec, const std::string& margin, const std::string& caption,
-                 int16_t extra, const geometry::Page& page) {
-  const auto [title, period] = TitleBlock(spec, margin, caption, page);
+void WriteTitles(const RunSpec& spec, CalendarFiles& files, const std::string& margin,
+                 const std::string& caption, int16_t extra, const geometry::Page& page) {
+  bool fits = static_cast<int>(spec.Title_a.size()) <= spec.TitleChars_i;
+  const Centred title = Centre(spec, margin, spec.Title_a, fits, true, page.printChars);
+  bool spaced = fits && LooksSpaced(title.expanded);
+  const Centred period = Centre(spec, margin, caption, fits, spaced, page.printChars);
   // Both lines are checked before the page's first line is written.
   RequireUncut(title.plain, "title");
   RequireUncut(period.plain, "caption");
-  WriteBlankLines(spec, page.topMargin, page);
-  WriteOutput(spec, title.plain, title.print, true);
-  WriteBlankLines(spec, 1, page);
-  WriteOutput(spec, period.plain, period.print, true);
-  WriteBlankLines(spec, extra, page);
+  WriteBlankLines(spec, files, page.topMargin, page);
+  WriteOutput(spec, files, title.plain, title.print, true);
+  WriteBlankLines(spec, files, 1, page);
+  WriteOutput(spec, files, period.plain, period.print, true);
+  WriteBlankLines(spec, files, extra, page);
 }
 
 }  // namespace writer

@@ -22,7 +22,7 @@ class WriterTest : public kit::RunTest {
     spec_.ExpandOff_a = "</E>";
   }
   std::string Read(const char* name) {
-    kit::CloseOutputs();
+    kit::CloseOutputs(tables_.files);
     return kit::ReadFile(dir_ + name);
   }
 };
@@ -31,7 +31,8 @@ TEST_F(WriterTest, TitleBlockOfTheWorkedExample) {
   spec_.LeftMargin = 2;
   spec_.Title_a = "Plan";
   spec_.TitleChars_i = 10;
-  writer::WriteTitles(spec_, "   ", "May 1994", 0, {.printChars = 20, .topMargin = 1});
+  writer::WriteTitles(spec_, tables_.files, "   ", "May 1994", 0,
+                      {.printChars = 20, .topMargin = 1});
   std::string blank(22, ' ');
   EXPECT_EQ(Read("plain"), blank + "\r\n" + "         P l a n       \r\n" + blank + "\r\n" +
                                "     M a y   1 9 9 4   \r\n");
@@ -73,7 +74,7 @@ TEST_P(TitleTest, ExpandsWhenTheTitleFitsAndSpacesTheCaptionLikeTheTitle) {
   spec_.LeftMargin = 1;
   spec_.Title_a = c.title;
   spec_.TitleChars_i = c.titleChars;
-  writer::WriteTitles(spec_, "  ", "May", 0, {.printChars = 12});
+  writer::WriteTitles(spec_, tables_.files, "  ", "May", 0, {.printChars = 12});
   std::vector<std::string> plain = Lines(Read("plain"));
   std::vector<std::string> print = Lines(kit::ReadFile(dir_ + "print"));
   ASSERT_EQ(plain.size(), 3u);
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TitleTest, testing::ValuesIn(kTitles),
 
 TEST_F(WriterTest, ExtraLinesFollowTheCaption) {
   spec_.TitleChars_i = 1;
-  writer::WriteTitles(spec_, "", "X", 3, {.printChars = 4, .topMargin = 2});
+  writer::WriteTitles(spec_, tables_.files, "", "X", 3, {.printChars = 4, .topMargin = 2});
   std::string plain = Read("plain");
   EXPECT_EQ(Lines(plain).size(), 8u);
   EXPECT_EQ(plain.substr(plain.size() - 18), "    \r\n    \r\n    \r\n");
@@ -110,8 +111,8 @@ class RouteTest : public WriterTest, public testing::WithParamInterface<RouteCas
 
 TEST_P(RouteTest, SendsTheFormOfTheDestination) {
   spec_.Dest_r = specfields::ParseDest(GetParam().dest).exact;
-  writer::WriteOutput(spec_, "one", "<B>one", true);
-  writer::WriteOutput(spec_, "two", "", true);
+  writer::WriteOutput(spec_, tables_.files, "one", "<B>one", true);
+  writer::WriteOutput(spec_, tables_.files, "two", "", true);
   EXPECT_EQ(Read("plain"), "one\r\ntwo\r\n");
   EXPECT_EQ(kit::ReadFile(dir_ + "print"), "<B>one\r\n\r\n");
   EXPECT_EQ(kit::ReadFile(dir_ + "dest"), GetParam().wanted);
@@ -133,7 +134,7 @@ TEST_F(WriterTest, PlainLinesAreCutAt255CharactersPrintLinesNot) {
     SCOPED_TRACE(dest);
     Restart();
     spec_.Dest_r = specfields::ParseDest(dest).exact;
-    writer::WriteOutput(spec_, std::string(300, 'a'), print, true);
+    writer::WriteOutput(spec_, tables_.files, std::string(300, 'a'), print, true);
     EXPECT_EQ(Read("plain"), std::string(255, 'a') + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "print"), print + "\r\n");
     EXPECT_EQ(kit::ReadFile(dir_ + "dest"), *dest == 'F' ? std::string(255, 'a') + "\r\n" : print + "\r\n");
@@ -161,7 +162,8 @@ TEST_F(WriterTest, TitleLinesLoseOnlyTrailingBlanksAtTheCut) {
     spec_.Title_a = c.title;
     spec_.TitleChars_i = 10;
     int code = kit::FailureOf([&] {
-      writer::WriteTitles(spec_, "  ", c.caption, 0, {.printChars = 254, .topMargin = 1});
+      writer::WriteTitles(spec_, tables_.files, "  ", c.caption, 0,
+                          {.printChars = 254, .topMargin = 1});
     });
     EXPECT_EQ(code, c.code);
     std::vector<std::string> plain = Lines(Read("plain"));

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "kalvento/runfiles.h"
-#include "kalvento/runstate.h"
 #include "paradox/px.h"
 #include "screen/fwrite.h"
 #include "tools/codepage.h"
@@ -159,38 +158,40 @@ void SetEnglishNames(RunSpec& spec) {
   spec.To_a = " to ";
 }
 
-void OpenOutputs(const std::string& dir) {
+void OpenOutputs(CalendarFiles& files, const std::string& dir) {
   const char* names[] = {"plain", "print", "dest"};
-  OutFile* files[] = {&runstate::Calendar_f, &runstate::CalendarP_f, &runstate::Calendar2_f};
+  OutFile* each[] = {&files.Calendar_f, &files.CalendarP_f, &files.Calendar2_f};
   for (int i = 0; i < 3; ++i) {
-    *files[i] = OutFile{};
-    files[i]->Name = dir + names[i];
-    outfile::Create(*files[i]);
+    *each[i] = OutFile{};
+    each[i]->Name = dir + names[i];
+    outfile::Create(*each[i]);
   }
 }
 
-void CloseOutputs() {
-  outfile::Close(runstate::Calendar_f);
-  outfile::Close(runstate::CalendarP_f);
-  outfile::Close(runstate::Calendar2_f);
+void CloseOutputs(CalendarFiles& files) {
+  outfile::Close(files.Calendar_f);
+  outfile::Close(files.CalendarP_f);
+  outfile::Close(files.Calendar2_f);
 }
 
 void RunTest::SetUp() {
   spec_ = RunSpec{};
-  runstate::Reset();
+  tables_ = RunTables{};
+  std::ranges::fill(cells_, CellRec{});
   dir_ = TempDir();
   TakeSteps(true);
 }
 
 void RunTest::TearDown() {
-  if (steps_.outputs) CloseOutputs();
+  if (steps_.outputs) CloseOutputs(tables_.files);
   paradox::PXExit();
 }
 
 void RunTest::Restart() {
-  if (steps_.outputs) CloseOutputs();
+  if (steps_.outputs) CloseOutputs(tables_.files);
   spec_ = RunSpec{};
-  runstate::Reset();
+  tables_ = RunTables{};
+  std::ranges::fill(cells_, CellRec{});
   TakeSteps(false);
 }
 
@@ -201,26 +202,26 @@ void RunTest::TakeSteps(bool engine) {
   }
   if (steps_.engine && engine) eng_vmt::InitEngine("ascii");
   if (steps_.englishNames) SetEnglishNames(spec_);
-  if (steps_.outputs) OpenOutputs(dir_);
+  if (steps_.outputs) OpenOutputs(tables_.files, dir_);
   if (steps_.cell1) {
-    runstate::CellStatus[1].Date = Day1;
-    runstate::CellStatus[1].Active = true;
+    cells_[1].Date = Day1;
+    cells_[1].Active = true;
   }
   if (steps_.screen) fw::Reset();
 }
 
 void RunTest::StartOverflow(const std::string& name, const std::string& header) {
-  if (runstate::Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
+  if (tables_.Overflow_r.table != 0) eng_vmt::PX(paradox::PXTblClose(tables_.Overflow_r.table));
   static int serial = 0;
   overflowPath_ = dir_ + name + std::to_string(++serial);
   MakeTable(overflowPath_, header + "\n");
-  runfiles::OpenOverflow(overflowPath_);
-  runstate::Overflow_r.number = 0;
+  runfiles::OpenOverflow(tables_, overflowPath_);
+  tables_.Overflow_r.number = 0;
 }
 
 std::vector<OverflowRecord> RunTest::ReadOverflow() {
-  eng_vmt::PX(paradox::PXTblClose(runstate::Overflow_r.table));
-  runstate::Overflow_r.table = 0;
+  eng_vmt::PX(paradox::PXTblClose(tables_.Overflow_r.table));
+  tables_.Overflow_r.table = 0;
   paradox::TableHandle table = 0;
   paradox::RecordHandle record = 0;
   eng_vmt::PX(paradox::PXTblOpen(overflowPath_, table, 0, false));
@@ -255,13 +256,13 @@ void RunTest::OpenDataTable(int16_t t, const std::string& name,
   spec_.Field3_a[t] = columns >= 3 ? "shown" : "";
   // Dates that the table's dates never widen; BeginDate_l and EndDate_l stay false.
   DateRec first{1, 1, 1}, last{12, 31, 9999};
-  runfiles::OpenDataTable(spec_, t, path, first, last);
+  runfiles::OpenDataTable(spec_, tables_, t, path, first, last);
   if (spec_.DataTables_i < t) spec_.DataTables_i = t;
 }
 
 void RunTest::OpenHolidays(const std::string& csv) {
   MakeTable(dir_ + "hol", csv);
-  runfiles::OpenHolidays(dir_ + "hol");
+  runfiles::OpenHolidays(tables_, dir_ + "hol");
   spec_.Holiday_l = true;
 }
 

@@ -79,11 +79,11 @@ inline const char* const EnglishMonths[12] = {
 // into `spec`.
 void SetEnglishNames(RunSpec& spec);
 
-// The three calendar outputs as files "plain", "print" and "dest" in `dir`.
-void OpenOutputs(const std::string& dir);
-void CloseOutputs();
+// The three calendar `files` as files "plain", "print" and "dest" in `dir`.
+void OpenOutputs(CalendarFiles& files, const std::string& dir);
+void CloseOutputs(CalendarFiles& files);
 
-// The date that cell 1 of CellStatus holds after the `cell1` step.
+// The date that cell 1 of cells_ holds after the `cell1` step.
 inline const DateRec Day1{1, 10, 1994};
 
 // One record of the overflow table as read back.
@@ -94,14 +94,14 @@ struct OverflowRecord {
 };
 
 // The steps of a calendar run's set-up that a test of RunTest takes, in
-// this order, after the specification spec_ and the run state are reset
-// and a fresh directory dir_ is made.
+// this order, after the specification spec_, the tables and files tables_
+// and the grid cells_ are reset and a fresh directory dir_ is made.
 struct Steps {
   bool privateDir = false;    // dir_ is spec_'s PrivDir_a and the error file's directory
   bool engine = false;        // the table layer started, ASCII order
   bool englishNames = false;  // SetEnglishNames(spec_)
-  bool outputs = false;       // OpenOutputs(dir_)
-  bool cell1 = false;         // cell 1 active on Day1
+  bool outputs = false;       // OpenOutputs(tables_.files, dir_)
+  bool cell1 = false;         // cell 1 of cells_ active on Day1
   bool screen = false;        // the screen cells cleared (fw::Reset)
 };
 
@@ -113,13 +113,13 @@ class RunTest : public ::testing::Test {
   explicit RunTest(Steps steps = {}) : steps_(steps) {}
   void SetUp() override;
   void TearDown() override;
-  // Back to the start of the test: the specification and the run state reset
+  // Back to the start of the test: the specification, tables and grid reset
   // and the steps other than the engine's taken again (the calendar files
   // made anew); for tests that run several cases in turn.
   void Restart();
 
   // Creates an empty overflow table (by default date, short, A255) and
-  // opens it as the run's overflow table; the running number starts at 0.
+  // opens it as the overflow table of tables_; the running number starts at 0.
   void StartOverflow(const std::string& name,
                      const std::string& header = "Date:D,No:S,Text:A255");
   // Closes the overflow table and reads every record back from disk.
@@ -132,7 +132,9 @@ class RunTest : public ::testing::Test {
   void OpenHolidays(const std::string& csv);
 
   std::string dir_;
-  RunSpec spec_;  // the run's specification, as a test builds it
+  RunSpec spec_;      // the run's specification, as a test builds it
+  RunTables tables_;  // the run's open tables, as the steps open them
+  CellAry cells_;     // the grid of the page in work
 
  private:
   // The steps after the reset, the engine's when `engine`.

@@ -110,8 +110,6 @@ bool DateEqual(const DateRec& a, const DateRec& b) { return Compare(a, b) == 0; 
 
 namespace {
 
-void (*FlushOutput)() = nullptr;
-
 // Writes the one-line error file whole or not at all. Returns 0, or the
 // failure code of the call that failed; then no error file remains (an
 // earlier one would be taken for this run's report).
@@ -128,14 +126,10 @@ int WriteErrorFile(const std::string& line) {
   return written.code;
 }
 
-// Writes out what the run has buffered, where the disk allows: the
-// appended records first, so that an overflow marker already in the
-// calendar file has its record, then the output files. Failures here
-// leave the failure that ends the run as it is.
-void SaveBuffered() {
-  (void)paradox::PXSave();
-  if (FlushOutput) FlushOutput();
-}
+// Writes out the appended records the run has buffered, where the disk
+// allows (the calendar run has written out its own files on its way out).
+// Failures here leave the failure that ends the run as it is.
+void SaveBuffered() { (void)paradox::PXSave(); }
 
 [[noreturn]] void ConsoleReportAndExit(int code) {
   interrupt::RestoreScreen();
@@ -144,8 +138,6 @@ void SaveBuffered() {
 }
 
 }  // namespace
-
-void AtFailure(void (*flush)()) { FlushOutput = flush; }
 
 void ReportCause(const std::string& cause) {
   if (cause.empty()) return;

@@ -51,10 +51,6 @@ bool DateAfter(const DateRec& a, const DateRec& b);
 // Same month, day and year.
 bool DateEqual(const DateRec& a, const DateRec& b);
 
-// Registers `flush`, which ExitRoutine calls when the run ends through a
-// failure or a signal: it writes out the output lines the run has
-// buffered, ignoring failures.
-void AtFailure(void (*flush)());
 // Writes "kalvento: " and the cause of a failure on standard error, once
 // the screen is restored so that the line stays readable; nothing for an
 // empty cause.
