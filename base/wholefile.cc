@@ -65,20 +65,31 @@ failure::Status Create(const std::string& target, File& f, const std::string& ex
   return {};
 }
 
-int Flush(File& f) {
+namespace {
+
+// Writes all of `bytes` to the temporary; records the first failure in f.err.
+void WriteOut(File& f, std::string_view bytes) {
   std::size_t done = 0;
-  while (f.err == 0 && done < f.buf.size()) {
-    ssize_t n = ::write(f.temp.fd, f.buf.data() + done, f.buf.size() - done);
+  while (f.err == 0 && done < bytes.size()) {
+    ssize_t n = ::write(f.temp.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) f.err = n < 0 ? errno : ENOSPC;
     else done += static_cast<std::size_t>(n);
   }
+}
+
+}  // namespace
+
+int Flush(File& f) {
+  WriteOut(f, f.buf);
   f.buf.clear();
   return f.err;
 }
 
 void Append(File& f, std::string_view bytes) {
   if (f.err != 0) return;
+  // A big piece with nothing before it goes as it is, not through the buffer.
+  if (f.buf.empty() && bytes.size() >= Chunk) return WriteOut(f, bytes);
   f.buf.append(bytes);
   if (f.buf.size() >= Chunk) Flush(f);
 }

@@ -5,6 +5,7 @@
 # Writes, each only when it changes:
 #   <BIN>/version.cmake        KV_VERSION, KV_COMMIT, KV_DATE for packaging
 #   <BIN>/tools/version.h      KALVENTO_VERSION for the programs
+#   <BIN>/include/kalvento/version.h  the same for the program's modules
 #   <BIN>/man/<page>.1[.gz]    the manual pages with the version
 # Usage: cmake -DSRC=<source> -DBIN=<build> -DBASE=<project version> -P version.cmake
 find_package(Git QUIET)
@@ -46,8 +47,10 @@ endfunction()
 
 write_changed(${BIN}/version.cmake
   "set(KV_VERSION \"${version}\")\nset(KV_COMMIT \"${commit}\")\nset(KV_DATE \"${date}\")\n")
-write_changed(${BIN}/tools/version.h
-  "// The version of Kalvento and its tools, filled in by the build.\n#pragma once\n\n#define KALVENTO_VERSION \"${version}\"\n")
+foreach(header tools/version.h include/kalvento/version.h)
+  write_changed(${BIN}/${header}
+    "// The version of Kalvento and its tools, filled in by the build.\n#pragma once\n\n#define KALVENTO_VERSION \"${version}\"\n")
+endforeach()
 # The manual pages: the version in the footer of the .TH line, and the
 # compressed copies that are installed.
 foreach(page kalvento.1 kvtable.1)

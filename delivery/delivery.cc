@@ -33,6 +33,28 @@ bool SignalPending() { return interrupt::Pending() != 0; }
 // The printer port's rules for a PDF's target (base/target.h).
 const target::Options PortRules{.port = true, .stop = SignalPending, .ext = ""};
 
+// What a file target is called in the message that names none.
+const char* FileNoun(Kind kind) {
+  switch (kind) {
+    case Kind::Ics: return "iCalendar file";
+    case Kind::Html: return "HTML file";
+    default: return "PDF file";
+  }
+}
+
+// Opens the file or device `name` of a `kind` target into the fresh sink
+// `out` by the rule of base/target.h, never one of `runFiles`. Code 0 or
+// the failure.
+failure::Status OpenFile(Kind kind, const std::string& name,
+                         const std::vector<std::string>& runFiles, target::Sink& out) {
+  if (name.empty())
+    return {failure::IoCode(ENOENT, failure::Io::Create), std::string("no ") + FileNoun(kind) + " is named"};
+  if (failure::Status refused = target::Open(name, out, PortRules); refused.code != 0) return refused;
+  if (!port::IsRunFile(out.path, runFiles)) return {};
+  target::Abandon(out);
+  return {failure::RangeCheck, name + " is a file of this run"};
+}
+
 // A PDF of `source` into the open sink `out`; a page setup without lines or
 // columns is a range check.
 failure::Status MakePdf(const std::string& source, target::Sink& out, const pdf::PageSetup& setup) {
@@ -44,13 +66,9 @@ failure::Status MakePdf(const std::string& source, target::Sink& out, const pdf:
 // one of `runFiles`), rendered and put in place. Code 0 or the failure.
 failure::Status PdfToPath(const std::string& name, const std::string& source,
                           const std::vector<std::string>& runFiles, const pdf::PageSetup& setup) {
-  if (name.empty()) return {failure::IoCode(ENOENT, failure::Io::Create), "no PDF file is named"};
   target::Sink out;
-  if (failure::Status refused = target::Open(name, out, PortRules); refused.code != 0) return refused;
-  if (port::IsRunFile(out.path, runFiles)) {
-    target::Abandon(out);
-    return {failure::RangeCheck, name + " is a file of this run"};
-  }
+  if (failure::Status refused = OpenFile(Kind::Pdf, name, runFiles, out); refused.code != 0)
+    return refused;
   failure::Status made = MakePdf(source, out, setup);
   if (made.code == 0) return target::Commit(out);
   target::Abandon(out);
@@ -93,6 +111,8 @@ Target Parse(const std::string& value) {
   if (HasPrefix(value, "PDF:")) return {Kind::Pdf, rest(4)};
   if (HasPrefix(value, "CUPS:")) return {Kind::Cups, rest(5)};
   if (port::IsConsole(value)) return {Kind::Console, ""};
+  if (HasPrefix(value, "ICS:")) return {Kind::Ics, rest(4)};
+  if (HasPrefix(value, "HTML:")) return {Kind::Html, rest(5)};
   return {Kind::Path, value};
 }
 
@@ -131,6 +151,22 @@ failure::Status Deliver(const Target& target, const std::string& source,
     return Show(text);
   }
   return PdfToPath(target.name, source, runFiles, setup);
+}
+
+failure::Status Open(const Target& target, const std::vector<std::string>& runFiles,
+                     OutputFile& f) {
+  return OpenFile(target.kind, target.name, runFiles, f.sink);
+}
+
+void Put(OutputFile& f, std::string_view bytes) {
+  if (f.err == 0) f.err = target::Write(f.sink, bytes);
+}
+
+failure::Status Close(OutputFile& f) {
+  if (f.err == 0) return target::Commit(f.sink);
+  failure::Status failed = target::WriteFailure(f.sink, f.err);
+  target::Abandon(f.sink);
+  return failed;
 }
 
 }  // namespace delivery

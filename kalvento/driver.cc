@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include "delivery/delivery.h"
+#include "kalvento/exportfile.h"
 #include "kalvento/pageloop.h"
 #include "kalvento/print.h"
 #include "kalvento/runfiles.h"
+#include "kalvento/runtables.h"
 #include "kalvento/spectable.h"
 #include "screen/fwrite.h"
 #include "units/outfile.h"
@@ -22,8 +25,15 @@ void Run(const Command& command, const std::string& runArgument,
   RunSpec read = spectable::ReadSpecTable(command, kind, first, last);
   runfiles::OpenRunFiles(read, tables, first, last);
   const RunSpec& spec = read;  // complete: nothing changes it from here on
+  // An iCalendar or HTML destination is written as the pages come (an HTML
+  // page in place of the print), its file checked before any page is made.
+  std::vector<walk::Writer> all = writers;
+  const delivery::Target target = delivery::Parse(spec.Address_a);
+  if (spec.Dest_r != Destination::Screen && exportfile::Writes(target))
+    all.push_back(exportfile::RunWriter(target, runtables::RunFiles(runtables::FromSpec(spec)),
+                                        {spec.PageLines_i, spec.PageChars_i}));
   // No kind checked: no page, the files are still closed and shown.
-  pageloop::CalendarPages(spec, tables, kind, first, last, writers);
+  pageloop::CalendarPages(spec, tables, kind, first, last, all);
   fw::Window(1, 1, 80, 25);
   runfiles::CloseRunFiles(spec, tables);
   if (spec.Dest_r != Destination::Screen) {

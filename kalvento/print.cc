@@ -11,6 +11,7 @@
 #include "delivery/port.h"
 #include "kalvento/endrun.h"
 #include "kalvento/eng_vmt.h"
+#include "kalvento/exportfile.h"
 #include "kalvento/runtables.h"
 #include "kalvento/specfields.h"
 #include "screen/browse.h"
@@ -66,7 +67,13 @@ failure::Status Print(const std::string& privDir, const PortSettings& port,
 // PrintFile, with the prints to the console kept in `shown` when given.
 failure::Status PrintOnce(const Command& command, bool reportErrors,
                           std::vector<std::string>* shown) {
-  failure::Status printed = Print(command.PrivDir_a, ReadPort(command.PrivDir_a), shown);
+  const PortSettings port = ReadPort(command.PrivDir_a);
+  // The iCalendar file and the HTML page are made from the tables, not
+  // from the print file.
+  failure::Status printed =
+      exportfile::Writes(port.fields.target)
+          ? exportfile::Print(command, port.fields.target, port.runFiles, port.fields.setup)
+          : Print(command.PrivDir_a, port, shown);
   if (printed.code != 0 && !reportErrors) failure::Fail(printed);
   return printed;
 }

@@ -13,11 +13,15 @@ namespace print {
 // engine before the first print when `engineNotStarted`, never stops it.
 void BrowsePrint(const Command& command, bool engineNotStarted);
 // Copies the print file of the private directory of `command` whole, line
-// by line, to the port named in its specification table, read anew on each call; a "PDF:" or
-// "CUPS:" port gets a PDF of it or a job on the queue instead, paged by the table's page length and
-// width. With `reportErrors` a port that cannot be opened or written ends the copy and returns its
-// failure (code and message); otherwise every failure ends the run. Code 0 on success. A print file
-// that cannot be opened as a regular file ends the run before the port is touched.
+// by line, to the port named in its specification table, read anew on each
+// call; a "PDF:" or "CUPS:" port gets a PDF of it or a job on the queue
+// instead, paged by the table's page length and width; an "ICS:" or
+// "HTML:" port gets the iCalendar file or the HTML page of the run the
+// tables describe, made from the tables without the calendar files. With
+// `reportErrors` a port that cannot be opened or written ends the copy and
+// returns its failure (code and message); otherwise every failure ends the
+// run. Code 0 on success. A print file that cannot be opened as a regular
+// file ends the run before the port is touched.
 failure::Status PrintFile(const Command& command, bool reportErrors);
 
 }  // namespace print

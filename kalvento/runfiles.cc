@@ -66,7 +66,8 @@ void CreateOutputs(const RunSpec& spec, CalendarFiles& files) {
   files.CalendarP_f.Name = spec.command.PrivDir_a + PrintFile_a;
   outfile::Create(files.Calendar_f);
   outfile::Create(files.CalendarP_f);
-  // A PDF or a CUPS queue gets the finished file at the end of the run.
+  // A PDF or a CUPS queue gets the finished file at the end of the run, an
+  // iCalendar file or an HTML page the pages as they come.
   bool direct =
       spec.Dest_r != Destination::Screen && DestinationTarget(spec).kind == delivery::Kind::Path;
   if (direct) OpenDirect(spec, files);
@@ -240,7 +241,11 @@ void FlushRunFiles(CalendarFiles& files) {
 
 void DeliverDestination(const RunSpec& spec) {
   delivery::Target target = DestinationTarget(spec);
-  if (target.kind == delivery::Kind::Path) return;
+  // A path was written line by line, an iCalendar file and an HTML page
+  // by the run's walk.
+  if (target.kind == delivery::Kind::Path || target.kind == delivery::Kind::Ics ||
+      target.kind == delivery::Kind::Html)
+    return;
   std::string source =
       spec.command.PrivDir_a + (spec.Dest_r == Destination::File ? TextFile_a : PrintFile_a);
   failure::Status r =

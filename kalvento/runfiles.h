@@ -25,7 +25,8 @@ RunTables OpenInputs(RunSpec& spec, DateRec& first, DateRec& last);
 void CloseInputs(const RunSpec& spec, const RunTables& tables);
 // For a direct destination that names a PDF or a CUPS queue, makes the
 // PDF or the job from the closed calendar file ("F") or print file ("P");
-// a failure ends the run.
+// a failure ends the run. (The run's walk writes an iCalendar file or an
+// HTML page.)
 void DeliverDestination(const RunSpec& spec);
 // Writes out what a failed run has buffered, as far as the disk allows:
 // the appended records first, so that an overflow marker already in the

@@ -142,8 +142,8 @@ Print ReadPrintFields(const std::string& privDir) {
   specrecord::ReadFirst(s);
   Print print;
   print.target = delivery::Parse(Alpha(s, PortField));
-  // Only a PDF, also one for a queue, is paged.
-  if (print.target.kind == delivery::Kind::Pdf || print.target.kind == delivery::Kind::Cups) {
+  // The paged targets: a PDF, a CUPS queue, the sheets of an HTML page.
+  if (print.target.kind != delivery::Kind::Path && print.target.kind != delivery::Kind::Ics) {
     print.setup.pageLength = Short(s, PageLengthField);
     print.setup.pageWidth = Short(s, PageWidthField);
   }

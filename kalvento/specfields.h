@@ -47,7 +47,7 @@ struct Print {
   runtables::Names tables;
 };
 // Opens the specification table of the private directory `privDir`, reads
-// a print's fields from its first record and closes it. "Port", and for a PDF or a CUPS queue
+// a print's fields from its first record and closes it. "Port", and for a PDF, a CUPS queue or an HTML page
 // "PageLength" and "PageWidth", end the run when missing; a table-name field that is missing or of
 // another type reads as blank, one data table a record (at most MaxTables).
 Print ReadPrint(const std::string& privDir);

@@ -1,7 +1,16 @@
-# Sourced by the set-up scripts: makes sure the Debian packages the build,
-# the tests and the benchmarks (a2ps, time) need are installed (installs
-# them when run as root).
-kv_packages="git g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux man-db dpkg-dev file libcups2-dev cups cups-client cups-filters poppler-utils libcairo2-dev libpaper-dev fontconfig fonts-dejavu-core a2ps lintian sqlite3 time"
+# Sourced by the set-up scripts: makes sure the Debian packages the build
+# and the benchmarks (a2ps, time) need are installed, and with
+# kv_with_tests=1 set before it also those that only the tests use
+# (python3-icalendar, calcurse and khal for the iCalendar file's checks;
+# chromium, Java and npm for the HTML page's). Installs them when run as
+# root, else prints the apt-get line.
+kv_packages="git g++ cmake ninja-build pkg-config pxlib-dev libncurses-dev libgtest-dev tmux man-db dpkg-dev file libcups2-dev cups cups-client cups-filters poppler-utils libical-dev libcairo2-dev libpaper-dev fontconfig fonts-dejavu-core a2ps lintian sqlite3 time"
+if [ "${kv_with_tests:-0}" = 1 ]; then
+  kv_packages="$kv_packages python3 python3-icalendar calcurse khal chromium default-jre-headless"
+  # npm, and the nodejs it runs on, unless an npm is there already (a
+  # nodejs from elsewhere brings its own npm and refuses Debian's).
+  command -v npm >/dev/null 2>&1 || kv_packages="$kv_packages nodejs npm"
+fi
 kv_missing=""
 for p in $kv_packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || kv_missing="$kv_missing $p"
@@ -16,6 +25,16 @@ if [ -n "$kv_missing" ]; then
     exit 1
   fi
 fi
+
+# The Nu Html Checker (npm's vnu-jar) in build/npm/, which the HTML tests
+# run under Debian's Java; installed from the npm registry when missing,
+# without its install script (which would fetch a Java of its own).
+kv_vnu() {
+  [ -f build/npm/node_modules/vnu-jar/build/dist/vnu.jar ] && return
+  echo "Installing vnu-jar into build/npm/"
+  mkdir -p build/npm && npm install --prefix build/npm --ignore-scripts --no-audit --no-fund \
+    --no-save vnu-jar >/dev/null
+}
 
 # Configures and builds into build/, showing the build's progress: the
 # targets named (all of them when none is), with as many jobs as

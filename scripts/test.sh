@@ -4,7 +4,9 @@
 # (else the same number) for the tests; one a core when neither is set.
 set -eu
 cd "$(dirname "$0")/.."
+kv_with_tests=1
 . scripts/deps.sh
 echo "Building in build/ (the first build takes a few minutes)"
 kv_build
+kv_vnu
 cd build && ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$kv_jobs}"

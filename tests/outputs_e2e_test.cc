@@ -65,6 +65,12 @@ void FileRun(const std::string& dir) {
 void PdfRun(const std::string& dir) {
   Data(dir, kit::SpecTable().Set("EndDate", "1994-02-28").Set("Dest", "F").Set("OutputFile", "PDF:target"));
 }
+void IcsRun(const std::string& dir) {
+  Data(dir, kit::SpecTable().Set("EndDate", "1994-02-28").Set("Dest", "P").Set("Port", "ICS:target"));
+}
+void HtmlRun(const std::string& dir) {
+  Data(dir, kit::SpecTable().Set("EndDate", "1994-02-28").Set("Dest", "P").Set("Port", "HTML:target"));
+}
 // A run that fails: its data table is missing, so the error file is written.
 void FailingRun(const std::string& dir) {
   ScreenRun(dir);
@@ -81,6 +87,9 @@ std::vector<Output> Outputs() {
       {"the error file", "xxxxkve.sc", FailingRun, k, true, false},
       {"the output file", "target", FileRun, k, true, false},
       {"a PDF: output file", "target", PdfRun, k, true, true},
+      // The iCalendar file's DTSTAMP is fixed, so that two runs give one file.
+      {"an ICS: file", "target", IcsRun, "SOURCE_DATE_EPOCH=0 " + k, true, false},
+      {"an HTML: page", "target", HtmlRun, k, true, false},
       {"dump -o", "target", Table, t + " dump -o target t.db", false, false},
       {"dump --sql -o", "target", Table, t + " dump --sql -o target t.db", false, false},
       {"dump --json -o", "target", Table, t + " dump --json -o target t.db", false, false},

@@ -45,19 +45,25 @@ const GlyphTable& Table() {
   return table;
 }
 
+// The UTF-8 bytes of character `u` (below 10000h, as every glyph is).
+std::string Encode(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
 }  // namespace
 
 char32_t Unicode(uint8_t c) { return Table().g[c]; }
-
-std::string Utf8(uint8_t c) {
-  char32_t u = Unicode(c);
-  if (u < 0x80) return std::string(1, static_cast<char>(u));
-  if (u < 0x800)
-    return {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-  // Every glyph of the code page lies in the Basic Multilingual Plane.
-  return {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-          static_cast<char>(0x80 | (u & 0x3F))};
-}
 
 int ToCP437(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);
@@ -65,5 +71,7 @@ int ToCP437(char32_t u) {
     if (Table().g[c] == u) return c;
   return -1;
 }
+
+std::string Utf8(uint8_t c) { return Encode(Unicode(c)); }
 
 }  // namespace glyphs

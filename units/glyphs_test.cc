@@ -29,4 +29,11 @@ TEST(Glyphs, TypedCharactersBackToCodePage437) {
   for (int c = 0x80; c < 256; ++c) EXPECT_EQ(glyphs::ToCP437(glyphs::Unicode(c)), c) << c;
 }
 
+TEST(Glyphs, Utf8OfEveryWidth) {
+  EXPECT_EQ(glyphs::Utf8('A'), "A");
+  EXPECT_EQ(glyphs::Utf8(0x84), "\xC3\xA4");          // ä, two bytes
+  EXPECT_EQ(glyphs::Utf8(0xC9), "\xE2\x95\x94");      // ╔, three bytes
+  EXPECT_EQ(glyphs::Utf8(0x01), "\xE2\x98\xBA");      // ☺ of the control range
+}
+
 }  // namespace
