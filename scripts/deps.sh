@@ -28,12 +28,17 @@ fi
 
 # The Nu Html Checker (npm's vnu-jar) in build/npm/, which the HTML tests
 # run under Debian's Java; installed from the npm registry when missing,
-# without its install script (which would fetch a Java of its own).
+# without its install script (which would fetch a Java of its own). Where
+# the registry cannot be reached, it says so, and the HTML tests say that
+# they skip the checker.
 kv_vnu() {
   [ -f build/npm/node_modules/vnu-jar/build/dist/vnu.jar ] && return
   echo "Installing vnu-jar into build/npm/"
-  mkdir -p build/npm && npm install --prefix build/npm --ignore-scripts --no-audit --no-fund \
-    --no-save vnu-jar >/dev/null
+  mkdir -p build/npm
+  npm install --prefix build/npm --ignore-scripts --no-audit --no-fund --no-save vnu-jar \
+    >build/npm/install.log 2>&1 && return
+  echo "Cannot install vnu-jar from the npm registry (see build/npm/install.log):"
+  grep -m 1 'npm ERR!' build/npm/install.log || true
 }
 
 # Configures and builds into build/, showing the build's progress: the
