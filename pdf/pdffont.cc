@@ -14,27 +14,6 @@ using pdflib::lib;
 
 namespace {
 
-// `c` as UTF-8.
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 // True when the matched pattern `m` is a face of `Family` of the asked weight.
 bool IsWanted(FcPattern* m, bool bold) {
   bool family = false;
@@ -108,7 +87,7 @@ void Measure(Face& f) {
   f.advance = fe.max_x_advance / Em;
   f.letterTop = LetterTop(sf) / Em;
   for (int c = 0; c < 256; ++c) {
-    f.utf8[c] = Utf8(glyphs::Unicode(static_cast<uint8_t>(c)));
+    f.utf8[c] = glyphs::Utf8(static_cast<uint8_t>(c));
     cairo_glyph_t* glyphs = nullptr;
     int n = 0;
     if (lib.cairo_scaled_font_text_to_glyphs(sf, 0, 0, f.utf8[c].c_str(), static_cast<int>(f.utf8[c].size()),
