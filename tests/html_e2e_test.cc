@@ -37,10 +37,11 @@ const std::string Python = "/usr/bin/python3";
 const std::string VnuJar = BUILD_DIR "/npm/node_modules/vnu-jar/build/dist/vnu.jar";
 
 // Fails the test when a tool the checks need is missing: the test command
-// (scripts/test.sh) installs them.
+// (scripts/test.sh) installs them. The Nu Html Checker, which comes from
+// the npm registry, is asked for where it is used.
 void RequireTools() {
   for (const std::string& tool : {Chromium, Java, Python, std::string("/usr/bin/pdfinfo"),
-                                  std::string("/usr/bin/pdftotext"), VnuJar}) {
+                                  std::string("/usr/bin/pdftotext")}) {
     ASSERT_TRUE(Exists(tool)) << tool << " is missing: bash scripts/test.sh installs it";
   }
 }
