@@ -44,35 +44,20 @@ std::string IsoDay(paradox::TDate day) {
   return Iso(d);
 }
 
-// Reads every date of `t` from the first record on and stops at the first
-// record dated before a dated record ahead of it; warns of it, naming the
-// table by `place`. True when the table is out of order. Blank dates,
-// shown nowhere, are passed over. Engine dates are day numbers, compared
-// as they are: the scan of a table in order decodes none.
+// Finds the first record of `t` dated before a dated record ahead of it
+// and warns of it, naming the table by `place`. True when the table is out
+// of order. Blank dates, shown nowhere, are passed over. The table layer
+// reads the dates straight from the table's blocks, decoding none, so
+// that the check of a table in order costs little beside the run.
 bool OutOfOrder(const Dated& t, const std::string& place) {
-  int32_t records = 0;
-  PX(paradox::PXTblNRecs(t.table, records));
-  paradox::TDate before = 0;
-  int32_t beforeNo = 0;
-  for (int32_t n = 1; n <= records; ++n) {
-    paradox::TDate day = ReadRecord(t.table, n, [&] {
-      paradox::TDate value = 0;
-      PX(paradox::PXRecGet(t.table, t.record));
-      eng_vmt::Within([&] { return eng_vmt::FieldPlace(t.table, t.date); },
-                      [&] { PX(paradox::PXGetDate(t.record, t.date, value)); });
-      return value;
-    });
-    if (paradox::IsBlankDate(day)) continue;
-    if (beforeNo != 0 && day < before) {
-      endrun::Warn(place + ": record " + std::to_string(n) + ", dated " + IsoDay(day) +
-                   ", is before record " + std::to_string(beforeNo) + ", dated " +
-                   IsoDay(before) + ": the table is read in date order");
-      return true;
-    }
-    before = day;
-    beforeNo = n;
-  }
-  return false;
+  paradox::DateBreak found;
+  eng_vmt::Within([&] { return eng_vmt::FieldPlace(t.table, t.date); },
+                  [&] { PX(paradox::PXFieldOrdered(t.table, t.date, found)); });
+  if (found.record == 0) return false;
+  endrun::Warn(place + ": record " + std::to_string(found.record) + ", dated " +
+               IsoDay(found.date) + ", is before record " + std::to_string(found.before) +
+               ", dated " + IsoDay(found.beforeDate) + ": the table is read in date order");
+  return true;
 }
 
 // Reads every record of `table` once more through `make`, and sorts what

@@ -147,6 +147,21 @@ PXCode PXRecLast(TableHandle table);
 PXCode PXRecNext(TableHandle table);
 // Copies the current record into the buffer.
 PXCode PXRecGet(TableHandle table, RecordHandle record);
+// Where the dates of a field first fall out of ascending order: record
+// `record` (from 1) is dated `date`, before `beforeDate` of record `before`,
+// the last dated record ahead of it. `record` is 0 when the dates are in order.
+struct DateBreak {
+  int32_t record = 0;
+  TDate date = 0;
+  int32_t before = 0;
+  TDate beforeDate = 0;
+};
+// Reads the date field `field` of every record of `table` in table order,
+// straight from its blocks, and stops at the first record dated before a
+// record ahead of it (blank dates are passed over), into `found`. 30 for a
+// field that is not a date, 75 for one outside the table. The current
+// record stays as it was.
+PXCode PXFieldOrdered(TableHandle table, FieldHandle field, DateBreak& found);
 // Blanks every field of the buffer.
 PXCode PXRecBufEmpty(RecordHandle record);
 // Appends the buffer as a new last record, which becomes the current one.

@@ -2,6 +2,9 @@
 // block of the current record is held in memory with the blocks after it,
 // so a forward walk reads each block once, many at a time.
 #include <cstring>
+#include <vector>
+
+#include "paradox/pxlib.h"
 
 #include "paradox/px_internal.h"
 
@@ -86,6 +89,48 @@ PXCode PXRecGet(TableHandle table, RecordHandle record) {
   std::memcpy(b->data.data(),
               t->blockData.data() + t->loadedAt + BlockHeadSize + t->inBlock * t->layout.recordSize,
               t->layout.recordSize);
+  return PXSUCCESS;
+}
+
+PXCode PXFieldOrdered(TableHandle table, FieldHandle field, DateBreak& found) {
+  found = {};
+  Table* t = FindTable(table);
+  if (!t) return PXERR_INVALIDTBLHANDLE;
+  const Layout& l = t->layout;
+  if (field < 1 || field > int(l.fields.size())) return PXERR_INVALIDFLDHANDLE;
+  if (l.fields[field - 1].type != pxfDate) return PXERR_TYPEMISMATCH;
+  if (PXCode rc = FlushAppends(*t)) return rc;
+  // Day numbers compare as their stored words do once the sign bit is
+  // flipped back, so no date is decoded further; a blank is all zeros.
+  const int offset = BlockHeadSize + l.fields[field - 1].offset;
+  std::vector<unsigned char> window(size_t(WindowBlocks(l)) * size_t(l.blockSize));
+  int32_t number = 0;
+  for (size_t i = 0; i < l.chain.size();) {
+    // The blocks from chain block i on that follow each other in the file.
+    const uint16_t first = l.chain[i].number;
+    int count = 1;
+    while (count < WindowBlocks(l) && i + count < l.chain.size() &&
+           l.chain[i + count].number == first + count)
+      count++;
+    if (!ReadBlocks(t->fd, l, first, count, window.data())) return PXERR_TABLECORRUPT;
+    for (int b = 0; b < count; b++, i++) {
+      const unsigned char* at = window.data() + size_t(b) * size_t(l.blockSize) + offset;
+      for (int r = 0; r < l.chain[i].records; r++, at += l.recordSize) {
+        number++;
+        if (GetBE<uint32_t>(at) == 0) continue;
+        const TDate day = DecodeLong(at);
+        if (found.before != 0 && day < found.beforeDate) {
+          found.record = number;
+          found.date = day;
+          return PXSUCCESS;
+        }
+        found.before = number;
+        found.beforeDate = day;
+      }
+    }
+  }
+  found.before = 0;
+  found.beforeDate = 0;
   return PXSUCCESS;
 }
 

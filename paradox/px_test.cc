@@ -737,4 +737,117 @@ TEST_F(PxTest, ReadsBackHundredThousandAppendedRecords) {
   }
 }
 
+// The first break in the date order of field 1 of `table` as record reads
+// through the buffer find it, for checking PXFieldOrdered against.
+DateBreak BreakByRecords(TableHandle table) {
+  RecordHandle r = 0;
+  EXPECT_EQ(PXRecBufOpen(table, r), PXSUCCESS);
+  DateBreak found;
+  int32_t n = 0;
+  for (PXCode rc = PXRecFirst(table); rc == PXSUCCESS; rc = PXRecNext(table)) {
+    n++;
+    TDate day = 0;
+    EXPECT_EQ(PXRecGet(table, r), PXSUCCESS);
+    EXPECT_EQ(PXGetDate(r, 1, day), PXSUCCESS);
+    if (IsBlankDate(day)) continue;
+    if (found.before != 0 && day < found.beforeDate) {
+      found.record = n;
+      found.date = day;
+      break;
+    }
+    found.before = n;
+    found.beforeDate = day;
+  }
+  if (found.record == 0) found = {};
+  return found;
+}
+
+// Dates of `n` records from 2020-01-01 on, each after the one before (the
+// first 28 days of each month), with record `late` (from 1; 0 for none)
+// moved to 2030-01-01 and record `early` to 1990-01-01, and every
+// `blankEvery`th record blank (0 for none).
+std::string Dated(int n, int late, int early, int blankEvery) {
+  std::string csv = "Date:D,Text:A40\n";
+  for (int i = 1; i <= n; i++) {
+    char date[16] = "";
+    int y = 2020 + (i - 1) / 336, d = (i - 1) % 336;
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, d / 28 + 1, d % 28 + 1);
+    std::string text = i == late ? "2030-01-01" : i == early ? "1990-01-01" : date;
+    if (blankEvery != 0 && i % blankEvery == 0) text.clear();
+    csv += text + ",entry " + std::to_string(i) + "\n";
+  }
+  return csv;
+}
+
+// PXFieldOrdered finds the break that record reads find, on tables in
+// order and out of order at their first, a middle and their last record,
+// with blank dates, and over many blocks and windows.
+TEST_F(PxTest, FieldOrderedFindsTheFirstRecordOutOfOrder) {
+  struct Case {
+    const char* what;
+    int n, late, early, blankEvery;
+    int32_t record, before;  // the break expected; 0 for none
+  };
+  const Case cases[] = {
+      {"in order", 40, 0, 0, 0, 0, 0},
+      {"one record", 1, 0, 0, 0, 0, 0},
+      {"first record late", 40, 1, 0, 0, 2, 1},
+      {"middle record early", 40, 0, 20, 0, 20, 19},
+      {"last record early", 40, 0, 40, 0, 40, 39},
+      {"blanks in order", 40, 0, 0, 3, 0, 0},
+      {"break after a blank", 40, 0, 7, 6, 7, 5},
+      {"blank first, then late", 40, 2, 0, 1000, 3, 2},
+      {"every date blank", 10, 0, 0, 1, 0, 0},
+      {"in order, many blocks", 5000, 0, 0, 7, 0, 0},
+      {"last of many blocks early", 5000, 0, 5000, 0, 5000, 4999},
+      {"middle of many blocks early", 5000, 0, 2601, 0, 2601, 2600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::MakeTable(dir + "dated", Dated(c.n, c.late, c.early, c.blankEvery));
+    TableHandle t = Open("dated");
+    DateBreak found;
+    ASSERT_EQ(PXFieldOrdered(t, 1, found), PXSUCCESS);
+    DateBreak expected = BreakByRecords(t);
+    EXPECT_EQ(found.record, c.record);
+    EXPECT_EQ(found.before, c.before);
+    EXPECT_EQ(found.record, expected.record);
+    EXPECT_EQ(found.date, expected.date);
+    EXPECT_EQ(found.before, expected.before);
+    EXPECT_EQ(found.beforeDate, expected.beforeDate);
+    ASSERT_EQ(PXTblClose(t), PXSUCCESS);
+  }
+}
+
+// PXFieldOrdered refuses a field that is not a date or not in the table,
+// sees records appended through the same handle, and leaves the current
+// record where it was.
+TEST_F(PxTest, FieldOrderedChecksItsFieldAndSeesAppends) {
+  kit::MakeTable(dir + "dated", Dated(40, 0, 0, 0));
+  TableHandle t = Open("dated");
+  DateBreak found;
+  EXPECT_EQ(PXFieldOrdered(t, 2, found), PXERR_TYPEMISMATCH);
+  EXPECT_EQ(PXFieldOrdered(t, 3, found), PXERR_INVALIDFLDHANDLE);
+  EXPECT_EQ(PXFieldOrdered(t + 1, 1, found), PXERR_INVALIDTBLHANDLE);
+
+  RecordHandle r;
+  ASSERT_EQ(PXRecBufOpen(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+  ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+  TDate early = 0;
+  ASSERT_EQ(PXDateEncode(1, 1, 1990, early), PXSUCCESS);
+  ASSERT_EQ(PXPutDate(r, 1, early), PXSUCCESS);
+  ASSERT_EQ(PXRecAppend(t, r), PXSUCCESS);
+  ASSERT_EQ(PXRecFirst(t), PXSUCCESS);
+  ASSERT_EQ(PXRecNext(t), PXSUCCESS);
+  ASSERT_EQ(PXFieldOrdered(t, 1, found), PXSUCCESS);
+  EXPECT_EQ(found.record, 41);
+  EXPECT_EQ(found.date, early);
+  EXPECT_EQ(found.before, 40);
+  std::string text;
+  ASSERT_EQ(PXRecGet(t, r), PXSUCCESS);
+  ASSERT_EQ(PXGetAlpha(r, 2, text), PXSUCCESS);
+  EXPECT_EQ(text, "entry 2");
+}
+
 }  // namespace
