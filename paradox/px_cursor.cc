@@ -1,6 +1,7 @@
 // Moving through a table's records and copying them into buffers. The
 // block of the current record is held in memory with the blocks after it,
-// so a forward walk reads each block once, many at a time.
+// so a forward walk reads each block once, many at a time. The date order
+// of a field is checked from the blocks themselves, without the cursor.
 #include <cstring>
 #include <vector>
 
