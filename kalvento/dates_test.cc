@@ -38,7 +38,7 @@ DateRec FromChrono(chr::sys_days t) {
 // A year in which February has 29 days for MonthMaxDays but not in the calendar.
 bool ExtraLeapDay(int year) { return year % 4 == 0 && year % 100 == 0 && year % 400 != 0; }
 
-// A fresh specification with English month names.
+// A fresh run set-up with English month names.
 class Dates : public kit::RunTest {
  protected:
   void SetUp() override {

@@ -185,7 +185,7 @@ void AppendHead(State& s) {
   const walk::Calendar& c = s.calendar;
   std::string title;
   AppendText(title, c.title);
-  // The document must have a title; an empty specification title gets one.
+  // The document must have a title; an empty Title field gets one.
   if (title.find_first_not_of(" \n") == std::string::npos) title = "Kalvento calendar";
   out += "<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   out += title;

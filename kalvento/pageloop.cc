@@ -18,7 +18,7 @@ namespace pageloop {
 
 namespace {
 
-// The loop of one run: its specification and open tables, where the pages
+// The loop of one run: its set-up and open tables, where the pages
 // go (the text calendar when `text`, the run files being open, and
 // `writers`), the indents that the pages' boxes leave, the grid of the
 // page in work, and `page`, the one page value of the run, read anew for

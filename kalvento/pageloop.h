@@ -62,7 +62,7 @@ void CalendarPages(const RunSpec& spec, RunTables& tables, std::optional<PageKin
 
 // The pages of the run that the specification table of the private
 // directory of `command` describes, handed to `writers` alone: reads the
-// specification, language, holiday and data tables and nothing else — no
+// specification table, the language, holiday and data tables and nothing else — no
 // calendar or print file is made, nothing is appended to the overflow
 // table, no progress screen is shown. For a print (call type P, the
 // browser's print key) to an iCalendar or HTML target. The engine is

@@ -50,7 +50,7 @@ class PageLoopTest : public kit::RunTest {
   PageLoopTest() : RunTest({.privateDir = true, .engine = true}) {}
   // A run of two data tables, the second with a number column, and two
   // holidays (one without a name), 3 to 16 January 1994 as the
-  // specification gives it, Monday first, five days a week, two weeks a
+  // specification table gives it, Monday first, five days a week, two weeks a
   // page (for a specified range).
   // The tables are made in a directory of their own (named by `kind` and
   // `name`), the run's private one; `more` are rows added to table 1.

@@ -1,4 +1,4 @@
-// The records that the run's specification and its state are made of, below
+// The records that the run's set-up and its state are made of, below
 // the modules that fill and read them.
 #pragma once
 

@@ -1,6 +1,6 @@
-// The run as values: the command line, and the specification of a calendar
-// run read into one record. The driver owns them and hands them down by
-// const reference; the set-up that reads the specification, language and
+// The run as values: the command line, and the specification table of a
+// calendar run read into one record. The driver owns them and hands them down by
+// const reference; the set-up that reads the specification table, the language and
 // data tables fills a RunSpec, nothing changes it afterwards.
 #pragma once
 
@@ -20,7 +20,7 @@ struct Command {
   std::string SortOrder_a;  // the engine's sort order, for an engine started to print
 };
 
-// The specification of a calendar run: the run-wide fields of the
+// The set-up of a calendar run: the run-wide fields of the
 // specification table's first record, the per-table fields of each
 // record, what the language table says, and what opening the data tables
 // adds (their field types, whether the range came from them).

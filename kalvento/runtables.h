@@ -21,7 +21,7 @@ struct Names {
   int dataTables = 0;     // data tables, 1..MaxTables
 };
 
-// The names as the run's specification holds them.
+// The names as the run's set-up (RunSpec) holds them.
 Names FromSpec(const RunSpec& spec);
 
 // The tables named by `n`, the private directory in front.

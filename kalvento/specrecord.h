@@ -1,5 +1,5 @@
 // The specification table of the private directory and the reading of a
-// field of its record in work, for the run's specification and for printing.
+// field of its record in work, for the run's set-up and for printing.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Reading the specification table into the run's specification.
+// Reading the specification table into the run's set-up (RunSpec).
 #pragma once
 
 #include <optional>
@@ -14,7 +14,7 @@ namespace spectable {
 constexpr int TooManyTables = 31;
 
 // Reads the specification table of the private directory of `command`:
-// returns the run's specification (with `command`), the calendar kind (none
+// returns the run's set-up (with `command`), the calendar kind (none
 // when no kind field holds the check mark) and the "BeginDate" and
 // "EndDate" fields, and closes the table.
 RunSpec ReadSpecTable(const Command& command, std::optional<PageKind>& kind, DateRec& first,

@@ -56,7 +56,7 @@ struct Page {
 // What the writers need of the run beside its pages, read once before the
 // first page.
 struct Calendar {
-  std::string title;  // the specification's Title
+  std::string title;  // the specification table's Title
   PageKind kind = PageKind::Monthly;
   int16_t firstDow = 1;     // weekday of a row's first box, 1 = Sunday
   int16_t daysPerWeek = 7;  // boxes a row shows

@@ -220,7 +220,7 @@ class IcsTest : public kit::RunTest {
     return events;
   }
 
-  // The example tables in `name` under dir_, the specification's "Port"
+  // The example tables in `name` under dir_, the specification table's "Port"
   // set to `port` and "Dest" to `dest`; the directory.
   std::string Example(const std::string& name, const std::string& port, const std::string& dest = "P") {
     const std::string dir = dir_ + name + "/";

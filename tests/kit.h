@@ -94,7 +94,7 @@ struct OverflowRecord {
 };
 
 // The steps of a calendar run's set-up that a test of RunTest takes, in
-// this order, after the specification spec_, the tables and files tables_
+// this order, after the set-up spec_, the tables and files tables_
 // and the grid cells_ are reset and a fresh directory dir_ is made.
 struct Steps {
   bool privateDir = false;    // dir_ is spec_'s PrivDir_a and the error file's directory
@@ -113,7 +113,7 @@ class RunTest : public ::testing::Test {
   explicit RunTest(Steps steps = {}) : steps_(steps) {}
   void SetUp() override;
   void TearDown() override;
-  // Back to the start of the test: the specification, tables and grid reset
+  // Back to the start of the test: the set-up, tables and grid reset
   // and the steps other than the engine's taken again (the calendar files
   // made anew); for tests that run several cases in turn.
   void Restart();
@@ -132,7 +132,7 @@ class RunTest : public ::testing::Test {
   void OpenHolidays(const std::string& csv);
 
   std::string dir_;
-  RunSpec spec_;      // the run's specification, as a test builds it
+  RunSpec spec_;      // the run's set-up, as a test builds it
   RunTables tables_;  // the run's open tables, as the steps open them
   CellAry cells_;     // the grid of the page in work
 
