@@ -14,6 +14,10 @@ namespace wholefile {
 namespace {
 
 constexpr std::size_t Chunk = 1 << 16;  // bytes gathered before a write
+// Bytes written before the system is asked to start putting them on the
+// disk: a big file goes there while the rest is made, and Commit's wait
+// for the disk is short.
+constexpr off_t StartAt = 4 << 20;
 
 // The failure of `call` on the file `target` with errno `err`.
 failure::Status Failed(int err, failure::Io call, const std::string& target) {
@@ -76,6 +80,11 @@ void WriteOut(File& f, std::string_view bytes) {
     if (n <= 0) f.err = n < 0 ? errno : ENOSPC;
     else done += static_cast<std::size_t>(n);
   }
+  f.written += static_cast<off_t>(done);
+  if (f.written - f.started < StartAt) return;
+  // A hint: Commit's fsync still forces every byte to the disk.
+  ::sync_file_range(f.temp.fd, f.started, f.written - f.started, SYNC_FILE_RANGE_WRITE);
+  f.started = f.written;
 }
 
 }  // namespace

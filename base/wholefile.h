@@ -4,6 +4,8 @@
 // reach it through target.h, which follows links and keeps devices.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ struct File {
   temporaries::File temp;  // the temporary file; gone once renamed
   std::string buf;        // bytes not yet written
   int err = 0;            // errno of the first failed write
+  off_t written = 0;      // bytes written so far
+  off_t started = 0;      // of them, those whose way to the disk has begun
 };
 
 // Creates the temporary file for `target` in target's directory (the

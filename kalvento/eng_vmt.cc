@@ -5,7 +5,7 @@
 
 namespace eng_vmt {
 
-std::string PxErrMsg_a;
+thread_local std::string PxErrMsg_a;
 
 namespace {
 
@@ -108,6 +108,13 @@ std::string FieldPlace(paradox::TableHandle table, paradox::FieldHandle field) {
 
 std::string RecordPlace(long number) {
   return number > 0 ? "record " + std::to_string(number) : "";
+}
+
+Carried Carry() { return {std::current_exception(), PxErrMsg_a}; }
+
+void Raise(const Carried& carried) {
+  PxErrMsg_a = carried.engineMessage;
+  std::rethrow_exception(carried.failure);
 }
 
 std::string EngineCause(const std::string& place) {

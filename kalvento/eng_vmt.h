@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "base/failure.h"
@@ -15,8 +16,10 @@
 
 namespace eng_vmt {
 
-// The message of the last engine failure; empty after a call that succeeded.
-extern std::string PxErrMsg_a;
+// The message of the last engine failure of the calling thread; empty
+// after a call that succeeded. A thread that hands its failure to the main
+// thread hands this message with it.
+extern thread_local std::string PxErrMsg_a;
 
 // Starts the engine with sort order `sortOrder` ("ascii", "intl", "nordan",
 // "swedfin"; anything else keeps the defaults).
@@ -52,6 +55,18 @@ std::string RecordPlace(long number);
 // the place, a colon and the engine's message; the message alone without
 // a place.
 std::string EngineCause(const std::string& place);
+
+// A failure met on one thread for another to raise: the exception, and
+// the engine's message of the thread it was met on.
+struct Carried {
+  std::exception_ptr failure;
+  std::string engineMessage;
+};
+// The failure being handled (call it in a catch block) as Carried.
+Carried Carry();
+// Raises the failure of `carried` (set) on this thread, its engine message
+// made this thread's.
+[[noreturn]] void Raise(const Carried& carried);
 
 // Runs `body` and returns what it returns; an engine failure in it gets
 // the place that `where()` names in front of those that calls within

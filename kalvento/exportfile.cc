@@ -4,9 +4,11 @@
 #include <ctime>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "kalvento/html.h"
 #include "kalvento/ics.h"
+#include "kalvento/pagebytes.h"
 #include "kalvento/pageloop.h"
 #include "kalvento/version.h"
 
@@ -26,13 +28,14 @@ struct Out {
 walk::Writer WriterTo(const delivery::Target& target, const std::shared_ptr<Out>& out,
                       const pdf::PageSetup& setup) {
   auto sink = [out](std::string_view bytes) { delivery::Put(out->file, bytes); };
-  walk::Writer w;
+  pagebytes::Format format;
   if (target.kind == delivery::Kind::Ics) {
     const int64_t stamp = ics::StampTime(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr));
-    w = ics::Writer(sink, KALVENTO_VERSION, stamp);
+    format = ics::Format(KALVENTO_VERSION, stamp);
   } else {
-    w = html::Writer(sink, html::SheetFor(setup));
+    format = html::Format(html::SheetFor(setup));
   }
+  walk::Writer w = pagebytes::Writer(std::move(format), sink);
   w.end = [out, end = w.end] {
     end();
     out->done = delivery::Close(out->file);

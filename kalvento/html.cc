@@ -166,13 +166,6 @@ void AppendStyle(std::string& out, Sheet sheet) {
          "</style>\n";
 }
 
-// What the writer keeps between its calls.
-struct State {
-  Sink sink;
-  Sheet sheet;
-  walk::Calendar calendar;
-  std::string buf;  // the bytes of the part being made, room kept
-};
 
 // The table class of the entries of data table `t`: "t1".."t5".
 void AppendTableClass(std::string& out, int t) {
@@ -180,9 +173,9 @@ void AppendTableClass(std::string& out, int t) {
   AppendNumber(out, t);
 }
 
-void AppendHead(State& s) {
-  std::string& out = s.buf;
-  const walk::Calendar& c = s.calendar;
+// The document's head, title and legend of the calendar `c`, printed on
+// `sheet`.
+void AppendHead(std::string& out, const walk::Calendar& c, Sheet sheet) {
   std::string title;
   AppendText(title, c.title);
   // The document must have a title; an empty Title field gets one.
@@ -190,7 +183,7 @@ void AppendHead(State& s) {
   out += "<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   out += title;
   out += "</title>\n";
-  AppendStyle(out, s.sheet);
+  AppendStyle(out, sheet);
   out += "</head>\n<body>\n<h1>";
   out += title;
   out += "</h1>\n<ul class=\"legend\">\n";
@@ -266,20 +259,8 @@ Grid GridOf(const walk::Page& page) {
   return {page.days.size() / columns, columns};
 }
 
-// Hands what the part made to the sink, keeping the buffer's room.
-void Flush(State& s) {
-  s.sink(s.buf);
-  s.buf.clear();
-}
-
-// The bytes a page gathers before it hands them on: the page's text is
-// made and written in pieces that stay in the cache, whatever the size of
-// the calendar page.
-constexpr std::size_t Piece = 1 << 18;
-
-void AppendPage(State& s, const walk::Page& page) {
-  std::string& out = s.buf;
-  const walk::Calendar& c = s.calendar;
+// The table of page `page` of the calendar `c`.
+void AppendPage(std::string& out, const walk::Calendar& c, const walk::Page& page) {
   const Grid grid = GridOf(page);
   out += "<table class=\"page\">\n<caption>";
   AppendText(out, page.title);
@@ -309,7 +290,6 @@ void AppendPage(State& s, const walk::Page& page) {
     out += "</th>\n";
     for (std::size_t col = 0; col < grid.columns; ++col) {
       AppendDay(out, c, page.kind, page.days[r * grid.columns + col]);
-      if (out.size() >= Piece) Flush(s);
     }
     out += "</tr>\n";
   }
@@ -367,25 +347,18 @@ void AppendText(std::string& out, std::string_view text) {
   out.append(plain, static_cast<std::size_t>(end - plain));
 }
 
-walk::Writer Writer(Sink sink, Sheet sheet) {
-  auto s = std::make_shared<State>();
-  s->sink = std::move(sink);
-  s->sheet = sheet;
-  walk::Writer w;
-  w.begin = [s](const walk::Calendar& calendar) {
-    s->calendar = calendar;
-    AppendHead(*s);
-    Flush(*s);
+pagebytes::Format Format(Sheet sheet) {
+  auto calendar = std::make_shared<walk::Calendar>();  // set by the head, before any page
+  pagebytes::Format f;
+  f.head = [calendar, sheet](const walk::Calendar& c, std::string& out) {
+    *calendar = c;
+    AppendHead(out, c, sheet);
   };
-  w.page = [s](const walk::Page& page) {
-    AppendPage(*s, page);
-    Flush(*s);
+  f.pager = [calendar]() -> pagebytes::PageMaker {
+    return [calendar](const walk::Page& page, std::string& out) { AppendPage(out, *calendar, page); };
   };
-  w.end = [s] {
-    s->buf += "</body>\n</html>\n";
-    Flush(*s);
-  };
-  return w;
+  f.tail = [](std::string& out) { out += "</body>\n</html>\n"; };
+  return f;
 }
 
 }  // namespace html

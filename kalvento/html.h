@@ -10,14 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "kalvento/walk.h"
+#include "kalvento/pagebytes.h"
 #include "pdf/pdf.h"
 #include "units/daterec.h"
 
 namespace html {
-
-// Where the page's bytes go, in order, as they are made.
-using Sink = std::function<void(std::string_view)>;
 
 // The sheet the page prints on, in points; landscape when wider than high.
 struct Sheet {
@@ -47,9 +44,9 @@ inline constexpr const char* Backgrounds[6] = {"#dbeafe", "#fef3c7", "#dcfce7",
                                                "#fce7f3", "#ede9fe", "#fee2e2"};
 inline constexpr const char* TextColour = "#111111";
 
-// A writer of the page to `sink`: the head, title and legend when the run
-// begins, a table a page as each arrives (nothing of it kept after), and
-// the end of the document when the run ends.
-walk::Writer Writer(Sink sink, Sheet sheet);
+// How the page is made: the head, title and legend when the run begins, a
+// table a page as each arrives (nothing of it kept after), and the end of
+// the document when the run ends.
+pagebytes::Format Format(Sheet sheet);
 
 }  // namespace html

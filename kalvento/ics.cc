@@ -23,7 +23,6 @@ namespace chr = std::chrono;
 
 constexpr std::size_t LineOctets = 75;  // the longest line the RFC allows, CR LF not counted
 constexpr int LastYear = 9999;          // the last year a DATE value can hold
-constexpr std::size_t FlushAt = 1 << 18;  // bytes gathered before they go to the sink
 
 // What a code-page-437 byte becomes in a TEXT value: `size` octets (0:
 // dropped). `whole` when they are one character, which a fold never splits
@@ -295,10 +294,9 @@ struct Table {
   std::string uid;   // "-name-" in lower case (one table in any case: DOS names)
 };
 
-// The file being written: what every event repeats, and the bytes of the
-// page being written.
+// The file being made: what every event repeats, and the bytes of the
+// page being made. Each thread that makes pages has a copy of its own.
 struct State {
-  Sink out;
   std::string version;
   std::string stamp;          // the DTSTAMP line
   std::vector<Table> tables;  // [1..]
@@ -432,9 +430,9 @@ void Head(State& s, const walk::Calendar& calendar) {
   }
 }
 
-// Hands the bytes gathered to the sink.
-void Flush(State& s) {
-  s.out({s.buf.data(), s.used});
+// Appends the bytes gathered to `out`.
+void Drain(State& s, std::string& out) {
+  out.append(s.buf.data(), s.used);
   s.used = 0;
 }
 
@@ -482,26 +480,25 @@ int64_t StampTime(const char* sourceDateEpoch, int64_t now) {
   return seconds;
 }
 
-walk::Writer Writer(Sink out, std::string version, int64_t stamp) {
-  auto s = std::make_shared<State>();
-  s->out = std::move(out);
-  s->version = std::move(version);
-  s->stamp = "DTSTAMP:" + UtcTime(stamp) + "\r\n";
-  return {[s](const walk::Calendar& calendar) {
-            Head(*s, calendar);
-            Flush(*s);
-          },
-          [s](const walk::Page& page) {
-            for (const walk::Day& day : page.days) {
-              if (day.cell.Active) DayEvents(*s, day);
-              if (s->used >= FlushAt) Flush(*s);
-            }
-            Flush(*s);
-          },
-          [s] {
-            Raw(*s, "END:VCALENDAR\r\n");
-            Flush(*s);
-          }};
+pagebytes::Format Format(std::string version, int64_t stamp) {
+  // Set by the head, before any page; then copied for each thread.
+  auto head = std::make_shared<State>();
+  head->version = std::move(version);
+  head->stamp = "DTSTAMP:" + UtcTime(stamp) + "\r\n";
+  pagebytes::Format f;
+  f.head = [head](const walk::Calendar& calendar, std::string& out) {
+    Head(*head, calendar);
+    Drain(*head, out);
+  };
+  f.pager = [head]() -> pagebytes::PageMaker {
+    return [s = *head](const walk::Page& page, std::string& out) mutable {
+      for (const walk::Day& day : page.days)
+        if (day.cell.Active) DayEvents(s, day);
+      Drain(s, out);
+    };
+  };
+  f.tail = [](std::string& out) { out += "END:VCALENDAR\r\n"; };
+  return f;
 }
 
 }  // namespace ics

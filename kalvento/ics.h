@@ -1,6 +1,7 @@
 // The iCalendar file (RFC 5545) of a run: one all-day event for every
-// entry and every holiday on the days the run shows, written as the pages
-// arrive (walk.h), so that memory does not grow with the run. Text goes
+// entry and every holiday on the days the run shows, made page by page as
+// the pages arrive (walk.h, pagebytes.h), so that memory does not grow
+// with the run. Text goes
 // from code page 437 to UTF-8, escaped and folded as the RFC says, every
 // line ended by CR LF.
 #pragma once
@@ -10,12 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "kalvento/walk.h"
+#include "kalvento/pagebytes.h"
 
 namespace ics {
-
-// Where the bytes of the file go, in order.
-using Sink = std::function<void(std::string_view)>;
 
 // A TEXT value of the code-page-437 `text`: UTF-8, with "\", ";" and ","
 // escaped by a backslash and each line break (LF, CR LF or a lone CR) as
@@ -34,9 +32,9 @@ std::string UtcTime(int64_t seconds);
 // count of seconds, else `now`.
 int64_t StampTime(const char* sourceDateEpoch, int64_t now);
 
-// The writer of one iCalendar file into `out`: the calendar's head on
-// `begin` (PRODID naming `version`, NAME and X-WR-CALNAME the title), the
-// events of each page as it comes (DTSTAMP `stamp`), the end on `end`.
+// How one iCalendar file is made: the calendar's head (PRODID naming
+// `version`, NAME and X-WR-CALNAME the title), the events of each page
+// (DTSTAMP `stamp`), the end.
 // An event's SUMMARY is the first line of its text that is not blank, else
 // its category (the table's name, or "Holiday"); its DESCRIPTION the whole
 // text when that has line breaks; the blanks that end lines dropped. Its
@@ -44,6 +42,6 @@ int64_t StampTime(const char* sourceDateEpoch, int64_t now);
 // holiday), a digest of its text and, for an entry, its place among the
 // entries of that table with that text on that day (1 = first): the same
 // for the same record on the same date in every run, unique in the file.
-walk::Writer Writer(Sink out, std::string version, int64_t stamp);
+pagebytes::Format Format(std::string version, int64_t stamp);
 
 }  // namespace ics

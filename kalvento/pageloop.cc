@@ -9,6 +9,7 @@
 #include "kalvento/language.h"
 #include "kalvento/monthly.h"
 #include "kalvento/progress.h"
+#include "kalvento/readahead.h"
 #include "kalvento/retrieve.h"
 #include "kalvento/runfiles.h"
 #include "kalvento/spectable.h"
@@ -20,15 +21,19 @@ namespace {
 
 // The loop of one run: its set-up and open tables, where the pages
 // go (the text calendar when `text`, the run files being open, and
-// `writers`), the indents that the pages' boxes leave, the grid of the
-// page in work, and `page`, the one page value of the run, read anew for
-// every page so that its days and entries keep their room (and `room`, the
-// room of entries that no day of it holds).
+// `writers`; or, when `plan` is set, only the dates of their active days,
+// into it), the reading of the data tables ahead of the pages (none: read
+// here), the indents that the pages' boxes leave, the grid of the page in
+// work, and `page`, the one page value of the run, read anew for every
+// page so that its days and entries keep their room (and `room`, the room
+// of entries that no day of it holds).
 struct Loop {
   const RunSpec& spec;
   RunTables& tables;
   bool text = false;
   const std::vector<walk::Writer>& writers;
+  std::vector<DateRec>* plan = nullptr;
+  readahead::Ahead* ahead = nullptr;
   IndentAry indents = spec.Indent_a;
   CellAry cells{};  // the grid of the page in work
   walk::Page page{};
@@ -43,12 +48,55 @@ void Release(std::vector<walk::Entry>& entries, size_t from, Room& room) {
   entries.resize(from);
 }
 
+// ReadDay, the entries taken from `ahead` when the tables are read ahead.
+void ReadDayFrom(const RunSpec& spec, RunTables& tables, readahead::Ahead* ahead,
+                 const CellRec& cell, walk::Day& day, Room& room) {
+  day.cell = cell;
+  day.holiday.reset();
+  if (spec.Holiday_l) {
+    language::GetNextHoliday(spec, cell.Date, tables);
+    const HolidayR& holiday = tables.NextHoliday;
+    if (holiday.Date.day != 0 && daterec::DateEqual(holiday.Date, cell.Date))
+      day.holiday = holiday.Name;
+  }
+  size_t n = 0;
+  if (cell.Active) {
+    if (spec.Display_l) progress::DisplayDate(spec, cell.Date);
+    if (ahead) {
+      n = readahead::Take(*ahead, cell.Date, day.entries, 0, room);
+    } else {
+      const int count = std::min<int32_t>(spec.DataTables_i, MaxTables);
+      for (int16_t t = 1; t <= count; ++t)
+        n = readahead::ReadTableDay(spec, tables, cell.Date, t, day.entries, n, room);
+    }
+  }
+  Release(day.entries, n, room);
+}
+
+// Reads box `box` of the loop's page, set by StartPage.
+void ReadBox(Loop& out, size_t box) {
+  walk::Day& day = out.page.days.at(box);
+  ReadDayFrom(out.spec, out.tables, out.ahead, day.cell, day, out.room);
+}
+
+// The dates of the active boxes of the page StartPage set, for the plan.
+void PlanPage(const walk::Page& page, std::vector<DateRec>& plan) {
+  for (const walk::Day& day : page.days)
+    if (day.cell.Active) plan.push_back(day.cell.Date);
+}
+
 // Reads the page in the loop's grid and hands it on: to the text calendar laid
 // out by `sizes` (when there is one), then, read whole, to every writer.
 void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title,
           const std::optional<geometry::Page>& sizes, Loop& out) {
+  if (out.plan) {
+    StartPage(out.cells, kind, rows, columns, title, out.page, out.room);
+    PlanPage(out.page, *out.plan);
+    return;
+  }
   if (!sizes) {
-    ReadPage(out.spec, out.tables, out.cells, kind, rows, columns, title, out.page, out.room);
+    StartPage(out.cells, kind, rows, columns, title, out.page, out.room);
+    for (size_t i = 0; i < out.page.days.size(); ++i) ReadBox(out, i);
   } else {
     // The text calendar reads each box just before it places its entries,
     // while they are fresh. When no other writer wants the page, one list
@@ -62,7 +110,7 @@ void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title
         if (box > 0) std::swap(days[box - 1].entries, out.hot);
         std::swap(days.at(box).entries, out.hot);
       }
-      ReadPageBox(out.spec, out.tables, out.page, box, out.room);
+      ReadBox(out, box);
     };
     if (kind == PageKind::Weekly)
       weekly::DrawWeekly(out.spec, out.page, *sizes, out.indents, out.tables.files,
@@ -71,6 +119,10 @@ void Emit(PageKind kind, int16_t rows, int16_t columns, const std::string& title
       monthly::DrawMonthly(out.spec, out.page, *sizes, out.indents, out.tables.files,
                            out.tables.Overflow_r, read);
     if (!whole && !days.empty()) std::swap(days.back().entries, out.hot);
+  }
+  if (out.writers.size() == 1 && out.writers[0].keep) {
+    out.writers[0].keep(out.page);
+    return;
   }
   for (const walk::Writer& w : out.writers)
     if (w.page) w.page(out.page);
@@ -131,10 +183,8 @@ void WeekPages(DateRec pageDate, DateRec last, Loop& out) {
   } while (!daterec::DateAfter(last, pageDate));
 }
 
-// Every page of a calendar of `kind`, between the writers' begin and end.
-void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out) {
-  for (const walk::Writer& w : out.writers)
-    if (w.begin) w.begin(CalendarOf(out.spec, kind.value_or(PageKind::Monthly)));
+// Every page of a calendar of `kind`, in order.
+void EachPage(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out) {
   if (kind) {
     switch (*kind) {
       case PageKind::Monthly:
@@ -151,45 +201,40 @@ void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out)
         break;
     }
   }
+}
+
+// The active days of the pages of a calendar of `kind` in the order the
+// pages read them: the pages laid out once without their entries (and
+// without holidays, which move no box).
+std::vector<DateRec> Plan(std::optional<PageKind> kind, DateRec first, DateRec last,
+                          const Loop& out) {
+  RunSpec spec = out.spec;
+  spec.Holiday_l = false;
+  std::vector<DateRec> plan;
+  const std::vector<walk::Writer> none;
+  Loop planning{spec, out.tables, false, none, &plan};
+  EachPage(kind, first, last, planning);
+  return plan;
+}
+
+// Every page of a calendar of `kind`, between the writers' begin and end,
+// the data tables read ahead of the pages.
+void Pages(std::optional<PageKind> kind, DateRec first, DateRec last, Loop& out) {
+  readahead::Reader ahead = readahead::Start(out.spec, out.tables, Plan(kind, first, last, out));
+  out.ahead = ahead.get();
+  for (const walk::Writer& w : out.writers)
+    if (w.begin) w.begin(CalendarOf(out.spec, kind.value_or(PageKind::Monthly)));
+  EachPage(kind, first, last, out);
   for (const walk::Writer& w : out.writers)
     if (w.end) w.end();
+  out.ahead = nullptr;
 }
 
 }  // namespace
 
 void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::Day& day,
              Room& room) {
-  day.cell = cell;
-  day.holiday.reset();
-  if (spec.Holiday_l) {
-    language::GetNextHoliday(spec, cell.Date, tables);
-    const HolidayR& holiday = tables.NextHoliday;
-    if (holiday.Date.day != 0 && daterec::DateEqual(holiday.Date, cell.Date))
-      day.holiday = holiday.Name;
-  }
-  size_t n = 0;
-  if (cell.Active) {
-    if (spec.Display_l) progress::DisplayDate(spec, cell.Date);
-    const int count = std::min<int32_t>(spec.DataTables_i, MaxTables);
-    for (int16_t t = 1; t <= count; ++t) {
-      for (;;) {
-        // The entries are read into the room of the page before.
-        if (n == day.entries.size()) {
-          day.entries.emplace_back();
-          if (!room.empty()) {
-            day.entries.back().text = std::move(room.back());
-            room.pop_back();
-          }
-        }
-        walk::Entry& e = day.entries[n];
-        if (!retrieve::RetrieveData(spec, tables, cell.Date, t, e.text)) break;
-        e.table = t;
-        e.record = tables.CurrDataRec_i[t] - 1;
-        ++n;
-      }
-    }
-  }
-  Release(day.entries, n, room);
+  ReadDayFrom(spec, tables, nullptr, cell, day, room);
 }
 
 void StartPage(const CellAry& cells, PageKind kind, int16_t rows, int16_t columns,
@@ -212,16 +257,11 @@ void StartPage(const CellAry& cells, PageKind kind, int16_t rows, int16_t column
   }
 }
 
-void ReadPageBox(const RunSpec& spec, RunTables& tables, walk::Page& page, size_t box, Room& room) {
-  walk::Day& day = page.days.at(box);
-  ReadDay(spec, tables, day.cell, day, room);
-}
-
 void ReadPage(const RunSpec& spec, RunTables& tables, const CellAry& cells, PageKind kind,
               int16_t rows, int16_t columns, const std::string& title, walk::Page& page,
               Room& room) {
   StartPage(cells, kind, rows, columns, title, page, room);
-  for (size_t i = 0; i < page.days.size(); ++i) ReadPageBox(spec, tables, page, i, room);
+  for (walk::Day& day : page.days) ReadDay(spec, tables, day.cell, day, room);
 }
 
 walk::Calendar CalendarOf(const RunSpec& spec, PageKind kind) {

@@ -2,7 +2,8 @@
 // period grid, each page's days read once from the holiday and data tables
 // into a walk::Page, and every page handed to the text calendar and to the
 // run's other writers (walk.h). The one place that reads the data and
-// holiday tables for the pages, and that tells the progress screen.
+// holiday tables for the pages, and that tells the progress screen. A run's
+// data tables are read ahead of its pages, side by side (readahead.h).
 #pragma once
 
 #include <cstdint>
@@ -32,13 +33,9 @@ void ReadDay(const RunSpec& spec, RunTables& tables, const CellRec& cell, walk::
              Room& room);
 // Sets `page` for the page of `kind` that the grid left in `cells`: its
 // kind, title and shape, and the cell of each box (as ReadPage lays them
-// out); `room` takes the entries of boxes it no longer has. ReadPageBox then
-// reads its boxes, in order.
+// out); `room` takes the entries of boxes it no longer has.
 void StartPage(const CellAry& cells, PageKind kind, int16_t rows, int16_t columns,
                const std::string& title, walk::Page& page, Room& room);
-// Reads box `box` (from 0) of `page`, set by StartPage, as ReadDay reads a
-// day.
-void ReadPageBox(const RunSpec& spec, RunTables& tables, walk::Page& page, size_t box, Room& room);
 // Reads the page of `kind` that the grid left in `cells` into `page`:
 // `rows` week rows of `columns` boxes (for Weekly `rows` days), titled
 // `title`, box by box in drawing order; `room` as for ReadDay.

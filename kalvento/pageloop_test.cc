@@ -23,7 +23,7 @@ walk::Writer Keeper(Seen& seen) {
             ++seen.begins;
             seen.calendar = c;
           },
-          [&](const walk::Page& p) { seen.pages.push_back(p); }, [&] { ++seen.ends; }};
+          [&](const walk::Page& p) { seen.pages.push_back(p); }, [&] { ++seen.ends; }, {}};
 }
 
 // One entry or holiday of a day as text, to compare walks by.

@@ -24,7 +24,7 @@ void AppendPiece(std::string& text, paradox::RecordHandle record, int f, const F
     if (text.empty() && !lead) {
       PX(paradox::PXGetAlpha(record, field, text));  // a first piece is read in place
     } else {
-      static std::string value;  // one buffer for every other field read
+      thread_local std::string value;  // one buffer a thread for every other field read
       PX(paradox::PXGetAlpha(record, field, value));
       if (lead) text += fmt.Lead_a;
       text += value;

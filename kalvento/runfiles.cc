@@ -1,5 +1,6 @@
 #include "kalvento/runfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -127,11 +128,27 @@ void OpenReadTables(const runtables::Names& names, RunSpec& spec, RunTables& tab
                     DateRec& last) {
   eng_vmt::Within([&] { return runtables::LanguagePlace(names); },
                   [&] { ReadLanguageTable(runtables::LanguageTable(names), spec); });
-  for (int t = 1; t <= spec.DataTables_i; ++t) {
-    eng_vmt::Within([&] { return runtables::DataPlace(names, t); }, [&] {
-      OpenDataTable(spec, tables, t, runtables::DataTable(names, t), first, last);
-    });
+  // Each table's dates are scanned on a thread of its own while the next
+  // table opens; the scans are finished in table order, so that a failure
+  // is the one a run opening the tables in turn meets first.
+  std::vector<tableorder::Scan> scans(static_cast<size_t>(std::max(spec.DataTables_i, 0) + 1));
+  const auto finish = [&](int t) {
+    eng_vmt::Within([&] { return runtables::DataPlace(names, t); },
+                    [&] { FinishDataTable(spec, tables, t, std::move(scans[t]), first, last); });
+  };
+  int opened = 0;
+  try {
+    for (int t = 1; t <= spec.DataTables_i; ++t, ++opened) {
+      eng_vmt::Within([&] { return runtables::DataPlace(names, t); }, [&] {
+        scans[t] = BeginDataTable(spec, tables, t, runtables::DataTable(names, t), first, last);
+      });
+    }
+  } catch (...) {
+    const eng_vmt::Carried failed = eng_vmt::Carry();  // the finishing calls clear the engine's message
+    for (int t = 1; t <= opened; ++t) finish(t);
+    eng_vmt::Raise(failed);
   }
+  for (int t = 1; t <= spec.DataTables_i; ++t) finish(t);
   // Blank dates in the data never widen the range; a run left without a
   // first or last date has nothing to lay out.
   if (first.day == 0 || last.day == 0) {
@@ -174,8 +191,8 @@ void OpenRunFiles(RunSpec& spec, RunTables& tables, DateRec& first, DateRec& las
   OpenHolidayTable(names, spec, tables);
 }
 
-void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name, DateRec& first,
-                   DateRec& last) {
+tableorder::Scan BeginDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name,
+                                DateRec& first, DateRec& last) {
   failure::RequireIn(t, 1, MaxTables);
   PX(paradox::PXTblOpen(name, tables.DataTbl[t], 0, false));
   PX(paradox::PXRecBufOpen(tables.DataTbl[t], tables.DataRec[t]));
@@ -194,10 +211,14 @@ void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& n
   if (t == 1) spec.EndDate_l = last.day == 0;
   d = RecordDate(tables, t, 0);
   if (d.day != 0 && (last.day == 0 || daterec::DateAfter(last, d))) last = d;
+  return tableorder::StartScan({tables.DataTbl[t], tables.DataRec[t], 1});
+}
 
+void FinishDataTable(const RunSpec& spec, RunTables& tables, int t, tableorder::Scan scan,
+                     DateRec& first, DateRec& last) {
   // A table out of date order is read again in date order.
   tableorder::CheckData(
-      tables.SortedData[t], {tables.DataTbl[t], tables.DataRec[t], 1},
+      tables.SortedData[t], {tables.DataTbl[t], tables.DataRec[t], 1}, std::move(scan),
       [&] { return ReadDate(tables, t); },
       [&] { return retrieve::EntryText(spec, tables, static_cast<int16_t>(t)); },
       runtables::DataPlace(runtables::FromSpec(spec), t), first, last);
@@ -206,6 +227,11 @@ void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& n
   PX(paradox::PXRecGet(tables.DataTbl[t], tables.DataRec[t]));
   tables.CurrDataRec_i[t] = 1;
   PX(paradox::PXTblNRecs(tables.DataTbl[t], tables.TotalDataRecs_i[t]));
+}
+
+void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name, DateRec& first,
+                   DateRec& last) {
+  FinishDataTable(spec, tables, t, BeginDataTable(spec, tables, t, name, first, last), first, last);
 }
 
 void OpenOverflow(RunTables& tables, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "kalvento/dates.h"
 #include "kalvento/runspec.h"
+#include "kalvento/tableorder.h"
 
 namespace runfiles {
 
@@ -44,6 +45,15 @@ void FlushRunFiles(CalendarFiles& files);
 // came in blank).
 void OpenDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name, DateRec& first,
                    DateRec& last);
+// OpenDataTable in two halves, so that the tables' dates are scanned side
+// by side: the table opened, its types and first and last dates read, and
+// the scan of its dates begun (tableorder::StartScan); then, the scan
+// finished, a table out of date order read into memory and the buffer put
+// on the first record. The table must not be used between the two.
+tableorder::Scan BeginDataTable(RunSpec& spec, RunTables& tables, int t, const std::string& name,
+                                DateRec& first, DateRec& last);
+void FinishDataTable(const RunSpec& spec, RunTables& tables, int t, tableorder::Scan scan,
+                     DateRec& first, DateRec& last);
 // Opens table `name` as the overflow table of `tables`, locked for writing.
 void OpenOverflow(RunTables& tables, const std::string& name);
 // Opens table `name` as the holiday table of `tables` and reads its first

@@ -7,6 +7,7 @@
 
 #include "kalvento/endrun.h"
 #include "kalvento/eng_vmt.h"
+#include "units/interrupt.h"
 
 namespace tableorder {
 
@@ -44,15 +45,20 @@ std::string IsoDay(paradox::TDate day) {
   return Iso(d);
 }
 
-// Finds the first record of `t` dated before a dated record ahead of it
-// and warns of it, naming the table by `place`. True when the table is out
-// of order. Blank dates, shown nowhere, are passed over. The table layer
-// reads the dates straight from the table's blocks, decoding none, so
-// that the check of a table in order costs little beside the run.
-bool OutOfOrder(const Dated& t, const std::string& place) {
+// The first record of `t` dated before a dated record ahead of it (none:
+// the table is in order). Blank dates, shown nowhere, are passed over. The
+// table layer reads the dates straight from the table's blocks, decoding
+// none, so that the check of a table in order costs little beside the run.
+paradox::DateBreak FirstBreak(const Dated& t) {
   paradox::DateBreak found;
   eng_vmt::Within([&] { return eng_vmt::FieldPlace(t.table, t.date); },
                   [&] { PX(paradox::PXFieldOrdered(t.table, t.date, found)); });
+  return found;
+}
+
+// Warns of the break `found`, naming the table by `place`, when there is
+// one; true when the table is out of order.
+bool OutOfOrder(const paradox::DateBreak& found, const std::string& place) {
   if (found.record == 0) return false;
   endrun::Warn(place + ": record " + std::to_string(found.record) + ", dated " +
                IsoDay(found.date) + ", is before record " + std::to_string(found.before) +
@@ -77,11 +83,26 @@ std::vector<Item> ReadSorted(paradox::TableHandle table, const Make& make) {
 
 }  // namespace
 
-void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, const ReadDate& read,
-               const std::function<std::string()>& entry, const std::string& place,
-               DateRec& first, DateRec& last) {
+Scan StartScan(const Dated& table) {
+  return std::async(std::launch::async, [table] {
+    interrupt::LeaveSignals();
+    Scanned scanned;
+    try {
+      scanned.found = FirstBreak(table);
+    } catch (...) {
+      scanned.failure = eng_vmt::Carry();
+    }
+    return scanned;
+  });
+}
+
+void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, Scan scan,
+               const ReadDate& read, const std::function<std::string()>& entry,
+               const std::string& place, DateRec& first, DateRec& last) {
   sorted = {};
-  if (!OutOfOrder(table, place)) return;
+  const Scanned scanned = scan.get();
+  if (scanned.failure.failure) eng_vmt::Raise(scanned.failure);
+  if (!OutOfOrder(scanned.found, place)) return;
   sorted.items = ReadSorted<DatedEntry>(table.table, [&] {
     DateRec d = read();
     return DatedEntry{d, entry()};
@@ -109,7 +130,7 @@ bool CheckHolidays(InDateOrder<HolidayR>& sorted, const Dated& table,
                    const std::function<void(HolidayR&)>& read, const std::string& place,
                    HolidayR& first) {
   sorted = {};
-  if (!OutOfOrder(table, place)) return false;
+  if (!OutOfOrder(FirstBreak(table), place)) return false;
   sorted.items = ReadSorted<HolidayR>(table.table, [&] {
     HolidayR h;
     read(h);

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 
+#include "kalvento/eng_vmt.h"
 #include "kalvento/records.h"
 #include "paradox/px.h"
 
@@ -28,14 +30,26 @@ struct Dated {
 // date (a blank date as day 0).
 using ReadDate = std::function<DateRec()>;
 
-// Scans data table `table` into `sorted`; when it is out of order, warns
-// naming it by `place` and keeps its entries in date order, each made by
-// `entry` from the record in the buffer (`read` having read it). Widens
-// `first` and `last` to its earliest and latest dates. The cursor is left
-// anywhere.
-void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, const ReadDate& read,
-               const std::function<std::string()>& entry, const std::string& place,
-               DateRec& first, DateRec& last);
+// What the scan of a table's dates found: the first record dated before a
+// dated record ahead of it (none: in order), or the failure met.
+struct Scanned {
+  paradox::DateBreak found;
+  eng_vmt::Carried failure;
+};
+// The scan of a data table's dates, on a thread of its own, so that the
+// tables of a run are scanned side by side: StartScan begins it, CheckData
+// waits for it. The table must not be used otherwise meanwhile.
+using Scan = std::future<Scanned>;
+Scan StartScan(const Dated& table);
+
+// Finishes `scan` of data table `table` into `sorted`: raises the failure
+// the scan met; when the table is out of order, warns naming it by `place`
+// and keeps its entries in date order, each made by `entry` from the
+// record in the buffer (`read` having read it), and widens `first` and
+// `last` to its earliest and latest dates. The cursor is left anywhere.
+void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, Scan scan,
+               const ReadDate& read, const std::function<std::string()>& entry,
+               const std::string& place, DateRec& first, DateRec& last);
 // As retrieve::RetrieveData, for a data table served from memory
 // (`sorted.on`): the next entry dated `date` into `text`; false when there
 // is none left.

@@ -71,11 +71,15 @@ struct Calendar {
 
 // A writer of the run's pages: `begin` once before the first page, `page`
 // for every page in order, `end` once after the last (not called when the
-// run fails).
+// run fails). A writer that keeps pages for a while may also take them:
+// the run's only writer is handed each page by `keep` when it has one, and
+// leaves in its place a page it no longer needs, whose room the next page
+// takes.
 struct Writer {
   std::function<void(const Calendar&)> begin;
   std::function<void(const Page&)> page;
   std::function<void()> end;
+  std::function<void(Page&)> keep;
 };
 
 }  // namespace walk

@@ -4,6 +4,10 @@
 // (0 on success) and never prints. A table name has no extension: "name"
 // opens name.db, matched case-insensitively in its directory. Handles are
 // small positive numbers; a field's position (from 1) is its handle.
+//
+// Threads: each open table, with its record buffers, is used by one thread
+// at a time, and tables are opened and closed by one thread at a time;
+// beside that, different tables may be read and written side by side.
 #pragma once
 
 #include <cstdint>

@@ -19,15 +19,15 @@ constexpr chr::sys_days LastDay = chr::year{9999} / chr::December / 31;
 
 // A date both as day number and as month, day and year. Tables in date
 // order ask for the same day many times in a row, so each conversion keeps
-// its last valid answer (a function-local static: the engine's date calls
-// take no handle to keep it in).
+// its last valid answer (one a thread: the engine's date calls take no
+// handle to keep it in, and tables are read on threads side by side).
 struct Known {
   TDate date = 0;
   int16_t month = 0, day = 0, year = 0;
 };
 
 PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date) {
-  static Known last;
+  thread_local Known last;
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
     return PXERR_INVALIDDATE;
   if (month != last.month || day != last.day || year != last.year) {
@@ -41,7 +41,7 @@ PXCode PXDateEncode(int16_t month, int16_t day, int16_t year, TDate& date) {
 }
 
 PXCode PXDateDecode(TDate date, int16_t& month, int16_t& day, int16_t& year) {
-  static Known last;
+  thread_local Known last;
   if (date < 1 || date > (LastDay - DayOne).count() + 1) return PXERR_INVALIDDATE;
   if (date != last.date) {
     const chr::year_month_day ymd{DayOne + chr::days{date - 1}};

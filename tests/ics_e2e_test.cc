@@ -213,6 +213,7 @@ class IcsTest : public kit::RunTest {
                             events.push_back({date, Summary(e.text, tables[e.table]), tables[e.table]});
                         }
                       },
+                      {},
                       {}};
     Command command;
     command.PrivDir_a = dir;

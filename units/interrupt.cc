@@ -118,6 +118,14 @@ void FailOnSignal() {
   if (int sig = Pending()) failure::Fail(128 + sig);
 }
 
+void LeaveSignals() {
+  sigset_t set;
+  sigfillset(&set);
+  for (int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGPIPE, SIGXFSZ})
+    sigdelset(&set, own);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void AtRestore(void (*onSignal)(), void (*stop)(), void (*resized)()) {
   RestoreOnSignal = onSignal;
   StopScreen = stop;

@@ -39,6 +39,12 @@ int* CancelFlag();
 // Ends the run with code 128 + n when signal n asked it to end; the run's
 // poll points call it.
 void FailOnSignal();
+// Keeps the signals that come from outside off the calling thread (all
+// but those a fault or a write of its own raises): a thread that helps the
+// main thread leaves them to it, whose waits they cut short and whose poll
+// points notice them. The helper notices a signal that asks the run to end
+// at its own poll points.
+void LeaveSignals();
 // Registers the screen's way back to the normal terminal and its note of a
 // resize: `onSignal` and `resized` use async-signal-safe calls only (signal
 // handlers run them), `stop` is RestoreScreen's.

@@ -1,0 +1,182 @@
+#include "kalvento/pagebytes.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "kalvento/eng_vmt.h"
+#include "units/interrupt.h"
+
+namespace pagebytes {
+
+namespace {
+
+// Threads that make pages at most, and the days and entries a batch of
+// pages gathers before it goes to them: small pages (a day each) go
+// together, so that handing them over costs little beside making them.
+constexpr unsigned MaxThreads = 4;
+constexpr std::size_t BatchWork = 4096;
+
+// A batch of pages handed to the threads: copies of the first `count` of
+// `pages` (the others keep their room), and once made their bytes, or the
+// failure met making them.
+struct Batch {
+  std::vector<walk::Page> pages;
+  std::size_t count = 0;
+  std::size_t work = 0;  // days and entries of its pages
+  std::string bytes;
+  eng_vmt::Carried failure;
+  bool made = false;
+};
+
+// The threads and their batches. Batch i of the file is in slot
+// i % slots.size(): the calling thread fills batch `filling`, hands it on
+// (`handed` of them so far), and writes them in order (`written`); the
+// threads take the batches handed in order (`taken`).
+struct Farm {
+  Format format;
+  Sink sink;
+  std::vector<Batch> slots;
+  uint64_t filling = 0, handed = 0, written = 0, taken = 0;
+  bool stop = false;
+  std::mutex lock;
+  std::condition_variable work;  // a batch handed, or stop
+  std::condition_variable made;  // a batch made
+  std::vector<std::thread> threads;
+
+  ~Farm() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stop = true;
+    }
+    work.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+};
+
+// The bytes of the pages of `batch`, made by `page`.
+void Make(const PageMaker& page, Batch& batch) {
+  batch.bytes.clear();
+  batch.failure = {};
+  try {
+    for (std::size_t i = 0; i < batch.count; ++i) page(batch.pages[i], batch.bytes);
+  } catch (...) {
+    batch.failure = eng_vmt::Carry();
+  }
+}
+
+// A thread: makes the batches handed, in turn with the others, until stopped.
+void Run(Farm& f) {
+  interrupt::LeaveSignals();
+  const PageMaker page = f.format.pager();
+  std::unique_lock<std::mutex> hold(f.lock);
+  for (;;) {
+    f.work.wait(hold, [&] { return f.stop || f.taken < f.handed; });
+    if (f.stop) return;
+    Batch& batch = f.slots[f.taken++ % f.slots.size()];
+    hold.unlock();
+    Make(page, batch);
+    hold.lock();
+    batch.made = true;
+    f.made.notify_all();
+  }
+}
+
+// Hands the batch being filled to the threads.
+void Hand(Farm& f) {
+  if (f.filling == f.handed || f.slots[f.handed % f.slots.size()].count == 0) return;
+  {
+    std::lock_guard<std::mutex> hold(f.lock);
+    ++f.handed;
+  }
+  f.work.notify_one();
+}
+
+// Writes the oldest batch handed to the sink once it is made (waiting for
+// it when `wait`); false when it is not made yet. Raises the failure met
+// making it.
+bool WriteOldest(Farm& f, bool wait) {
+  Batch& batch = f.slots[f.written % f.slots.size()];
+  {
+    std::unique_lock<std::mutex> hold(f.lock);
+    if (!batch.made && !wait) return false;
+    f.made.wait(hold, [&] { return batch.made; });
+  }
+  if (batch.failure.failure) eng_vmt::Raise(batch.failure);
+  f.sink(batch.bytes);
+  batch.made = false;
+  batch.count = batch.work = 0;
+  ++f.written;
+  return true;
+}
+
+// The place in the batch being filled for the next page, a batch started
+// in a free slot when none is being filled (the oldest written first when
+// no slot is free).
+walk::Page& NextPage(Farm& f) {
+  if (f.filling == f.handed) {
+    while (f.written < f.handed && WriteOldest(f, f.handed - f.written == f.slots.size())) {
+    }
+    ++f.filling;
+  }
+  Batch& batch = f.slots[f.handed % f.slots.size()];
+  if (batch.count == batch.pages.size()) batch.pages.emplace_back();
+  return batch.pages[batch.count++];
+}
+
+// Counts `page`, just put in the batch being filled, and hands the batch
+// on once it holds enough.
+void Added(Farm& f, const walk::Page& page) {
+  Batch& batch = f.slots[f.handed % f.slots.size()];
+  batch.work += page.days.size();
+  for (const walk::Day& day : page.days) batch.work += day.entries.size();
+  if (batch.work >= BatchWork) Hand(f);
+}
+
+// Starts the threads of `f`.
+void Start(Farm& f) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned count = std::clamp(cores - 1, 1u, MaxThreads);
+  f.slots.resize(count + 2);
+  for (unsigned i = 0; i < count; ++i) f.threads.emplace_back(Run, std::ref(f));
+}
+
+}  // namespace
+
+walk::Writer Writer(Format format, Sink sink) {
+  auto f = std::make_shared<Farm>();
+  f->format = std::move(format);
+  f->sink = std::move(sink);
+  walk::Writer w;
+  w.begin = [f](const walk::Calendar& calendar) {
+    std::string head;
+    f->format.head(calendar, head);
+    f->sink(head);
+    Start(*f);  // after the head: what it set is there for every thread
+  };
+  w.page = [f](const walk::Page& page) {
+    walk::Page& copy = NextPage(*f);
+    copy = page;  // assigned: the copy keeps the room of the page it replaces
+    Added(*f, copy);
+  };
+  w.keep = [f](walk::Page& page) {
+    walk::Page& kept = NextPage(*f);
+    std::swap(kept, page);  // the loop reads its next page into the room of a spent one
+    Added(*f, kept);
+  };
+  w.end = [f] {
+    if (f->filling > f->handed) Hand(*f);
+    while (f->written < f->handed) WriteOldest(*f, true);
+    std::string tail;
+    f->format.tail(tail);
+    f->sink(tail);
+  };
+  return w;
+}
+
+}  // namespace pagebytes
