@@ -35,7 +35,9 @@ walk::Writer WriterTo(const delivery::Target& target, const std::shared_ptr<Out>
   } else {
     format = html::Format(html::SheetFor(setup));
   }
-  walk::Writer w = pagebytes::Writer(std::move(format), sink);
+  // A regular file never blocks a write for long: it is written aside.
+  const bool aside = out->file.sink.kind == target::Kind::Whole;
+  walk::Writer w = pagebytes::Writer(std::move(format), sink, aside);
   w.end = [out, end = w.end] {
     end();
     out->done = delivery::Close(out->file);

@@ -176,7 +176,7 @@ TEST(HtmlWriter, APageIsOneTableOfWeekRowsWithEveryDayAndEntry) {
   p.days[1].holiday = "";
   p.days[4].entries = {{2, 7, "Fuel   $12.50"}, {1, 3, "Gym\nthen <lunch>"}};
   std::string out;
-  walk::Writer w = pagebytes::Writer(html::Format({}), [&](std::string_view b) { out += b; });
+  walk::Writer w = pagebytes::Writer(html::Format({}), [&](std::string_view b) { out += b; }, false);
   w.begin(c);
   w.page(p);
   w.end();

@@ -64,7 +64,7 @@ walk::Day Day(int16_t month, int16_t day, int16_t year, bool active,
 // the data tables "XXINPUT3" and "xxinput4", stamped 1 January 2027 noon.
 std::string Write(const std::vector<walk::Page>& pages, const std::string& title = "Plans") {
   std::string file;
-  walk::Writer w = pagebytes::Writer(ics::Format("1.2.3", 1798804800), [&](std::string_view b) { file += b; });
+  walk::Writer w = pagebytes::Writer(ics::Format("1.2.3", 1798804800), [&](std::string_view b) { file += b; }, false);
   walk::Calendar calendar;
   calendar.title = title;
   calendar.tableNames = {"", "XXINPUT3", "xxinput4"};

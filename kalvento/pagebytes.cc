@@ -20,7 +20,7 @@ namespace {
 // pages gathers before it goes to them: small pages (a day each) go
 // together, so that handing them over costs little beside making them.
 constexpr unsigned MaxThreads = 4;
-constexpr std::size_t BatchWork = 4096;
+constexpr std::size_t BatchWork = 1024;
 
 // A batch of pages handed to the threads: copies of the first `count` of
 // `pages` (the others keep their room), and once made their bytes, or the
@@ -35,18 +35,23 @@ struct Batch {
 };
 
 // The threads and their batches. Batch i of the file is in slot
-// i % slots.size(): the calling thread fills batch `filling`, hands it on
-// (`handed` of them so far), and writes them in order (`written`); the
-// threads take the batches handed in order (`taken`).
+// i % slots.size(): the calling thread fills batch `filling` and hands it
+// on (`handed` of them so far); the threads take the batches handed in
+// order (`taken`); the batches go to the sink in order (`written`), from
+// the calling thread, or from a thread of its own when `aside` (`failed`
+// once it met a failure, the batch's).
 struct Farm {
   Format format;
   Sink sink;
+  bool aside = false;
   std::vector<Batch> slots;
   uint64_t filling = 0, handed = 0, written = 0, taken = 0;
   bool stop = false;
+  const Batch* failed = nullptr;
   std::mutex lock;
-  std::condition_variable work;  // a batch handed, or stop
-  std::condition_variable made;  // a batch made
+  std::condition_variable work;   // a batch handed, or stop
+  std::condition_variable made;   // a batch made, or stop
+  std::condition_variable freed;  // a batch written, or a failure
   std::vector<std::thread> threads;
 
   ~Farm() {
@@ -55,9 +60,21 @@ struct Farm {
       stop = true;
     }
     work.notify_all();
+    made.notify_all();
     for (std::thread& t : threads) t.join();
   }
 };
+
+// The oldest batch not yet written.
+Batch& Oldest(Farm& f) { return f.slots[f.written % f.slots.size()]; }
+
+// Empties the oldest batch, just written, for a later one.
+void Written(Farm& f) {
+  Batch& batch = Oldest(f);
+  batch.made = false;
+  batch.count = batch.work = 0;
+  ++f.written;
+}
 
 // The bytes of the pages of `batch`, made by `page`.
 void Make(const PageMaker& page, Batch& batch) {
@@ -101,7 +118,7 @@ void Hand(Farm& f) {
 // it when `wait`); false when it is not made yet. Raises the failure met
 // making it.
 bool WriteOldest(Farm& f, bool wait) {
-  Batch& batch = f.slots[f.written % f.slots.size()];
+  Batch& batch = Oldest(f);
   {
     std::unique_lock<std::mutex> hold(f.lock);
     if (!batch.made && !wait) return false;
@@ -109,19 +126,64 @@ bool WriteOldest(Farm& f, bool wait) {
   }
   if (batch.failure.failure) eng_vmt::Raise(batch.failure);
   f.sink(batch.bytes);
-  batch.made = false;
-  batch.count = batch.work = 0;
-  ++f.written;
+  std::lock_guard<std::mutex> hold(f.lock);
+  Written(f);
   return true;
 }
 
+// The thread that writes the batches when `aside`: each once it is made,
+// in order, until stopped or the first failure (making a batch or writing
+// it), which it leaves for the calling thread.
+void WriteAside(Farm& f) {
+  interrupt::LeaveSignals();
+  std::unique_lock<std::mutex> hold(f.lock);
+  for (;;) {
+    f.made.wait(hold, [&] { return f.stop || (f.written < f.handed && Oldest(f).made); });
+    if (f.stop) return;
+    Batch& batch = Oldest(f);
+    hold.unlock();
+    if (!batch.failure.failure) {
+      try {
+        f.sink(batch.bytes);
+      } catch (...) {
+        batch.failure = eng_vmt::Carry();
+      }
+    }
+    hold.lock();
+    if (batch.failure.failure) {
+      f.failed = &batch;
+      f.freed.notify_all();
+      return;
+    }
+    Written(f);
+    f.freed.notify_all();
+  }
+}
+
+// Waits until the thread writing aside has written all but `pending`
+// batches; raises its failure.
+void WaitWritten(Farm& f, uint64_t pending) {
+  std::unique_lock<std::mutex> hold(f.lock);
+  f.freed.wait(hold, [&] { return f.failed || f.handed - f.written <= pending; });
+  if (f.failed) {
+    const eng_vmt::Carried failure = f.failed->failure;
+    hold.unlock();
+    eng_vmt::Raise(failure);
+  }
+}
+
+// Makes room for one more batch: all slots but one written.
+void MakeRoom(Farm& f) {
+  if (f.aside) return WaitWritten(f, f.slots.size() - 1);
+  while (f.written < f.handed && WriteOldest(f, f.handed - f.written == f.slots.size())) {
+  }
+}
+
 // The place in the batch being filled for the next page, a batch started
-// in a free slot when none is being filled (the oldest written first when
-// no slot is free).
+// in a free slot when none is being filled.
 walk::Page& NextPage(Farm& f) {
   if (f.filling == f.handed) {
-    while (f.written < f.handed && WriteOldest(f, f.handed - f.written == f.slots.size())) {
-    }
+    MakeRoom(f);
     ++f.filling;
   }
   Batch& batch = f.slots[f.handed % f.slots.size()];
@@ -144,14 +206,16 @@ void Start(Farm& f) {
   const unsigned count = std::clamp(cores - 1, 1u, MaxThreads);
   f.slots.resize(count + 2);
   for (unsigned i = 0; i < count; ++i) f.threads.emplace_back(Run, std::ref(f));
+  if (f.aside) f.threads.emplace_back(WriteAside, std::ref(f));
 }
 
 }  // namespace
 
-walk::Writer Writer(Format format, Sink sink) {
+walk::Writer Writer(Format format, Sink sink, bool aside) {
   auto f = std::make_shared<Farm>();
   f->format = std::move(format);
   f->sink = std::move(sink);
+  f->aside = aside;
   walk::Writer w;
   w.begin = [f](const walk::Calendar& calendar) {
     std::string head;
@@ -171,6 +235,7 @@ walk::Writer Writer(Format format, Sink sink) {
   };
   w.end = [f] {
     if (f->filling > f->handed) Hand(*f);
+    if (f->aside) WaitWritten(*f, 0);
     while (f->written < f->handed) WriteOldest(*f, true);
     std::string tail;
     f->format.tail(tail);

@@ -2,8 +2,10 @@
 // other (the iCalendar file, the HTML page): the bytes of the pages are made
 // on threads of their own, side by side, a few pages ahead, while the
 // calling thread walks the tables and hands the bytes on in order. The sink
-// is called on the calling thread only, so that a write that blocks (a
-// FIFO, a port) or that a signal cuts short behaves as if written in line.
+// is called on the calling thread, so that a write that blocks (a FIFO, a
+// port) or that a signal cuts short behaves as if written in line; or,
+// for a sink that never blocks for long (a regular file), on a thread of
+// its own.
 #pragma once
 
 #include <functional>
@@ -32,8 +34,10 @@ struct Format {
 using Sink = std::function<void(std::string_view)>;
 
 // A writer of the file `format` makes to `sink`, the pages made on threads
-// of their own. A failure while making a page ends the run when the sink
-// reaches that page; the threads stop when the writer is gone.
-walk::Writer Writer(Format format, Sink sink);
+// of their own, and the sink called on one more when `aside`. A failure
+// while making a page (or, aside, writing it) ends the run when the
+// calling thread next hands a page or ends the file; the threads stop when
+// the writer is gone.
+walk::Writer Writer(Format format, Sink sink, bool aside);
 
 }  // namespace pagebytes

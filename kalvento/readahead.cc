@@ -15,12 +15,13 @@ namespace readahead {
 
 namespace {
 
-// Days a table is read ahead of the pages at most: enough to keep a thread
-// busy while the loop writes a page of days, little beside a page's room.
-// A side that waits for the other is woken once half the ring is there for
-// it, not for every day: a wake is a system call.
+// Days, and entries, a table is read ahead of the pages at most: enough
+// that the threads of the tables seldom wait for each other through the
+// loop (it takes a day of every table at once), a few pages' room. A side
+// that waits for the other is woken once half the ring is there for it,
+// not for every day: a wake is a system call.
 constexpr uint32_t RingDays = 128;
-constexpr uint32_t WakeAt = RingDays / 2;
+constexpr uint32_t RingEntries = 8192;
 
 // What a thread read of one day: the first `count` of `entries`, or the
 // failure it met reading them.
@@ -33,8 +34,11 @@ struct Slot {
 
 // One data table's thread and its ring of days: `produced` days of the
 // plan read, `consumed` of them taken; the slots hold the days between,
-// day i in slot i % RingDays. `readerWaits` while the thread waits for
-// room, `takerWaits` while Take waits for a day. The thread reads through
+// day i in slot i % RingDays, and the entries read and taken of those days
+// (`read` - `taken` held in the ring). `readerWaits` while the thread waits
+// for room, `takerWaits` while Take waits for a day. What the thread writes
+// and what Take writes lie on cache lines of their own: shared, each write
+// of one side would take the line from the other. The thread reads through
 // `own`, tables holding only its table (moved there from the run's tables
 // while it reads, and back after): the run's cursors of all tables stand
 // side by side, and threads writing there would share their cache lines.
@@ -43,12 +47,17 @@ struct Table {
   RunTables own;
   Slot slots[RingDays];
   std::vector<std::string> room;  // the thread's spare texts
-  std::atomic<uint32_t> produced{0};
-  std::atomic<uint32_t> consumed{0};
-  std::atomic<bool> readerWaits{false};
-  std::atomic<bool> takerWaits{false};
   std::thread thread;
+  alignas(64) std::atomic<uint32_t> produced{0};
+  std::atomic<uint64_t> read{0};
+  std::atomic<bool> readerWaits{false};
+  alignas(64) std::atomic<uint32_t> consumed{0};
+  std::atomic<uint64_t> taken{0};
+  std::atomic<bool> takerWaits{false};
 };
+
+// The entries in the ring of `r`.
+uint64_t Held(const Table& r) { return r.read.load() - r.taken.load(); }
 
 // Waits until `ready(counter's value)`, `waiting` set while it may sleep
 // (the side that changes the counter wakes it only then).
@@ -95,15 +104,20 @@ namespace {
 // Waits until the ring of `r` has room for day `i`; false when the reader
 // is being stopped.
 bool WaitForRoom(const Ahead& a, Table& r, uint32_t i) {
-  WaitFor(r.consumed, r.readerWaits, [&](uint32_t c) { return a.stop.load() || i - c < RingDays; });
+  WaitFor(r.consumed, r.readerWaits, [&](uint32_t c) {
+    return a.stop.load() || (i - c < RingDays && Held(r) < RingEntries);
+  });
   return !a.stop.load();
 }
 
-// Hands the first `n` days of the plan read by `r` over to Take, waking it
-// when it waits and half a ring is there, or this is the thread's last day.
-void Publish(const Ahead& a, Table& r, uint32_t n, bool last) {
+// Hands the first `n` days of the plan read by `r` over to Take, the last
+// of them holding `entries` entries; wakes Take when it waits and half a
+// ring is there, or this is the thread's last day.
+void Publish(const Ahead& a, Table& r, uint32_t n, size_t entries, bool last) {
+  r.read.store(r.read.load(std::memory_order_relaxed) + entries);
   r.produced.store(n);
-  if (r.takerWaits.load() && (last || n - r.consumed.load() >= WakeAt || n == a.plan.size()))
+  if (r.takerWaits.load() && (last || n == a.plan.size() || n - r.consumed.load() >= RingDays / 2 ||
+                              Held(r) >= RingEntries / 2))
     r.produced.notify_one();
 }
 
@@ -117,9 +131,8 @@ void MoveTable(RunTables& from, RunTables& to, int16_t t) {
   to.SortedData[t] = std::move(from.SortedData[t]);
 }
 
-// The thread of table `r`: every day of the plan, until the first failure.
-void Read(const Ahead& a, Table& r) {
-  interrupt::LeaveSignals();
+// Every day of the plan for table `r`, until the first failure or stop.
+void ReadPlan(const Ahead& a, Table& r) {
   for (uint32_t i = 0; i < a.plan.size(); ++i) {
     if (!WaitForRoom(a, r, i)) return;
     Slot& s = r.slots[i % RingDays];
@@ -128,11 +141,17 @@ void Read(const Ahead& a, Table& r) {
       s.count = ReadTableDay(a.spec, r.own, s.date, r.t, s.entries, 0, r.room);
     } catch (...) {
       s.failure = eng_vmt::Carry();
-      Publish(a, r, i + 1, true);
+      Publish(a, r, i + 1, 0, true);
       return;
     }
-    Publish(a, r, i + 1, false);
+    Publish(a, r, i + 1, s.count, false);
   }
+}
+
+// The thread of table `r`.
+void Read(const Ahead& a, Table& r) {
+  interrupt::LeaveSignals();
+  ReadPlan(a, r);
 }
 
 }  // namespace
@@ -190,11 +209,14 @@ size_t Take(Ahead& ahead, const DateRec& date, std::vector<walk::Entry>& entries
       e.table = read.table;
       e.record = read.record;
     }
+    r->taken.store(r->taken.load(std::memory_order_relaxed) + s.count);
   }
   ahead.taken = day + 1;
   for (const std::unique_ptr<Table>& r : ahead.readers) {
     r->consumed.store(ahead.taken);
-    if (r->readerWaits.load() && r->produced.load() - ahead.taken <= WakeAt) r->consumed.notify_one();
+    if (r->readerWaits.load() && r->produced.load() - ahead.taken <= RingDays / 2 &&
+        Held(*r) <= RingEntries / 2)
+      r->consumed.notify_one();
   }
   return n;
 }

@@ -70,6 +70,13 @@ PXCode CreateFailure(int err) {
   }
 }
 
+// pxlib's error handler: drops the message instead of printing it; the
+// caller reports the failure by its result code.
+void DropError(pxdoc_t*, int, const char*, void*) {}
+
+// A new pxlib document whose errors are never printed.
+pxdoc_t* NewDoc() { return PX_new2(DropError, nullptr, nullptr, nullptr); }
+
 // Writes the header of the new table to `fp` with pxlib.
 PXCode WriteEmptyTable(const std::vector<FieldDef>& fields, const std::string& tableName,
                        int codePage, std::FILE* fp) {

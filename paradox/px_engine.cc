@@ -22,10 +22,6 @@ namespace {
 // Whether PXInit ran: the engine is started once for the whole process.
 bool Started = false;
 
-// pxlib's error handler: drops the message instead of printing it; the
-// caller reports the failure by its result code.
-void DropError(pxdoc_t*, int, const char*, void*) {}
-
 // Releases everything an open table holds and marks its slot free.
 PXCode CloseTable(TableHandle h) {
   Table& t = Tables[h - 1];
@@ -49,8 +45,6 @@ int OpenFile(const std::string& path, bool& writable) {
 }
 
 }  // namespace
-
-px_doc* NewDoc() { return PX_new2(DropError, nullptr, nullptr, nullptr); }
 
 void SetCurrent(Table& t, size_t chainIndex, int inBlock) {
   t.chainIndex = chainIndex;

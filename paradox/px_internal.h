@@ -167,8 +167,6 @@ inline PXCode FindTableAndBuffer(TableHandle table, RecordHandle record, Table*&
   if (!b || b->table != table) return PXERR_INVALIDRECHANDLE;
   return PXSUCCESS;
 }
-// A new pxlib document whose errors are never printed.
-px_doc* NewDoc();
 // Writes appended records and the header changes they made to the file,
 // so that after each single write the file is a whole table holding the
 // records it held before followed by a prefix of the appended ones. A

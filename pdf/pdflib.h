@@ -51,5 +51,8 @@ extern Api lib;
 // Loads the three libraries once; empty when `lib` is ready, else the
 // reason it is not (a library or one of its functions cannot be found).
 const std::string& Load();
+// Loads libpaper alone once, for what needs only the paper (an HTML page's
+// sheet): its functions of `lib` are ready when empty, else why not.
+const std::string& LoadPaper();
 
 }  // namespace pdflib

@@ -27,7 +27,7 @@ Layout Centred(double w, double h, double size, double columns, int lines, doubl
 
 Paper SystemPaper() {
   Paper p = A4;
-  if (!pdflib::Load().empty()) return p;
+  if (!pdflib::LoadPaper().empty()) return p;
   lib.paperinit();
   char* name = lib.systempapername();
   const struct paper* info = lib.paperinfo(name != nullptr ? name : lib.defaultpapername());
