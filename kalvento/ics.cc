@@ -23,6 +23,7 @@ namespace chr = std::chrono;
 
 constexpr std::size_t LineOctets = 75;  // the longest line the RFC allows, CR LF not counted
 constexpr int LastYear = 9999;          // the last year a DATE value can hold
+constexpr std::size_t DrainAt = 1 << 18;  // bytes a thread's room gathers before they join the page's
 
 // What a code-page-437 byte becomes in a TEXT value: `size` octets (0:
 // dropped). `whole` when they are one character, which a fold never splits
@@ -492,8 +493,10 @@ pagebytes::Format Format(std::string version, int64_t stamp) {
   };
   f.pager = [head]() -> pagebytes::PageMaker {
     return [s = *head](const walk::Page& page, std::string& out) mutable {
-      for (const walk::Day& day : page.days)
+      for (const walk::Day& day : page.days) {
         if (day.cell.Active) DayEvents(s, day);
+        if (s.used >= DrainAt) Drain(s, out);
+      }
       Drain(s, out);
     };
   };
