@@ -204,7 +204,7 @@ void Added(Farm& f, const walk::Page& page) {
 void Start(Farm& f) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned count = std::clamp(cores - 1, 1u, MaxThreads);
-  f.slots.resize(count + 2);
+  f.slots.resize(count + 1);
   for (unsigned i = 0; i < count; ++i) f.threads.emplace_back(Run, std::ref(f));
   if (f.aside) f.threads.emplace_back(WriteAside, std::ref(f));
 }

@@ -21,7 +21,7 @@ namespace {
 // that waits for the other is woken once half the ring is there for it,
 // not for every day: a wake is a system call.
 constexpr uint32_t RingDays = 128;
-constexpr uint32_t RingEntries = 8192;
+constexpr uint32_t RingEntries = 2048;
 
 // What a thread read of one day: the first `count` of `entries`, or the
 // failure it met reading them.
