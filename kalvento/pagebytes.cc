@@ -1,6 +1,7 @@
 #include "kalvento/pagebytes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -161,10 +162,14 @@ void WriteAside(Farm& f) {
 }
 
 // Waits until the thread writing aside has written all but `pending`
-// batches; raises its failure.
+// batches; raises its failure. A poll point: a signal that asks the run to
+// end ends it here, however long the writes take.
 void WaitWritten(Farm& f, uint64_t pending) {
+  constexpr std::chrono::milliseconds Poll{20};
   std::unique_lock<std::mutex> hold(f.lock);
-  f.freed.wait(hold, [&] { return f.failed || f.handed - f.written <= pending; });
+  while (!f.freed.wait_for(hold, Poll, [&] { return f.failed || f.handed - f.written <= pending; }))
+    interrupt::FailOnSignal();
+  interrupt::FailOnSignal();
   if (f.failed) {
     const eng_vmt::Carried failure = f.failed->failure;
     hold.unlock();

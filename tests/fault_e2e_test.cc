@@ -7,6 +7,7 @@
 // a temporary that a killed run left goes with the next run.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -292,6 +293,34 @@ TEST(FaultE2E, ASignalRestoresTheTerminal) {
   tmux::Kill(s);
   EXPECT_EQ(kit::Lines(ReadFile(dir + "xxkvent1.sc")).size(), 3u * 66);
   EXPECT_FALSE(Exists(dir + "xxxxkve.sc"));
+}
+
+// The iCalendar file and the HTML page are made and written on threads of
+// their own. A signal that comes while one of them writes (the run stopped
+// at a write of the file, then sent the signal) ends the run as anywhere
+// else: its exit status, the old file kept, no temporary left.
+TEST(FaultE2E, ASignalWhileAnExportWritesEndsTheRun) {
+  for (const std::string file : {"out.ics", "out.html"}) {
+    SCOPED_TRACE(file);
+    const std::string dir = kit::TempDir();
+    MakeBusyRun(dir);
+    const std::string port = (file == "out.ics" ? "Port=ICS:" : "Port=HTML:") + file;
+    ASSERT_EQ(kit::Run({kit::KvtableBin(), "set", dir + "xxxkvent.db", port, "Dest=P"}).status, 0);
+    kit::WriteFile(dir + file, "old\n");
+    const kit::Child run = kit::Start({"/usr/bin/env", "LD_PRELOAD=" FAULTSHIM_LIB, "KV_FAULT_AT=3",
+                                       "KV_FAULT_SIGNAL=" + std::to_string(SIGSTOP),
+                                       kit::KalventoBin(), "P", dir, "Color", "ascii", "4"},
+                                      dir);
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, WUNTRACED), run.pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before its third write";
+    kill(run.pid, SIGTERM);
+    kill(run.pid, SIGCONT);
+    const kit::RunResult r = kit::Wait(run);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(ReadFile(dir + file), "old\n");
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+  }
 }
 
 // Monday first, May 1994 needs six week rows, which a page of 17 lines
