@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ struct Farm {
   std::condition_variable made;   // a batch made, or stop
   std::condition_variable freed;  // a batch written, or a failure
   std::vector<std::thread> threads;
+  unsigned makers = 0;  // threads that make batches; none: the calling thread makes them
+  PageMaker inLine;     // the calling thread's, when it makes the batches
 
   ~Farm() {
     {
@@ -105,9 +108,15 @@ void Run(Farm& f) {
   }
 }
 
-// Hands the batch being filled to the threads.
+// Hands the batch being filled to the threads (or, without them, makes it).
 void Hand(Farm& f) {
   if (f.filling == f.handed || f.slots[f.handed % f.slots.size()].count == 0) return;
+  if (f.makers == 0) {
+    Batch& batch = f.slots[f.handed++ % f.slots.size()];
+    Make(f.inLine, batch);
+    batch.made = true;
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(f.lock);
     ++f.handed;
@@ -210,8 +219,23 @@ void Start(Farm& f) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const unsigned count = std::clamp(cores - 1, 1u, MaxThreads);
   f.slots.resize(count + 1);
-  for (unsigned i = 0; i < count; ++i) f.threads.emplace_back(Run, std::ref(f));
-  if (f.aside) f.threads.emplace_back(WriteAside, std::ref(f));
+  try {
+    while (f.threads.size() < count) f.threads.emplace_back(Run, std::ref(f));
+  } catch (const std::system_error&) {
+    // As many as the process may start; with none, the calling thread
+    // makes the batches and writes them.
+  }
+  f.makers = static_cast<unsigned>(f.threads.size());
+  if (f.makers == 0) {
+    f.inLine = f.format.pager();
+    f.aside = false;
+    return;
+  }
+  try {
+    if (f.aside) f.threads.emplace_back(WriteAside, std::ref(f));
+  } catch (const std::system_error&) {
+    f.aside = false;  // written by the calling thread
+  }
 }
 
 }  // namespace

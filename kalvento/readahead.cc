@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -188,8 +189,12 @@ Reader Start(const RunSpec& spec, RunTables& tables, std::vector<DateRec> plan) 
     ahead->readers.back()->t = t;
     MoveTable(tables, ahead->readers.back()->own, t);
   }
-  for (const std::unique_ptr<Table>& r : ahead->readers)
-    r->thread = std::thread(Read, std::cref(*ahead), std::ref(*r));
+  try {
+    for (const std::unique_ptr<Table>& r : ahead->readers)
+      r->thread = std::thread(Read, std::cref(*ahead), std::ref(*r));
+  } catch (const std::system_error&) {
+    return nullptr;  // no more threads: the tables go back, to be read in turn
+  }
   return ahead;
 }
 

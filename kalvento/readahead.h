@@ -41,7 +41,8 @@ using Reader = std::unique_ptr<Ahead, Stop>;
 // Starts a thread for each data table of `spec` that reads it for the
 // days of `plan` (ascending, as the pages will ask for them). `spec` and
 // `tables` must outlive the reader, and no other code may read the data
-// tables until it is gone.
+// tables until it is gone. None when the process may start no more
+// threads: the tables are then read in turn.
 Reader Start(const RunSpec& spec, RunTables& tables, std::vector<DateRec> plan);
 
 // Moves the entries of every data table on `date`, the plan's next day,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "kalvento/endrun.h"
@@ -84,8 +85,7 @@ std::vector<Item> ReadSorted(paradox::TableHandle table, const Make& make) {
 }  // namespace
 
 Scan StartScan(const Dated& table) {
-  return std::async(std::launch::async, [table] {
-    interrupt::LeaveSignals();
+  const auto scan = [table] {
     Scanned scanned;
     try {
       scanned.found = FirstBreak(table);
@@ -93,7 +93,15 @@ Scan StartScan(const Dated& table) {
       scanned.failure = eng_vmt::Carry();
     }
     return scanned;
-  });
+  };
+  try {
+    return std::async(std::launch::async, [scan] {
+      interrupt::LeaveSignals();
+      return scan();
+    });
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, scan);  // no more threads: scanned when asked
+  }
 }
 
 void CheckData(InDateOrder<DatedEntry>& sorted, const Dated& table, Scan scan,

@@ -323,6 +323,42 @@ TEST(FaultE2E, ASignalWhileAnExportWritesEndsTheRun) {
   }
 }
 
+// A process that may start no more threads reads its tables in turn and
+// makes its pages itself: the same calendar files and overflow records, the
+// same iCalendar file and HTML page.
+TEST(FaultE2E, WithoutThreadsARunMakesTheSameFiles) {
+  const Reference& ref = Full();
+  std::string dir = kit::TempDir();
+  MakeBusyRun(dir);
+  kit::RunResult r;
+  {
+    ScopedEnv env;
+    env.Set("KV_FAULT_THREADS", std::to_string(EAGAIN));
+    r = FaultedRun(dir, env);
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(dir + Outputs[i]), ref.outputs[i]) << Outputs[i];
+  EXPECT_EQ(DumpLines(dir), ref.overflow);
+  for (const std::string file : {"out.ics", "out.html"}) {
+    SCOPED_TRACE(file);
+    const std::string port = (file == "out.ics" ? "Port=ICS:" : "Port=HTML:") + file;
+    std::string made[2];
+    for (int threads = 0; threads < 2; ++threads) {
+      const std::string d = kit::TempDir();
+      MakeBusyRun(d);
+      ASSERT_EQ(kit::Run({kit::KvtableBin(), "set", d + "xxxkvent.db", port, "Dest=P"}).status, 0);
+      std::vector<std::string> argv{"/usr/bin/env", "SOURCE_DATE_EPOCH=1798804800"};
+      if (threads == 0) argv.insert(argv.end(), {"LD_PRELOAD=" FAULTSHIM_LIB, "KV_FAULT_THREADS=11"});
+      argv.insert(argv.end(), {kit::KalventoBin(), "P", d, "Color", "ascii", "4"});
+      const kit::RunResult run = kit::Wait(kit::Start(argv, d));
+      ASSERT_EQ(run.status, 0) << run.err;
+      made[threads] = ReadFile(d + file);
+    }
+    EXPECT_GT(made[1].size(), 100000u);
+    EXPECT_TRUE(made[0] == made[1]) << "the files differ";
+  }
+}
+
 // Monday first, May 1994 needs six week rows, which a page of 17 lines
 // cannot hold: the May page is refused after February to April are made.
 TEST(FaultE2E, ARefusedPageKeepsThePagesBeforeIt) {

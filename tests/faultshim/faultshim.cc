@@ -9,7 +9,9 @@
 // when the process exits. KV_FAULT_DLOPEN names a library that dlopen does
 // not find. KV_FAULT_DEVDIR names a directory that stands for the printer
 // and serial devices (/dev/lp*, /dev/usb/lp*, /dev/ttyS*) in open and stat.
-// KV_FAULT_FLOCK: every flock fails with this errno, as on a file system
+// KV_FAULT_THREADS: every pthread_create fails with this errno, as when
+// the process may start no more threads. KV_FAULT_FLOCK: every flock fails
+// with this errno, as on a file system
 // without locks. KV_FAULT_WAIT_RESIZE ("COLSxROWS"): the first wait for
 // terminal input (poll or ppoll on standard input without a time-out) first
 // gives the terminal that size, so that its SIGWINCH comes between the
@@ -18,6 +20,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -140,6 +143,14 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   static auto real = Next<int (*)(int)>("fdatasync");
   return Fault(fd) ? -1 : real(fd);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+  static auto real = Next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
+      "pthread_create");
+  if (long err = EnvNumber("KV_FAULT_THREADS", 0)) return int(err);
+  return real(thread, attr, start, arg);
 }
 
 int flock(int fd, int operation) {
