@@ -44,9 +44,10 @@ std::string Trim(const std::string& s) {
   return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') + 1 - first);
 }
 
-// The worked example of the reference shows the example specification
-// table as it is: every value of its two records, field by field.
-TEST(Docs, TablesWorkedExampleShowsTheExampleSpecification) {
+// The worked example of docs/tables.md shows the example's run settings
+// (examples/xxxkvent.csv) as they are: every value of both records, field
+// by field.
+TEST(Docs, TablesWorkedExampleShowsEveryExampleValue) {
   const std::string doc = kit::ReadFile(kit::SourceDir() + "/docs/tables.md");
   std::istringstream csv(kit::ReadFile(kit::SourceDir() + "/examples/xxxkvent.csv"));
   std::string header, first, second;

@@ -45,39 +45,9 @@ class ScopedEnv {
   std::vector<const char*> names_;
 };
 
-// A year of days with 25 entries each, more than the boxes hold, written
-// to all three outputs: every output file is flushed during the run and
-// the overflow table (over 2 MB) takes several batches.
-void MakeBusyTables(const std::string& dir) {
-  kit::SpecTable spec;
-  spec.Set("BeginDate", "1994-01-01")
-      .Set("EndDate", "1994-12-31")
-      .Set("PageWidth", "132")
-      .Set("Dest", "F")
-      .Set("OutputFile", "out.txt");
-  std::string data = "Date:D,Text:A60\n";
-  for (int m = 1; m <= 12; ++m) {
-    for (int d = 1; d <= 28; ++d) {
-      char date[16];
-      std::snprintf(date, sizeof date, "1994-%02d-%02d", m, d);
-      for (int k = 1; k <= 25; ++k)
-        data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
-    }
-  }
-  kit::MakeRun(dir, spec, {data});
-  kit::MakeTable(dir + "xxovflow", kit::OverflowCsv() + OldRecords);
-}
-
-// A fresh copy of the busy run's tables in `dir`.
-void MakeBusyRun(const std::string& dir) {
-  static const std::string made = [] {
-    std::string d = kit::TempDir();
-    MakeBusyTables(d);
-    return d;
-  }();
-  for (const char* t : {"xxxkvent.db", "language.db", "xxovflow.db", "in3.db"})
-    kit::WriteFile(dir + t, ReadFile(made + t));
-}
+// A fresh copy of the busy run (kit.h) in `dir`, its overflow table
+// holding old records first.
+void MakeBusyRun(const std::string& dir) { kit::MakeBusyRun(dir, OldRecords); }
 
 // Number and text of every record of the overflow table as pxlib reads it.
 std::vector<std::pair<int, std::string>> PxlibRecords(const std::string& path) {

@@ -2,6 +2,7 @@
 #include "tests/kit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "kalvento/endrun.h"
@@ -141,6 +142,33 @@ void MakeRun(const std::string& dir, const SpecTable& spec, const std::vector<st
   for (size_t t = 0; t < data.size(); ++t) {
     MakeTable(dir + "in" + std::to_string(t + 3), data[t]);
   }
+}
+
+void MakeBusyRun(const std::string& dir, const std::string& overflow) {
+  static std::map<std::string, std::string> made;  // by `overflow`: the directory made
+  std::string& from = made[overflow];
+  if (from.empty()) {
+    from = TempDir();
+    SpecTable spec;
+    spec.Set("BeginDate", "1994-01-01")
+        .Set("EndDate", "1994-12-31")
+        .Set("PageWidth", "132")
+        .Set("Dest", "F")
+        .Set("OutputFile", "out.txt");
+    std::string data = "Date:D,Text:A60\n";
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 1; d <= 28; ++d) {
+        char date[16];
+        std::snprintf(date, sizeof date, "1994-%02d-%02d", m, d);
+        for (int k = 1; k <= 25; ++k)
+          data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
+      }
+    }
+    MakeRun(from, spec, {data});
+    if (!overflow.empty()) MakeTable(from + "xxovflow", OverflowCsv() + overflow);
+  }
+  for (const char* t : {"xxxkvent.db", "language.db", "xxovflow.db", "in3.db"})
+    WriteFile(dir + t, ReadFile(from + t));
 }
 
 std::string KalventoBin() { return KALVENTO_BIN; }

@@ -54,6 +54,14 @@ std::string OverflowCsv();
 void MakeRun(const std::string& dir, const SpecTable& spec,
              const std::vector<std::string>& data);
 
+// Makes in `dir` (ending in '/') a busy calendar run: a year of days with
+// 25 entries each, more than a box holds, written to all three outputs
+// (the calendar files and the output file out.txt), so that the run
+// flushes its calendar files and appends to its overflow table from the
+// first pages to the last; the overflow table holds the records of
+// `overflow` (CSV rows) first. Made once for each `overflow`, then copied.
+void MakeBusyRun(const std::string& dir, const std::string& overflow = "");
+
 std::string KalventoBin();
 // Runs the built program as the calling application does for a calendar:
 // "C", `dir` as the private directory and the current one, `monitor`,

@@ -25,40 +25,6 @@ namespace {
 using kit::Exists;
 using kit::ReadFile;
 
-const char* const RunTables[] = {"xxxkvent.db", "language.db", "xxovflow.db", "in3.db"};
-
-// A year of days with 25 entries each, more than a box holds, written to
-// all three outputs: the run flushes its calendar files and appends to its
-// overflow table from the first pages to the last.
-void MakeBusyTables(const std::string& dir) {
-  kit::SpecTable spec;
-  spec.Set("BeginDate", "1994-01-01")
-      .Set("EndDate", "1994-12-31")
-      .Set("PageWidth", "132")
-      .Set("Dest", "F")
-      .Set("OutputFile", "out.txt");
-  std::string data = "Date:D,Text:A60\n";
-  for (int m = 1; m <= 12; ++m) {
-    for (int d = 1; d <= 28; ++d) {
-      char date[16];
-      std::snprintf(date, sizeof date, "1994-%02d-%02d", m, d);
-      for (int k = 1; k <= 25; ++k)
-        data += std::string(date) + ",entry " + std::to_string(k) + " of the day " + date + "\n";
-    }
-  }
-  kit::MakeRun(dir, spec, {data});
-}
-
-// A fresh copy of the busy run's tables in `dir`.
-void MakeBusyRun(const std::string& dir) {
-  static const std::string made = [] {
-    std::string d = kit::TempDir();
-    MakeBusyTables(d);
-    return d;
-  }();
-  for (const char* t : RunTables) kit::WriteFile(dir + t, ReadFile(made + t));
-}
-
 // The calendar run of `dir` under the fault injector, with `env`
 // (NAME=VALUE each), started and not waited for.
 kit::Child StartRun(const std::string& dir, const std::vector<std::string>& env) {
@@ -126,7 +92,7 @@ const std::string InUse =
 // set makes its change.
 TEST(TableLocks, ARunStoppedHalfwayKeepsItsTablesFromSetAndMake) {
   std::string ref = kit::TempDir();
-  MakeBusyRun(ref);
+  kit::MakeBusyRun(ref);
   kit::RunResult r = kit::Wait(StartRun(ref, {}));
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_FALSE(Exists(ref + "xxxxkve.sc"));
@@ -134,7 +100,7 @@ TEST(TableLocks, ARunStoppedHalfwayKeepsItsTablesFromSetAndMake) {
   ASSERT_GT(std::count(overflow.begin(), overflow.end(), '\n'), 100);
 
   std::string dir = kit::TempDir();
-  MakeBusyRun(dir);
+  kit::MakeBusyRun(dir);
   // Stopped as its first write begins: the first buffer of calendar lines
   // or overflow records is full, and most pages are still to come.
   kit::Child run = StartRun(dir, {"KV_FAULT_AT=1", "KV_FAULT_SIGNAL=" + std::to_string(SIGSTOP)});
