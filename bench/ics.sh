@@ -21,22 +21,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 sizes=100k,1m profiles=overflow,real pairs=5
-while getopts "s:p:n:" opt; do
-  case $opt in
-    s) sizes=$OPTARG ;;
-    p) profiles=$OPTARG ;;
-    n) pairs=$OPTARG ;;
-    *) sed -n '/^# Usage/,/^# KALVENTO/p' "$0" >&2; exit 2 ;;
-  esac
-done
-. bench/release.sh
-prog=${KALVENTO:-$release/kalvento}
-[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
-[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1" >&2; exit 2; }
-cache=$release/bench-data   # generated tables, kept between runs (shared with the other benchmarks)
+. bench/caseopts.sh
 work=$(mktemp -d "$release/bench-ics.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$cache"
 
 . bench/cases.sh
 

@@ -28,26 +28,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 sizes=10k,100k,1m kinds=month,spec,day,week profiles=overflow,real pairs=5
-while getopts "s:k:p:n:" opt; do
-  case $opt in
-    s) sizes=$OPTARG ;;
-    k) kinds=$OPTARG ;;
-    p) profiles=$OPTARG ;;
-    n) pairs=$OPTARG ;;
-    *) sed -n '/^# Usage/,/^# run dir/p' "$0" >&2; exit 2 ;;
-  esac
-done
-. bench/release.sh
-prog=${KALVENTO:-$release/kalvento}
-[ -x "$prog" ] || { echo "no program at $prog" >&2; exit 1; }
-[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1" >&2; exit 2; }
-cache=$release/bench-data   # generated tables, kept between runs
+usage_end="run dir"
+. bench/caseopts.sh
 work=${BENCH_DIR:-}
 if [ -z "$work" ]; then
   work=$(mktemp -d "$release/bench-run.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$cache" "$work"
+mkdir -p "$work"
 
 . bench/cases.sh
 
