@@ -1,7 +1,8 @@
 # Sourced by the benchmarks from the project's root after bench/release.sh:
 # the generated cases (five data tables over ten years in a profile and a
 # size, made once into $cache), their run directories, and the timing of a
-# command. Uses $release, $cache and $work.
+# command and of an export against its floor. Uses $release, $cache and
+# $work (and $prog and $pairs for an export).
 
 entries() {  # 10k -> 10000
   case $1 in
@@ -102,6 +103,31 @@ timed() {  # timed DIR COMMAND...
 export_floor() {  # export_floor RUN BYTES
   cat "$1"/in[3-7].db "$1/xxxkvent.db" "$1/language.db" > /dev/null
   dd if=/dev/zero of="$1/floor.out" bs=64K count="$2" iflag=count_bytes conv=fsync status=none
+}
+
+# Times the export of run directory RUN to its file FILE (call type P), in
+# $pairs pairs with its floor (export_floor): the export's times (us) into
+# $work/a, the floor's into $work/b, their ratios into $work/ratio, the
+# export's peak RSS (KB) into $work/m, the file's size into $bytes. Ends the
+# benchmark, naming the case WHAT, when the export fails.
+time_export() {  # time_export RUN FILE WHAT
+  local run=$1 file=$2 what=$3 p a b t0 t1
+  : > "$work/a"; : > "$work/b"; : > "$work/ratio"; : > "$work/m"
+  for ((p = 1; p <= pairs; p++)); do
+    timed "$run" "$prog" P NONE mono ascii 4
+    a=$elapsed; echo "$rss" >> "$work/m"
+    if [ -f "$run/xxxxkve.sc" ] || [ ! -f "$run/$file" ]; then
+      echo "the export failed ($what): $(cat "$run/xxxxkve.sc" 2>/dev/null)" >&2
+      exit 1
+    fi
+    bytes=$(stat -c %s "$run/$file")
+    t0=$EPOCHREALTIME
+    export_floor "$run" "$bytes"
+    t1=$EPOCHREALTIME
+    b=$(( ${t1/./} - ${t0/./} ))
+    echo "$a" >> "$work/a"; echo "$b" >> "$work/b"
+    awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"
+  done
 }
 
 # The median of the numbers on standard input.

@@ -40,22 +40,7 @@ for profile in ${profiles//,/ }; do
       run=$work/$profile-$size-$kind
       make_run "$run" "$data" "$kind" "$profile"
       "$release/kvtable" set "$run/xxxkvent.db" Port=HTML:page.html >/dev/null
-      : > "$work/a"; : > "$work/b"; : > "$work/ratio"; : > "$work/m"
-      for ((p = 1; p <= pairs; p++)); do
-        timed "$run" "$prog" P NONE mono ascii 4
-        a=$elapsed; echo "$rss" >> "$work/m"
-        if [ -f "$run/xxxxkve.sc" ] || [ ! -f "$run/page.html" ]; then
-          echo "the page failed ($profile $size $kind): $(cat "$run/xxxxkve.sc" 2>/dev/null)" >&2
-          exit 1
-        fi
-        bytes=$(stat -c %s "$run/page.html")
-        t0=$EPOCHREALTIME
-        export_floor "$run" "$bytes"
-        t1=$EPOCHREALTIME
-        b=$(( ${t1/./} - ${t0/./} ))
-        echo "$a" >> "$work/a"; echo "$b" >> "$work/b"
-        awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"
-      done
+      time_export "$run" page.html "$profile $size $kind"
       line=$(awk -v p="$profile" -v s="$size" -v k="$kind" -v n="$n" \
         -v a="$(median < "$work/a")" -v b="$(median < "$work/b")" \
         -v r="$(median < "$work/ratio")" -v m="$(sort -n "$work/m" | tail -n 1)" \

@@ -36,20 +36,7 @@ for profile in ${profiles//,/ }; do
     run=$work/$profile-$size
     make_run "$run" "$data" month "$profile"
     "$release/kvtable" set "$run/xxxkvent.db" Port=ICS:out.ics > /dev/null
-    : > "$work/a"; : > "$work/b"; : > "$work/ratio"; : > "$work/m"
-    for ((p = 1; p <= pairs; p++)); do
-      timed "$run" "$prog" P NONE mono ascii 4
-      a=$elapsed; echo "$rss" >> "$work/m"
-      if [ -f "$run/xxxxkve.sc" ] || [ ! -f "$run/out.ics" ]; then
-        echo "export failed ($profile $size): $(cat "$run/xxxxkve.sc" 2>/dev/null)" >&2
-        exit 1
-      fi
-      bytes=$(stat -c %s "$run/out.ics")
-      t0=$EPOCHREALTIME; (export_floor "$run" "$bytes"); t1=$EPOCHREALTIME
-      b=$(( ${t1/./} - ${t0/./} ))
-      echo "$a" >> "$work/a"; echo "$b" >> "$work/b"
-      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >> "$work/ratio"
-    done
+    time_export "$run" out.ics "$profile $size"
     events=$(grep -c '^BEGIN:VEVENT' "$run/out.ics")
     awk -v p="$profile" -v s="$size" -v n="$n" -v e="$events" -v bytes="$bytes" \
       -v a="$(median < "$work/a")" -v b="$(median < "$work/b")" \
